@@ -1,0 +1,16 @@
+#include "text/out_of_memory.h"
+
+#include <unistd.h>
+
+#include <new>
+
+namespace {
+[[noreturn]] void out_of_memory() {
+    static const char message[] = "Abnormal program termination\n";
+    ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)ignored;
+    _exit(3);
+}
+}  // namespace
+
+void install_out_of_memory_handler() { std::set_new_handler(out_of_memory); }
