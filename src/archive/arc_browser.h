@@ -1,0 +1,61 @@
+// The reader of one archive's directory: recognises the kind from the first
+// bytes and walks the entry headers one at a time, never touching the data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/archive_file.h"
+#include "archive/header.h"
+#include "archive/kinds.h"
+#include "text/str.h"
+
+class ArcBrowser {
+public:
+    explicit ArcBrowser(const char* path);
+    ArcBrowser(const ArcBrowser&) = delete;
+    ArcBrowser& operator=(const ArcBrowser&) = delete;
+    virtual ~ArcBrowser();
+
+    virtual int valid();
+    // Each report writes one line into `buf` (replacing what it held).
+    virtual std::string& top_report(std::string& buf);
+    virtual std::string& item_report(std::string& buf);
+    virtual std::string& bottom_report(std::string& buf);
+
+    // Restarts the walk and recognises the kind afresh; gives the kind.
+    int detect();
+    // Decodes the next entry into the fields and reports it into `line`:
+    // 1, or 0 when the directory has ended (`line` is then left alone).
+    int next(std::string& line);
+
+    int32_t kind = kind_none;
+    str arc_name;
+    ArchiveFile in;
+    uint32_t next_offset = 0;
+    int32_t count = 0;
+    uint32_t ratio_sum = 0;
+    uint32_t total_original = 0;
+    uint32_t total_packed = 0;
+    uint32_t arc_size = 0;
+    int32_t original = 0;
+    int32_t packed = 0;
+    uint32_t ratio = 0;
+    uint32_t day = 0;
+    uint32_t month = 0;
+    uint32_t year = 0;
+    uint32_t hour = 0;
+    uint32_t minute = 0;
+    str item_name;
+    uint8_t header[header_size] = {};
+    int32_t read_count = 0;
+
+protected:
+    uint32_t average_ratio() const;
+    const char* file_word() const { return count <= 1 ? "file" : "files"; }
+
+private:
+    void read_header(uint32_t offset);
+    void take_name(const NameField& name);
+    void take_stamp(uint32_t stamp, bool date_first);
+};

@@ -1,0 +1,64 @@
+#include "archive/archive_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+// Headers closer together than this are read with one system call.
+constexpr size_t dense_window = 64 * 1024;
+// A header far from the last one gets a read of its own this large.
+constexpr size_t sparse_window = 4 * 1024;
+}  // namespace
+
+bool ArchiveFile::open(const char* path) {
+    close();
+    if (!path) return false;
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    return fd >= 0;
+}
+
+void ArchiveFile::close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    window_length = 0;
+    window_start = 0;
+    window_reaches_end = false;
+}
+
+uint64_t ArchiveFile::end_position() const {
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool ArchiveFile::fill(uint64_t offset, int32_t count) {
+    uint64_t window_end = window_start + window_length;
+    bool dense = window_length > 0 && offset >= window_start && offset - window_end < dense_window;
+    size_t want = std::max(static_cast<size_t>(count), dense ? dense_window : sparse_window);
+    if (window.size() < want) window.resize(want);
+    ssize_t got;
+    do {
+        got = pread(fd, window.data(), want, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    window_start = offset;
+    window_length = got > 0 ? static_cast<size_t>(got) : 0;
+    window_reaches_end = window_length < want;
+    return window_length > 0;
+}
+
+int32_t ArchiveFile::read_at(uint64_t offset, uint8_t* out, int32_t count) {
+    if (fd < 0 || count <= 0 || offset > static_cast<uint64_t>(INT64_MAX)) return 0;
+    uint64_t window_end = window_start + window_length;
+    bool inside = offset >= window_start && offset <= window_end &&
+                  (offset + static_cast<uint64_t>(count) <= window_end || window_reaches_end);
+    if (!inside && !fill(offset, count)) return 0;
+    size_t from = static_cast<size_t>(offset - window_start);
+    size_t n = std::min(static_cast<size_t>(count), window_length - from);
+    std::memcpy(out, window.data() + from, n);
+    return static_cast<int32_t>(n);
+}

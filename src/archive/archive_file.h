@@ -1,0 +1,31 @@
+// The archive's input: positioned reads through a window of the file kept in
+// memory, so that a walk over close headers costs no system call per header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ArchiveFile {
+public:
+    ArchiveFile() = default;
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+    ~ArchiveFile() { close(); }
+
+    bool open(const char* path);
+    void close();
+    bool good() const { return fd >= 0; }
+    // Copies up to `count` bytes from `offset`; gives the number delivered.
+    int32_t read_at(uint64_t offset, uint8_t* out, int32_t count);
+    uint64_t end_position() const;
+
+private:
+    bool fill(uint64_t offset, int32_t count);
+
+    int fd = -1;
+    std::vector<uint8_t> window;
+    uint64_t window_start = 0;
+    size_t window_length = 0;
+    bool window_reaches_end = false;
+};

@@ -1,0 +1,32 @@
+// arj, local file header (the main header before the first one is skipped):
+//   0   2  0x60 0xEA
+//   2   2  basic header size b: 0 ends the archive
+//   4   1  first-header size f
+//   7   1  host system: 2 (Unix) stores the time stamp as seconds since 1970
+//   12  4  time word, date word
+//   16  4  packed size
+//   20  4  original size: 0 (a directory or an empty file) is not listed
+//   4+f    name, ended by a zero byte (34 for f = 30, 38 for 34, 50 for arj 3's 46)
+//   b+4 4  header CRC, then 2 bytes of extended header size: data at b+10
+#include "archive/header.h"
+
+namespace {
+constexpr int basic_size_at = 2, first_size_at = 4, host_at = 7, stamp_at = 12, packed_at = 16, original_at = 20;
+constexpr uint64_t header_overhead = 10;
+constexpr uint8_t host_unix = 2;
+}  // namespace
+
+Decoded decode_arj(const uint8_t* h, int32_t) {
+    uint32_t b = le16(h + basic_size_at);
+    if (b == 0) return end_of_directory();
+    if (le32(h + original_at) == 0) return skipped(b + header_overhead);
+    Decoded d;
+    d.step = Step::Report;
+    d.stamp = le32(h + stamp_at);
+    d.unix_time = h[host_at] == host_unix;
+    d.packed = static_cast<int32_t>(le32(h + packed_at));
+    d.original = static_cast<int32_t>(le32(h + original_at));
+    d.name = {4u + h[first_size_at], longest_terminated_name, false};
+    d.advance = b + header_overhead + le32(h + packed_at);
+    return d;
+}

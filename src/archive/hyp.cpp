@@ -1,0 +1,27 @@
+// hyp:
+//   0   4  0x1A "ST" (or "HP") and a byte
+//   4   4  packed size
+//   8   4  original size
+//   12  4  time word, date word
+//   21  1  name length n
+//   22  n  name
+//   22+n   data
+// No end mark: the walk ends at the end of the file.
+#include "archive/header.h"
+
+namespace {
+constexpr int packed_at = 4, original_at = 8, stamp_at = 12, name_length_at = 21;
+constexpr uint32_t name_at = 22;
+}  // namespace
+
+Decoded decode_hyp(const uint8_t* h, int32_t) {
+    Decoded d;
+    d.step = Step::Report;
+    d.packed = static_cast<int32_t>(le32(h + packed_at));
+    d.original = static_cast<int32_t>(le32(h + original_at));
+    d.stamp = le32(h + stamp_at);
+    uint32_t n = h[name_length_at];
+    d.name = {name_at, n, true};
+    d.advance = uint64_t{name_at} + n + le32(h + packed_at);
+    return d;
+}

@@ -1,0 +1,7 @@
+#include "archive/kinds.h"
+
+const char* const kind_names[kind_count + 1] = {"pak", "zip", "lzh", "arj", "hyp", "zoo", nullptr};
+
+const Decoder kind_decoders[kind_count] = {decode_pak, decode_zip, decode_lzh, decode_arj, decode_hyp, decode_zoo};
+
+const char* kind_name(int32_t kind) { return kind >= 0 && kind < kind_count ? kind_names[kind] : "none"; }

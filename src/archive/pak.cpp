@@ -1,0 +1,28 @@
+// pak (the ARC family):
+//   0      1  0x1A
+//   1      1  method: 0 ends the archive, 1 is the short header without original size
+//   2..14 13  name, ended by a zero byte
+//   15     4  packed size
+//   19     4  date word, time word
+//   25     4  original size (not in a method-1 header)
+//   29        data (25 for method 1)
+#include "archive/header.h"
+
+namespace {
+constexpr int method_at = 1, name_at = 2, name_field = 13, packed_at = 15, stamp_at = 19, original_at = 25;
+constexpr uint64_t long_header = 29, short_header = 25;
+}  // namespace
+
+Decoded decode_pak(const uint8_t* h, int32_t) {
+    uint8_t method = h[method_at];
+    if (method == 0) return end_of_directory();
+    Decoded d;
+    d.step = Step::Report;
+    d.packed = static_cast<int32_t>(le32(h + packed_at));
+    d.original = method == 1 ? d.packed : static_cast<int32_t>(le32(h + original_at));
+    d.stamp = le32(h + stamp_at);
+    d.date_first = true;
+    d.name = {name_at, name_field, false};
+    d.advance = (method == 1 ? short_header : long_header) + le32(h + packed_at);
+    return d;
+}
