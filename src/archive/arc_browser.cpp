@@ -101,23 +101,27 @@ void ArcBrowser::take_name(const NameField& name) {
     uint64_t begin = name.offset;
     uint64_t end = begin + name.length;
     uint64_t in_header = std::min<uint64_t>(end, header_size);
-    const uint8_t* h = header;
-    uint64_t i = begin;
-    while (i < in_header && h[i] != 0) ++i;
-    if (i < in_header || end <= header_size || read_count < header_size) {
-        item_name.assign(reinterpret_cast<const char*>(h + std::min(begin, in_header)),
-                         static_cast<int32_t>(i > begin ? i - begin : 0));
+    uint64_t stop = begin;
+    while (stop < in_header && header[stop] != 0) ++stop;
+    const char* first = reinterpret_cast<const char*>(header) + std::min(begin, in_header);
+    size_t first_length = static_cast<size_t>(stop > begin ? stop - begin : 0);
+    bool whole = stop < in_header || end <= header_size || read_count < header_size;
+    if (whole && !name.backslash_separators) {
+        item_name.assign(first, static_cast<int32_t>(first_length));
         return;
     }
-    std::string whole(reinterpret_cast<const char*>(h + std::min(begin, in_header)),
-                      static_cast<size_t>(i > begin ? i - begin : 0));
-    uint64_t from = std::max<uint64_t>(begin, header_size);
-    std::vector<uint8_t> rest(static_cast<size_t>(end - from));
-    int32_t got = in.read_at(next_offset + from, rest.data(), static_cast<int32_t>(rest.size()));
-    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(rest.data(), 0, static_cast<size_t>(got)));
-    size_t n = zero ? static_cast<size_t>(zero - rest.data()) : static_cast<size_t>(got);
-    whole.append(reinterpret_cast<const char*>(rest.data()), n);
-    item_name.assign(whole.data(), static_cast<int32_t>(whole.size()));
+    std::string text(first, first_length);
+    if (!whole) {
+        uint64_t from = std::max<uint64_t>(begin, header_size);
+        std::vector<uint8_t> rest(static_cast<size_t>(end - from));
+        int32_t got = in.read_at(next_offset + from, rest.data(), static_cast<int32_t>(rest.size()));
+        const void* zero = std::memchr(rest.data(), 0, static_cast<size_t>(got));
+        size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - rest.data())
+                        : static_cast<size_t>(got);
+        text.append(reinterpret_cast<const char*>(rest.data()), n);
+    }
+    if (name.backslash_separators) std::replace(text.begin(), text.end(), '\\', '/');
+    item_name.assign(text.data(), static_cast<int32_t>(text.size()));
 }
 
 void ArcBrowser::take_stamp(uint32_t v, bool date_first) {

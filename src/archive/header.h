@@ -17,6 +17,7 @@ struct NameField {
     uint32_t offset = 0;
     uint32_t length = 0;
     bool counted = true;
+    bool backslash_separators = false;  // lzh level 0: a backslash separates directories
 };
 
 struct Decoded {

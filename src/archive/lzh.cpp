@@ -5,7 +5,7 @@
 //   11  4  original size
 //   15  4  time word, date word
 //   21  1  name length n
-//   22  n  name
+//   22  n  name; directories are separated by '\', which is listed as '/'
 //   h+2    data
 // The single zero byte that closes an archive ends the walk.
 #include <cstring>
@@ -25,7 +25,7 @@ Decoded decode_lzh(const uint8_t* h, int32_t read_count) {
     d.packed = static_cast<int32_t>(le32(h + packed_at));
     d.original = static_cast<int32_t>(le32(h + original_at));
     d.stamp = le32(h + stamp_at);
-    d.name = {name_at, h[name_length_at], true};
+    d.name = {name_at, h[name_length_at], true, true};
     d.advance = uint64_t{h[0]} + 2 + le32(h + packed_at);
     return d;
 }

@@ -15,7 +15,7 @@
 #include "support/process.h"
 
 namespace {
-std::string vmlist() { return std::string(std::getenv("VM_BUILD_DIR")) + "/vmlist"; }
+std::string vmlist() { return std::string(VM_BUILD_DIR) + "/vmlist"; }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -33,7 +33,7 @@ TEST(Vmlist, ListsTheRealArchiversFixturesAsExpected) {
     };
     for (auto& f : fixtures) {
         std::string dir = std::string("fixtures/") + f[0];
-        ProcessResult r = run_process({vmlist(), f[1]}, dir);
+        ProcessResult r = run_process({vmlist(), f[1]}, dir, {"TZ=UTC"});
         EXPECT_EQ(r.status, 0) << f[1];
         EXPECT_EQ(r.out, read_file(dir + "/" + f[2])) << f[1];
         EXPECT_EQ(r.err, "");

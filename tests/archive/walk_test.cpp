@@ -128,6 +128,12 @@ TEST(Walk, LzhWithAndWithoutItsClosingZero) {
     EXPECT_EQ(names(walk(b)), "a.txt|b.txt|");
 }
 
+TEST(Walk, LzhBackslashSeparatorsAreListedAsSlashes) {
+    Bytes b;
+    b.add(lzh_entry({"sub\\dir\\file.txt", 1, 1, d93, t1407})).u8(0);
+    EXPECT_EQ(names(walk(b)), "sub/dir/file.txt|");
+}
+
 TEST(Walk, LzhHeaderIsDecodedWhateverItsMethod) {
     Bytes b;
     b.add(lzh_entry({"odd.bin", 10, 4, d93, t1407}, "-pm2-")).u8(0);

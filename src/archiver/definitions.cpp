@@ -1,0 +1,52 @@
+#include "archiver/definitions.h"
+
+#include "archive/kinds.h"
+#include "archiver/ictlfile.h"
+
+const char* const DefinitionKeywords[] = {"dos", "os2", "archiver", "extension", "add",
+                                          "extract", "delete", "end", nullptr};
+
+const char* const not_available = "--- Not avalaible ---";
+
+std::vector<str> CommandTable;
+
+int load_definitions(const char* path) {
+    ictlfile file(path, 2048, ';');
+    CommandTable.assign(command_table_size, str(not_available));
+    bool in_block = false;
+    int current_kind = kind_pak;
+    while (file.next_line()) {
+        int k = file.match_keyword(DefinitionKeywords);
+        if (k < 0) continue;
+        bool for_this_system = false;
+        if (k == kw_dos || k == kw_os2) {
+            for_this_system = k == kw_os2;
+            k = file.match_keyword(DefinitionKeywords);
+        }
+        if (!in_block) {
+            in_block = k == kw_archiver;
+            continue;
+        }
+        switch (k) {
+        case kw_extension:
+            current_kind = file.match_keyword(kind_names);
+            break;
+        case kw_add:
+        case kw_extract:
+        case kw_delete:
+            if (for_this_system && current_kind >= 0) {
+                // A template line with nothing after its keyword changes nothing.
+                if (owned_text text = file.get_rest())
+                    CommandTable[static_cast<size_t>(current_kind * commands_per_kind + k - kw_add)] = text.get();
+            }
+            break;
+        case kw_end:
+            in_block = false;
+            current_kind = kind_pak;
+            break;
+        default:
+            break;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,25 @@
+// The archiver definitions: which command lines add, extract and delete
+// entries, for each archive kind.
+#pragma once
+
+#include <vector>
+
+#include "text/str.h"
+
+// Keyword indexes of the definition file; a template keyword less 4 is its
+// command number.
+enum DefinitionKeyword {
+    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end,
+};
+
+extern const char* const DefinitionKeywords[];
+
+constexpr int commands_per_kind = 3;
+constexpr int command_table_size = 18;
+extern const char* const not_available;
+
+// Entry kind * 3 + command (0 add, 1 extract, 2 delete).
+extern std::vector<str> CommandTable;
+
+// Reads the definition file into a fresh table of 18 templates; gives 1.
+int load_definitions(const char* path);

@@ -1,0 +1,84 @@
+#include "archiver/definitions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+std::string entry(int kind, int command) { return CommandTable[static_cast<size_t>(kind * 3 + command)].c_str(); }
+
+void load(const std::string& content) {
+    TempDir dir;
+    dir.write("archivers.def", content);
+    EXPECT_EQ(load_definitions(dir.file("archivers.def").c_str()), 1);
+    ASSERT_EQ(CommandTable.size(), 18u);
+}
+const std::string na = "--- Not avalaible ---";
+}  // namespace
+
+TEST(Definitions, MissingFileLeavesEveryCommandUnavailable) {
+    EXPECT_EQ(load_definitions("/nonexistent/archivers.def"), 1);
+    ASSERT_EQ(CommandTable.size(), 18u);
+    for (const str& s : CommandTable) EXPECT_EQ(std::string(s.c_str()), na);
+}
+
+TEST(Definitions, TheExampleDefinesZip) {
+    load("; commands of the packer archiver\n"
+         "archiver packer\n"
+         "extension zip\n"
+         "dos extract packdos -x %a %f\n"
+         "os2 extract pack2 -x %a %f\n"
+         "os2 delete pack2 -d %a %f\n"
+         "os2 add pack2 -a %a %f\n"
+         "end\n");
+    EXPECT_EQ(entry(1, 0), "pack2 -a %a %f");
+    EXPECT_EQ(entry(1, 1), "pack2 -x %a %f");
+    EXPECT_EQ(entry(1, 2), "pack2 -d %a %f");
+    EXPECT_EQ(entry(0, 1), na);
+}
+
+TEST(Definitions, BlockKindAndSystemRules) {
+    load("os2 extract outside -x %a %f\n"          // outside any block
+         "os2 archiver first\n"                    // opens a block like "archiver"
+         "os2 extract early %a %f\n"               // before any "extension": pak
+         "extract unmarked %a %f\n"                // no system word
+         "dos delete dosonly %a %f\n"
+         "extension ZIPPED\n"
+         "OS2 EXTRACT Upper %A %F\n"
+         "os2 extract later %a %f ; cut here\n"    // the later template wins
+         "os2 os2 delete twice %a %f\n"            // two system words: nothing
+         "extension rar\n"                         // unknown kind: no kind
+         "os2 delete lost %a %f\n"
+         "extension arj\n"
+         "os2 delete arjdel %a %f\n"
+         "os2 add\n"                               // nothing after the keyword
+         "os2\n"
+         "end\n"
+         "archiver second\n"
+         "os2 add again %a %f\n"                   // after "end": pak again
+         "extension hyp\n"
+         "os2 extract ---disabled %a %f\n");       // no "end": kept
+    EXPECT_EQ(entry(0, 1), "early %a %f");
+    EXPECT_EQ(entry(0, 0), "again %a %f");
+    EXPECT_EQ(entry(0, 2), na);
+    EXPECT_EQ(entry(1, 1), "later %a %f ");
+    EXPECT_EQ(entry(1, 2), na);
+    EXPECT_EQ(entry(3, 2), "arjdel %a %f");
+    EXPECT_EQ(entry(3, 0), na);
+    EXPECT_EQ(entry(4, 1), "---disabled %a %f");
+}
+
+TEST(Definitions, TemplatesWithoutAnArchiverLineDefineNothing) {
+    load("extension zip\nos2 extract unzip %a %f\nend\n");
+    for (const str& s : CommandTable) EXPECT_EQ(std::string(s.c_str()), na);
+}
+
+TEST(Definitions, TheShippedFileDefinesTheDebianArchivers) {
+    EXPECT_EQ(load_definitions((std::string(VM_SOURCE_DIR) + "/archivers.def").c_str()), 1);
+    for (int kind : {0, 1, 2, 3})
+        for (int command : {0, 1, 2}) EXPECT_NE(entry(kind, command), na) << kind << " " << command;
+    EXPECT_NE(entry(5, 1), na);
+    for (int command : {0, 1, 2}) EXPECT_EQ(entry(4, command), na);
+}
