@@ -6,12 +6,6 @@
 
 #include <cerrno>
 
-namespace {
-ShellHooks hooks;
-}
-
-void set_shell_hooks(ShellHooks h) { hooks = h; }
-
 std::string sh_quote(const char* value) {
     std::string word = "'";
     for (const char* p = value; *p; ++p) {
@@ -25,7 +19,6 @@ std::string sh_quote(const char* value) {
 }
 
 int run_shell(const char* line) {
-    if (hooks.before) hooks.before();
     // As system() does: the child takes the keyboard's signals, we wait.
     struct sigaction ignore {}, old_int {}, old_quit {};
     ignore.sa_handler = SIG_IGN;
@@ -52,6 +45,5 @@ int run_shell(const char* line) {
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    if (hooks.after) hooks.after();
     return status;
 }

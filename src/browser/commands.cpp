@@ -1,0 +1,108 @@
+// The run loop and the View, Unpack and Delete commands.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "browser/abm.h"
+#include "entry/program_config.h"
+#include "entry/run_viewer.h"
+
+namespace {
+// "~/" at the start of the view directory stands for the home directory, so
+// that one installed configuration gives each user a folder of their own.
+std::string view_directory() {
+    const std::string& dir = program_config.view_directory;
+    const char* home = std::getenv("HOME");
+    if (dir.rfind("~/", 0) == 0 && home && *home) return home + dir.substr(1);
+    return dir;
+}
+
+// Creates the folder, and any missing above it, readable by the user only.
+void make_private_directory(const std::string& dir) {
+    for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
+        mkdir(dir.substr(0, slash).c_str(), 0700);
+    mkdir(dir.c_str(), 0700);
+}
+
+std::string base_name(const std::string& name) {
+    size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+}  // namespace
+
+bool stays_inside(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return !base_name(name).empty();
+}
+
+std::string ABM::entry_name(const ListItem& item) const { return std::string(item.line.c_str() + item.name_start); }
+
+std::string& ABM::add_backslash(std::string& path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+void ABM::restore_screen() {
+    console.set_cursor_shape(CursorShape::Normal);
+    console.restore_rect(1, 1, screen_columns, screen_rows, saved_screen.data());
+    console.suspend();
+}
+
+int ABM::run() {
+    load_list();
+    draw_screen();
+    for (;;) {
+        show_selection();
+        BrowserCommand command = read_command();
+        if (command == BrowserCommand::Quit) break;
+        if (items.empty()) continue;
+        switch (command) {
+        case BrowserCommand::View: view(); break;
+        case BrowserCommand::Unpack: unpack(); break;
+        case BrowserCommand::Delete: remove_entry(); break;
+        default: break;
+        }
+    }
+    restore_screen();
+    return 1;
+}
+
+void ABM::view() {
+    restore_screen();
+    std::string name = entry_name(items[static_cast<size_t>(current)]);
+    std::string dir = view_directory();
+    // Nothing is extracted, shown or removed for a name that would lead out
+    // of the view directory, or without a view directory.
+    if (stays_inside(name) && !dir.empty()) {
+        make_private_directory(dir);
+        extract(name.c_str(), dir.c_str());
+        // The extract templates drop stored directories: the file lands
+        // directly in the view directory.
+        std::string path = add_backslash(dir) + base_name(name);
+        run_viewer(path);
+        unlink(path.c_str());
+    }
+    draw_screen();
+}
+
+void ABM::unpack() {
+    restore_screen();
+    extract(entry_name(items[static_cast<size_t>(current)]).c_str(), nullptr);
+    draw_screen();
+}
+
+void ABM::remove_entry() {
+    restore_screen();
+    delete_entry(entry_name(items[static_cast<size_t>(current)]).c_str());
+    load_list();
+    current = 0;
+    draw_screen();
+}

@@ -1,0 +1,22 @@
+// The browser's keys: what each key does, in one table.
+#pragma once
+
+#include <cstdint>
+
+enum class BrowserCommand { None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3 };
+
+enum class Movement { None, First, Up, Down, Last };
+
+struct KeyBinding {
+    bool extended;  // a key that comes as 0 (or 0xE0) and a scan code
+    uint8_t code;   // the character code, or the scan code
+    BrowserCommand command;
+    Movement movement;
+    const char* name;  // as the manual page names it
+};
+
+extern const KeyBinding key_bindings[];
+extern const int key_binding_count;
+
+// The binding of a key, or null for a key without one.
+const KeyBinding* find_binding(bool extended, uint8_t code);

@@ -1,0 +1,72 @@
+// Moving the selection bar, scrolling the list, and the keys.
+#include <algorithm>
+
+#include "browser/abm.h"
+
+namespace {
+const Cell scroll_fill{' ', 0x1B};
+constexpr int list_top = 3, list_left = 1, list_bottom = 20, list_right = 78;
+
+uint8_t fold(int c) { return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+}  // namespace
+
+int ABM::row_of(int32_t index) const { return index >= top && index <= bottom ? index - top : 0; }
+
+void ABM::show_selection() {
+    if (previous == current) return;
+    if (current > previous && current > bottom) {
+        console.scroll_up(list_top, list_left, list_bottom, list_right, current - bottom, scroll_fill);
+        int32_t old_bottom = bottom;
+        bottom = current;
+        top = current - 17;
+        for (int32_t i = std::max(old_bottom, top); i <= current; ++i) write_item(row_of(i), i);
+    } else if (current < previous && current < top) {
+        console.scroll_down(list_top, list_left, list_bottom, list_right, top - current, scroll_fill);
+        int32_t old_top = top;
+        top = current;
+        bottom = current + 17;
+        for (int32_t i = current; i <= std::min(old_top, bottom); ++i) write_item(row_of(i), i);
+    }
+    paint_bar(row_of(previous), false);
+    paint_bar(row_of(current), true);
+    previous = current;
+}
+
+// Selects the next entry after the selection whose name begins with the
+// character, going round to the first entry.
+void ABM::first_character_search(int key) {
+    int32_t n = static_cast<int32_t>(items.size());
+    for (int32_t step = 1; step <= n; ++step) {
+        int32_t i = (current + step) % n;
+        const ListItem& item = items[static_cast<size_t>(i)];
+        if (item.name_start < item.line.length() && fold(*item.line.ptr(item.name_start)) == fold(key)) {
+            current = i;
+            return;
+        }
+    }
+}
+
+BrowserCommand ABM::read_command() {
+    int key = console.read_key();
+    // A keyboard that cannot be read (the terminal went away) ends the run.
+    if (key < 0) return BrowserCommand::Quit;
+    bool extended = key == 0 || key == 224;
+    if (extended) key = console.read_key();
+    if (key < 0) return BrowserCommand::Quit;
+    const KeyBinding* binding = find_binding(extended, static_cast<uint8_t>(key));
+    if (!binding) {
+        if (!extended) first_character_search(key);
+        return BrowserCommand::None;
+    }
+    // On an empty list only Quit does anything.
+    if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
+    int32_t last = static_cast<int32_t>(items.size()) - 1;
+    switch (binding->movement) {
+    case Movement::First: current = 0; break;
+    case Movement::Up: if (current > 0) --current; break;
+    case Movement::Down: if (current < last) ++current; break;
+    case Movement::Last: current = last; break;
+    case Movement::None: break;
+    }
+    return binding->command;
+}

@@ -1,0 +1,197 @@
+#include "browser/terminal_frontend.h"
+
+#define _XOPEN_SOURCE_EXTENDED 1
+#include <ncurses.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+
+#include "browser/cp437.h"
+#include "text/out_of_memory.h"
+
+namespace {
+// The front end whose terminal a signal must give back.
+TerminalFrontend* active_frontend = nullptr;
+bool in_full_screen = false;
+
+void leave_full_screen() {
+    if (!in_full_screen) return;
+    curs_set(1);
+    endwin();
+    in_full_screen = false;
+}
+
+void on_fatal_signal(int sig) {
+    leave_full_screen();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void install_signal_handlers() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction action {};
+        action.sa_handler = on_fatal_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+    set_out_of_memory_cleanup(leave_full_screen);
+}
+
+// PC colour numbers in curses order.
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+struct KeyMapping {
+    int curses_key;
+    uint8_t ch;
+    uint8_t scan;
+};
+const KeyMapping key_map[] = {
+    {KEY_ENTER, 13, 0}, {'\n', 13, 0},       {'\r', 13, 0},       {KEY_BACKSPACE, 8, 0}, {127, 8, 0},
+    {KEY_HOME, 0, 71},  {KEY_UP, 0, 72},     {KEY_PPAGE, 0, 73},  {KEY_LEFT, 0, 75},     {KEY_RIGHT, 0, 77},
+    {KEY_END, 0, 79},   {KEY_DOWN, 0, 80},   {KEY_NPAGE, 0, 81},  {KEY_IC, 0, 82},       {KEY_DC, 0, 83},
+    {KEY_A1, 0, 71},    {KEY_A3, 0, 73},     {KEY_C1, 0, 79},     {KEY_C3, 0, 81},       {KEY_FIND, 0, 71},
+    {KEY_SELECT, 0, 79},
+};
+}  // namespace
+
+TerminalFrontend::~TerminalFrontend() {
+    if (active_frontend == this) {
+        leave_full_screen();
+        active_frontend = nullptr;
+    }
+}
+
+bool TerminalFrontend::start() {
+    if (failed) return false;
+    if (!started) {
+        std::setlocale(LC_ALL, "");
+        if (!newterm(nullptr, stdout, stdin)) {
+            failed = true;
+            return false;
+        }
+        started = true;
+        active_frontend = this;
+        install_signal_handlers();
+        set_escdelay(25);
+        cbreak();
+        noecho();
+        nonl();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, TRUE);
+        if (has_colors() && start_color() == OK) {
+            if (COLORS >= 16 && COLOR_PAIRS > 128) {
+                color_mode = 16;
+                for (int bg = 0; bg < 8; ++bg)
+                    for (int fg = 0; fg < 16; ++fg)
+                        init_pair(static_cast<short>(1 + bg * 16 + fg),
+                                  static_cast<short>(curses_colour[fg & 7] + (fg & 8)), curses_colour[bg]);
+            } else if (COLOR_PAIRS >= 64) {
+                color_mode = 8;
+                for (int i = 1; i < 64; ++i) init_pair(static_cast<short>(i), curses_colour[i % 8], curses_colour[i / 8]);
+            }
+        }
+    } else {
+        reset_prog_mode();
+    }
+    in_full_screen = true;
+    drawn_valid = false;
+    clearok(curscr, TRUE);
+    return true;
+}
+
+void TerminalFrontend::suspend() {
+    if (in_full_screen && active_frontend == this) leave_full_screen();
+}
+
+// On a terminal of fewer than 25 rows the rows at the bottom of the list go
+// first, and the key bar always keeps the last row.
+int TerminalFrontend::terminal_row(int row) const {
+    if (LINES >= screen_rows) return row;
+    if (row == screen_rows - 1) return LINES - 1;
+    return row < LINES - 1 ? row : -1;
+}
+
+void TerminalFrontend::put_cell(int row, int column, const Cell& cell) {
+    int y = terminal_row(row);
+    if (y < 0 || column >= COLS) return;
+    int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (color_mode == 16) {
+        pair = static_cast<short>(1 + bg * 16 + fg);
+    } else {
+        if (fg & 8) attrs |= A_BOLD;
+        if (color_mode == 8)
+            pair = static_cast<short>(bg * 8 + (fg & 7));
+        else if (bg != 0)
+            attrs |= A_REVERSE;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
+    cchar_t c;
+    setcchar(&c, text, attrs, pair, nullptr);
+    mvadd_wch(y, column, &c);
+}
+
+void TerminalFrontend::draw(bool everything) {
+    if (drawn.size() != wanted.size()) drawn.assign(wanted.size(), Cell{});
+    for (int r = 0; r < screen_rows; ++r)
+        for (int c = 0; c < screen_columns; ++c) {
+            size_t i = static_cast<size_t>(r * screen_columns + c);
+            if (everything || !drawn_valid || !(drawn[i] == wanted[i])) {
+                put_cell(r, c, wanted[i]);
+                drawn[i] = wanted[i];
+            }
+        }
+    drawn_valid = true;
+    curs_set(view.shape == CursorShape::Hidden ? 0 : (view.shape == CursorShape::Solid ? 2 : 1));
+    int y = terminal_row(view.cursor_row);
+    if (y >= 0) move(y, view.cursor_column < COLS ? view.cursor_column : COLS - 1);
+    refresh();
+}
+
+void TerminalFrontend::show(const ScreenView& v) {
+    bool resumed = !in_full_screen;
+    if (!start() && !in_full_screen) return;
+    wanted.assign(v.cells, v.cells + screen_columns * screen_rows);
+    view = v;
+    view.cells = wanted.data();
+    draw(resumed);
+}
+
+bool TerminalFrontend::read_key(KeyStroke& key) {
+    if (!in_full_screen && !start()) return false;
+    for (;;) {
+        int ch = getch();
+        if (ch == ERR) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (ch == KEY_RESIZE) {
+            erase();
+            draw(true);
+            continue;
+        }
+        if (ch >= KEY_F(1) && ch <= KEY_F(10)) {
+            key = KeyStroke{0, static_cast<uint8_t>(59 + ch - KEY_F(1))};
+            return true;
+        }
+        bool mapped = false;
+        for (const KeyMapping& m : key_map)
+            if (m.curses_key == ch) {
+                key = KeyStroke{m.ch, m.scan};
+                mapped = true;
+                break;
+            }
+        if (mapped) return true;
+        if (ch > 0 && ch < 256) {
+            key = KeyStroke{static_cast<uint8_t>(ch), 0};
+            return true;
+        }
+        // Other special keys come as an unknown extended key.
+        key = KeyStroke{0, 0};
+        return true;
+    }
+}

@@ -1,0 +1,48 @@
+#include "entry/program_config.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "text/text_file.h"
+
+ProgramConfig program_config;
+
+namespace {
+constexpr int longest_value = 255;
+
+std::string read_value(TextFile& file) {
+    char buf[longest_value];
+    bool met_line_feed = false;
+    int n = file.read_line(buf, longest_value, met_line_feed);
+    return std::string(buf, static_cast<size_t>(n));
+}
+}  // namespace
+
+std::string ProgramConfig::file_name(const std::string& path) {
+    size_t n = path.size();
+    bool extension = n >= 4 && path[n - 4] == '.' && path.find('/', n - 3) == std::string::npos;
+    return (extension ? path.substr(0, n - 4) : path) + ".cfg";
+}
+
+void ProgramConfig::load(const char* path) {
+    std::string name = file_name(path ? path : "");
+    TextFile file(name.c_str());
+    if (!file.is_open()) {
+        std::printf("Can't open config file: %s\n", name.c_str());
+        std::fflush(stdout);
+        std::exit(2);
+    }
+    // A line of more than 255 characters goes on in the next value.
+    program_config.definition_file = read_value(file);
+    program_config.view_directory = read_value(file);
+    program_config.viewer_command = read_value(file);
+}
+
+std::string program_path(const char* argv0) {
+    std::string buf(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n > 0 && static_cast<size_t>(n) < buf.size()) return buf.substr(0, static_cast<size_t>(n));
+    return argv0 ? argv0 : "";
+}

@@ -1,0 +1,23 @@
+// The program's own three-line configuration file, beside the program.
+#pragma once
+
+#include <string>
+
+struct ProgramConfig {
+    std::string definition_file;
+    std::string view_directory;
+    std::string viewer_command;
+
+    // Reads the file that belongs to the program path, or ends the process
+    // with "Can't open config file: " and exit status 2.
+    static void load(const char* program_path);
+    // The configuration file's name: a final ".xxx" becomes ".cfg", else
+    // ".cfg" is appended.
+    static std::string file_name(const std::string& program_path);
+};
+
+// The process-wide configuration, filled once by load.
+extern ProgramConfig program_config;
+
+// The running program's own path, as the system gives it.
+std::string program_path(const char* argv0);

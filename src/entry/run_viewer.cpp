@@ -1,0 +1,9 @@
+#include "entry/run_viewer.h"
+
+#include "archiver/shell.h"
+#include "entry/program_config.h"
+
+void run_viewer(const std::string& file) {
+    std::string line = program_config.viewer_command + " " + sh_quote(file.c_str());
+    run_shell(line.c_str());
+}
