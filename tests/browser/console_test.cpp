@@ -1,0 +1,137 @@
+#include "browser/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browser/memory_frontend.h"
+
+namespace {
+struct Screen : ::testing::Test {
+    MemoryFrontend frontend;
+    Console console{frontend};
+    std::string row(int r) {
+        std::string text;
+        for (int c = 0; c < screen_columns; ++c) text += static_cast<char>(console.at(r, c).ch);
+        return text;
+    }
+};
+const std::string eighty = std::string(40, 'a') + std::string(40, 'b');
+}  // namespace
+
+TEST_F(Screen, WritingARowFromRow24MovesToRow25WithoutScrolling) {
+    console.move_to(1, 24);
+    console.write_text(eighty.c_str());
+    EXPECT_EQ(console.cursor_x(), 1);
+    EXPECT_EQ(console.cursor_y(), 25);
+    EXPECT_EQ(row(23), eighty);
+    EXPECT_EQ(row(24), std::string(80, ' '));
+}
+
+TEST_F(Screen, WritingARowFromRow25ScrollsTheWindow) {
+    console.move_to(1, 1);
+    console.write_text("top");
+    console.set_attribute(0x1B);
+    console.move_to(1, 25);
+    console.write_text(eighty.c_str());
+    EXPECT_EQ(row(23), eighty);
+    EXPECT_EQ(row(24), std::string(80, ' '));
+    EXPECT_EQ(console.at(24, 0).attr, 0x1B);
+    EXPECT_EQ(row(0), std::string(80, ' '));
+    EXPECT_EQ(console.cursor_y(), 25);
+}
+
+TEST_F(Screen, MovesOutsideTheWindowAreIgnored) {
+    console.move_to(5, 6);
+    console.move_to(81, 1);
+    console.move_to(1, 26);
+    console.move_to(0, 3);
+    EXPECT_EQ(console.cursor_x(), 5);
+    EXPECT_EQ(console.cursor_y(), 6);
+}
+
+TEST_F(Screen, WindowsClipCursorOperations) {
+    console.set_window(5, 5, 4, 10);  // refused
+    console.set_window(1, 1, 81, 25);  // refused
+    console.set_window(11, 3, 20, 4);
+    EXPECT_EQ(console.cursor_x(), 1);
+    EXPECT_EQ(console.cursor_y(), 1);
+    console.set_attribute(0x1E);
+    console.clear_window();
+    console.write_text("0123456789ABCDEFGHIJKLMNO");
+    EXPECT_EQ(row(2).substr(10, 10), "ABCDEFGHIJ");  // scrolled up once
+    EXPECT_EQ(row(3).substr(10, 10), "KLMNO     ");
+    EXPECT_EQ(row(3).substr(0, 10), std::string(10, ' '));
+    EXPECT_EQ(console.at(2, 9).attr, 0x07);
+    EXPECT_EQ(console.at(2, 10).attr, 0x1E);
+}
+
+TEST_F(Screen, FormattedWriteRightAlignsAndNeverCuts) {
+    console.write_formatted("[%*s]", 6, "ab");
+    EXPECT_EQ(row(0).substr(0, 8), "[    ab]");
+    console.move_to(1, 2);
+    console.write_formatted("[%*s]", 2, "abcd");
+    EXPECT_EQ(row(1).substr(0, 6), "[abcd]");
+}
+
+TEST_F(Screen, PutTextRunsOnToTheNextRowAndStopsAtTheEnd) {
+    std::string hundred(100, 'x');
+    console.put_text(3, 1, hundred.c_str(), 100, 0x30);
+    EXPECT_EQ(row(3), " " + std::string(79, 'x'));
+    EXPECT_EQ(row(4), std::string(21, 'x') + std::string(59, ' '));
+    EXPECT_EQ(console.at(4, 20).attr, 0x30);
+    EXPECT_EQ(console.at(4, 21).attr, 0x07);
+    console.put_text(24, 70, hundred.c_str(), 100, 0x30);
+    EXPECT_EQ(row(24).substr(70), std::string(10, 'x'));
+    console.put_attributes(24, 75, 50, 0x1B);
+    EXPECT_EQ(console.at(24, 79).attr, 0x1B);
+    EXPECT_EQ(console.cursor_x(), 1);
+}
+
+TEST_F(Screen, ScrollingARectangle) {
+    for (int r = 3; r <= 20; ++r) {
+        std::string n = std::to_string(r);
+        console.put_text(r, 1, n.c_str(), static_cast<int>(n.size()), 0x1B);
+    }
+    Cell fill{' ', 0x1B};
+    console.scroll_up(3, 1, 20, 78, 1, fill);
+    EXPECT_EQ(row(3)[1], '4');
+    EXPECT_EQ(row(19).substr(1, 2), "20");
+    EXPECT_EQ(row(20).substr(1, 2), "  ");
+    console.scroll_down(3, 1, 20, 78, 2, fill);
+    EXPECT_EQ(row(3).substr(1, 2), "  ");
+    EXPECT_EQ(row(20).substr(1, 2), "19");
+    console.scroll_up(3, 1, 20, 78, 982, fill);
+    for (int r = 3; r <= 20; ++r) EXPECT_EQ(row(r).substr(1, 78), std::string(78, ' ')) << r;
+    EXPECT_EQ(console.at(3, 0).ch, ' ');
+}
+
+TEST_F(Screen, SavingAndRestoringRectangles) {
+    console.put_text(0, 0, "AB", 2, 0x1E);
+    std::vector<uint8_t> buffer(4000, 0xEE);
+    EXPECT_EQ(console.save_rect(1, 1, 80, 26, buffer.data()), 0);
+    EXPECT_EQ(console.save_rect(0, 1, 80, 25, buffer.data()), 0);
+    EXPECT_EQ(buffer[0], 0xEE);
+    EXPECT_EQ(console.save_rect(1, 1, 80, 25, buffer.data()), 1);
+    EXPECT_EQ(buffer[0], 'A');
+    EXPECT_EQ(buffer[1], 0x1E);
+    EXPECT_EQ(buffer[2], 'B');
+    console.put_text(0, 0, "xy", 2, 0x07);
+    EXPECT_EQ(console.restore_rect(1, 1, 80, 25, buffer.data()), 1);
+    EXPECT_EQ(row(0).substr(0, 2), "AB");
+    EXPECT_EQ(console.at(0, 0).attr, 0x1E);
+}
+
+TEST_F(Screen, ExtendedKeysComeAsZeroThenTheirScanCode) {
+    frontend.press(61);                       // F3
+    frontend.keys.push_back(KeyStroke{0xE0, 71});  // grey Home
+    frontend.type('a');
+    EXPECT_EQ(console.read_key(), 0);
+    EXPECT_EQ(console.read_key(), 61);
+    EXPECT_EQ(console.read_key(), 0);
+    EXPECT_EQ(console.read_key(), 71);
+    EXPECT_EQ(console.read_key(), 'a');
+    EXPECT_EQ(console.read_key(), -1);
+    EXPECT_GE(frontend.shows, 1);
+}
