@@ -55,6 +55,26 @@ const KeyMapping key_map[] = {
     {KEY_A1, 0, 71},    {KEY_A3, 0, 73},     {KEY_C1, 0, 79},     {KEY_C3, 0, 81},       {KEY_FIND, 0, 71},
     {KEY_SELECT, 0, 79},
 };
+
+// Sequences that terminals send for these keys besides those their terminfo
+// entry names (tmux and rxvt send "\e[1~" for Home, the Linux console
+// "\e[[A" for F1, and so on).
+struct ExtraSequence {
+    const char* sequence;
+    int curses_key;
+};
+const ExtraSequence extra_sequences[] = {
+    {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},    {"\033OH", KEY_HOME},
+    {"\033[4~", KEY_END},   {"\033[8~", KEY_END},   {"\033[F", KEY_END},     {"\033OF", KEY_END},
+    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+    {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},   {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},
+    {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},  {"\033[[E", KEY_F(5)},
+};
 }  // namespace
 
 TerminalFrontend::~TerminalFrontend() {
@@ -81,6 +101,7 @@ bool TerminalFrontend::start() {
         nonl();
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
+        for (const ExtraSequence& e : extra_sequences) define_key(e.sequence, e.curses_key);
         if (has_colors() && start_color() == OK) {
             if (COLORS >= 16 && COLOR_PAIRS > 128) {
                 color_mode = 16;
@@ -168,6 +189,16 @@ bool TerminalFrontend::read_key(KeyStroke& key) {
         if (ch == ERR) {
             if (errno == EINTR) continue;
             return false;
+        }
+        // An escape followed at once by more bytes is a key sequence that the
+        // terminal description does not know: it must not be taken for Esc.
+        if (ch == 27) {
+            nodelay(stdscr, TRUE);
+            bool more = false;
+            while (getch() != ERR) more = true;
+            nodelay(stdscr, FALSE);
+            key = more ? KeyStroke{0, 0} : KeyStroke{27, 0};
+            return true;
         }
         if (ch == KEY_RESIZE) {
             erase();

@@ -4,6 +4,8 @@
 #include "entry/program_config.h"
 
 void run_viewer(const std::string& file) {
+    // Without a viewer the line would run the file itself: run nothing.
+    if (program_config.viewer_command.find_first_not_of(" \t") == std::string::npos) return;
     std::string line = program_config.viewer_command + " " + sh_quote(file.c_str());
     run_shell(line.c_str());
 }

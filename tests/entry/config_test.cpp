@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "entry/find_on_path.h"
+#include "entry/program_config.h"
+#include "support/temp_dir.h"
+
+TEST(ProgramConfig, FileNameReplacesAThreeCharacterExtension) {
+    EXPECT_EQ(ProgramConfig::file_name("build/vm"), "build/vm.cfg");
+    EXPECT_EQ(ProgramConfig::file_name("/usr/bin/vm.exe"), "/usr/bin/vm.cfg");
+    EXPECT_EQ(ProgramConfig::file_name("/opt/v1.2/vm"), "/opt/v1.2/vm.cfg");
+    EXPECT_EQ(ProgramConfig::file_name("/opt/vm.a/b"), "/opt/vm.a/b.cfg");
+    EXPECT_EQ(ProgramConfig::file_name("vm.long"), "vm.long.cfg");
+    EXPECT_EQ(ProgramConfig::file_name("vm"), "vm.cfg");
+}
+
+TEST(ProgramConfig, ReadsThreeLinesInTextMode) {
+    TempDir dir;
+    dir.write("vm.cfg", "/defs/archivers.def\r\n  /view dir  \r\nless -R\r\n\x1aignored\n");
+    ProgramConfig::load(dir.file("vm").c_str());
+    EXPECT_EQ(program_config.definition_file, "/defs/archivers.def");
+    EXPECT_EQ(program_config.view_directory, "  /view dir  ");
+    EXPECT_EQ(program_config.viewer_command, "less -R");
+}
+
+TEST(ProgramConfig, ALongLineGoesOnInTheNextValue) {
+    TempDir dir;
+    dir.write("vm.cfg", std::string(300, 'x') + "\nsecond\nthird\n");
+    ProgramConfig::load(dir.file("vm").c_str());
+    EXPECT_EQ(program_config.definition_file, std::string(255, 'x'));
+    EXPECT_EQ(program_config.view_directory, std::string(45, 'x'));
+    EXPECT_EQ(program_config.viewer_command, "second");
+}
+
+TEST(ProgramConfig, ShortFilesLeaveTheLaterValuesEmpty) {
+    TempDir dir;
+    dir.write("vm.cfg", "defs\nview");
+    ProgramConfig::load(dir.file("vm").c_str());
+    EXPECT_EQ(program_config.view_directory, "view");
+    EXPECT_EQ(program_config.viewer_command, "");
+}
+
+namespace {
+struct InDirectory {
+    std::string saved;
+    explicit InDirectory(const std::string& dir) {
+        char buf[4096];
+        saved = getcwd(buf, sizeof buf);
+        EXPECT_EQ(chdir(dir.c_str()), 0);
+    }
+    ~InDirectory() { EXPECT_EQ(chdir(saved.c_str()), 0); }
+};
+struct PathSetting {
+    std::string saved;
+    explicit PathSetting(const std::string& value) {
+        const char* p = std::getenv("PATH");
+        saved = p ? p : "";
+        setenv("PATH", value.c_str(), 1);
+    }
+    ~PathSetting() { setenv("PATH", saved.c_str(), 1); }
+};
+}  // namespace
+
+TEST(FindOnPath, CurrentDirectoryFirstThenPathInOrder) {
+    TempDir cwd, first, second, third;
+    cwd.write("both.zip", "x");
+    third.write("both.zip", "x");
+    third.write("third.zip", "x");
+    InDirectory in(cwd.path);
+    PathSetting path(first.path + "::" + second.path + "/:" + third.path);
+    EXPECT_EQ(find_on_path("both.zip"), cwd.file("both.zip"));
+    EXPECT_EQ(find_on_path("third.zip"), third.file("third.zip"));
+    EXPECT_EQ(find_on_path("missing.zip"), std::nullopt);
+    EXPECT_EQ(find_on_path(third.file("third.zip")), third.file("third.zip"));
+    EXPECT_EQ(find_on_path("/nonexistent/x.zip"), std::nullopt);
+    EXPECT_EQ(find_on_path(""), std::nullopt);
+}

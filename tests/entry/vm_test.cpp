@@ -1,0 +1,87 @@
+// The vm program as a process, copied beside a configuration of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+struct Program {
+    TempDir bin, files;
+    std::string vm = bin.file("vm");
+    std::string log = bin.file("log");
+    Program() {
+        copy_file(std::string(VM_BUILD_DIR) + "/vm", vm);
+        chmod(vm.c_str(), 0755);
+        bin.write("viewer", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> " + log + "\n", true);
+    }
+    void configure(const std::string& content) const { bin.write("vm.cfg", content); }
+    void configure_viewer() const {
+        configure(std::string(VM_SOURCE_DIR) + "/archivers.def\n" + bin.file("view") + "\n" + bin.file("viewer") + "\n");
+    }
+    ProcessResult run(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv{vm};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_process(argv, files.path, {"TERM=xterm"});
+    }
+    std::string viewed() const { return bin.read("log"); }
+};
+}  // namespace
+
+TEST(Vm, UsageWithoutAnArgument) {
+    Program p;
+    ProcessResult r = p.run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Velmora/2 v0.01 (c) 2026 vm developers\nRun: vm <filename.ext>\n");
+    EXPECT_EQ(std::string("(c) 2026 vm developers").size(), 22u);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Vm, MissingConfigurationEndsWithStatus2BeforeTheViewer) {
+    Program p;
+    p.files.write("notes.txt", "plain text\n");
+    ProcessResult r = p.run({"notes.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "Can't open config file: " + p.bin.file("vm.cfg") + "\n");
+    EXPECT_EQ(p.viewed(), "");
+}
+
+TEST(Vm, ViewerGetsTheNameAsTypedAsOneArgument) {
+    Program p;
+    p.configure_viewer();
+    const char* names[] = {"notes.txt", "with space.txt", "it's.txt", "say \"x\".txt", "a;touch pwned",
+                           "$(touch pwned)", "`touch pwned`", "a|b&c>d", "not-there.zip"};
+    for (const char* name : names) {
+        if (std::string(name) != "not-there.zip") p.files.write(name, "plain text\n");
+        unlink(p.log.c_str());
+        ProcessResult r = p.run({name, "second-argument-ignored"});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out, "") << name;  // the terminal is never touched
+        EXPECT_EQ(p.viewed(), "[" + std::string(name) + "]") << name;
+    }
+    std::vector<std::string> listed = p.files.list();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "pwned"), 0);
+}
+
+TEST(Vm, ConfigurationOfTwoLinesRunsNoViewer) {
+    Program p;
+    p.configure("defs\nview\n");
+    p.files.write("danger", "#!/bin/sh\ntouch ran\n", true);
+    ProcessResult r = run_process({p.vm, "danger"}, p.files.path, {"PATH=" + p.files.path + ":/usr/bin:/bin"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(p.files.list(), std::vector<std::string>{"danger"});
+}
+
+TEST(Vm, LongConfigurationLineShiftsTheLaterValues) {
+    Program p;
+    p.configure(std::string(300, 'd') + "\n" + p.bin.file("viewer") + "\nnot the viewer\n");
+    p.files.write("notes.txt", "x");
+    p.run({"notes.txt"});
+    EXPECT_EQ(p.viewed(), "[notes.txt]");
+}

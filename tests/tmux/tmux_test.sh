@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The programs on a real terminal: tmux runs them, send-keys types and
+# capture-pane reads the screen.  Usage: tmux_test.sh BUILD_DIR SOURCE_DIR TEST
+set -uo pipefail
+build=$1 source=$2 test=$3
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
+work=$(mktemp -d)
+socket="vmtest-$$-$test"
+cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; echo "--- screen ---"; screen; exit 1; }
+screen() { tmux -L "$socket" capture-pane -p -t vm 2>/dev/null; }
+colours() { tmux -L "$socket" capture-pane -p -e -t vm 2>/dev/null; }
+keys() { tmux -L "$socket" send-keys -t vm "$@"; }
+# Waits until the screen holds the text (a fixed string).
+wait_for() {
+  for _ in $(seq 1 100); do screen | grep -qF -- "$1" && return 0; sleep 0.05; done
+  fail "the screen never showed: $1"
+}
+wait_gone() {
+  for _ in $(seq 1 100); do screen | grep -qF -- "$1" || return 0; sleep 0.05; done
+  fail "the screen still shows: $1"
+}
+wait_file() {
+  for _ in $(seq 1 100); do [ -e "$1" ] && return 0; sleep 0.05; done
+  fail "no file $1"
+}
+# Starts a shell (or the given command) in an 80 x 25 terminal, or another size.
+start() {
+  local cols=${COLS:-80} rows=${ROWS:-25}
+  printf 'set -g default-terminal xterm-256color\nset -g status off\nset -g escape-time 0\n' > "$work/tmux.conf"
+  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s vm -x "$cols" -y "$rows" "$@"
+}
+
+# A vm of its own with a configuration whose viewer records what it shows.
+mkdir -p "$work/bin" "$work/view" "$work/cwd"
+chmod 700 "$work/view"
+cp "$build/vm" "$work/bin/vm"
+cat > "$work/bin/viewer" <<VIEWER
+#!/bin/sh
+printf '%s\n' "\$1" >> "$work/viewed"
+cat "\$1" >> "$work/viewed"
+VIEWER
+chmod +x "$work/bin/viewer"
+printf '%s\n%s\n%s\n' "$source/archivers.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+shell_prompt='PS1="$ " exec sh'
+
+case $test in
+screen)
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  screen > "$work/screen"
+  grep -qF " Velmora/2 v0.1 (c) 2026 vm developers" "$work/screen" || fail "title"
+  grep -qF "ZIP: ${work^^}/CWD/FILES.ZIP" "$work/screen" || grep -qF "ZIP: ${work^^}" "$work/screen" || fail "archive in the title"
+  grep -qxF "╔══════════════════════════════════════════════════════════════════════════════╗" "$work/screen" || fail "top frame"
+  grep -qxF "║ Original   Packed Ratio   Date   Time   Name                                 ║" "$work/screen" || fail "header"
+  grep -qxF "║     1160       42   3%  05-06-13 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
+  grep -qxF "╟──────────────────────────────────────────────────────────────────────────────╢" "$work/screen" || fail "separator"
+  grep -qxF "║    13058     4267  21%                  7 files                              ║" "$work/screen" || fail "totals"
+  grep -qF "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit" "$work/screen" || fail "key bar"
+  # Colours: the selection bar black on cyan, the list light cyan on blue,
+  # the key numbers grey on black.
+  colours > "$work/colours"
+  sed -n 4p "$work/colours" | grep -qF $'\e[30m\e[46m     1160' || fail "bar colours"
+  sed -n 2p "$work/colours" | grep -qF $'\e[96m\e[44m╔' || fail "frame colours"
+  sed -n 4p "$work/colours" | grep -qF $'\e[96m\e[44m║' || fail "list colours after the bar"
+  sed -n 25p "$work/colours" | grep -qF $'\e[37m\e[40m1' || fail "key number colours"
+  ;;
+keys)
+  g++ --version >/dev/null
+  start "$build/tests/console_driver" "$work/keys"
+  wait_for "ready"
+  screen | head -1 | grep -qF "╔═╗╚╝║╟─╢ ☺←⌂α" || fail "code page 437 glyphs"
+  colours | sed -n 2p | grep -qF $'\e[30m\e[46mbar' || fail "driver colours"
+  for k in F1 F3 F10 Home Up PPage Left Right End Down NPage IC DC Enter Escape Tab BSpace a Z; do
+    keys "$k"; sleep 0.1
+  done
+  keys q
+  wait_file "$work/keys"
+  for _ in $(seq 1 50); do grep -qx 113 "$work/keys" && break; sleep 0.05; done
+  expected="0 59 0 61 0 68 0 71 0 72 0 73 0 75 0 77 0 79 0 80 0 81 0 82 0 83 13 27 9 8 97 90 113"
+  got=$(tr '\n' ' ' < "$work/keys" | sed 's/ $//')
+  [ "$got" = "$expected" ] || fail "keys: got '$got', expected '$expected'"
+  ;;
+view)
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  keys End; sleep 0.2; keys Enter
+  wait_file "$work/viewed"
+  wait_for "5Unpack"
+  [ "$(head -1 "$work/viewed")" = "$work/view/numbers.txt" ] || fail "viewed $(head -1 "$work/viewed")"
+  [ "$(sed -n 2p "$work/viewed")" = "1" ] && [ "$(tail -1 "$work/viewed")" = "2000" ] || fail "content shown"
+  [ -z "$(ls -A "$work/view")" ] || fail "the view directory keeps $(ls -A "$work/view")"
+  [ -z "$(ls -A "$work/cwd" | grep -v files.zip)" ] || fail "something landed in the current directory"
+  colours | sed -n 4p | grep -qF $'\e[30m\e[46m     1160' || fail "the bar is back on the first entry"
+  ;;
+unpack)
+  cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' many.zip; sleep 30"
+  wait_for "30 files"
+  for _ in $(seq 1 19); do keys Down; done
+  sleep 0.2
+  keys F4
+  wait_file "$work/cwd/file20.txt"
+  wait_for "30 files"
+  [ "$(cat "$work/cwd/file20.txt")" = "file 20" ] || fail "content of the unpacked file"
+  [ "$(ls "$work/cwd" | wc -l)" = 2 ] || fail "more than the one file arrived: $(ls "$work/cwd")"
+  ;;
+delete)
+  cp "$source/tests/fixtures/zip/ten.zip" "$work/cwd/ten.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' ten.zip; sleep 30"
+  wait_for "10 files"
+  keys Down Down; sleep 0.2; keys F8
+  wait_for "9 files"
+  ! screen | grep -qF "file03.txt" || fail "the deleted entry is still listed"
+  [ "$(screen | grep -cE '^║ +8 +8 100%')" = 9 ] || fail "nine entries listed"
+  colours | sed -n 4p | grep -qF $'\e[30m\e[46m        8' || fail "the bar is on the first entry"
+  [ "$("$build/vmlist" "$work/cwd/ten.zip" | tail -1)" = "72,72,100%, , ,9 files" ] || fail "the archive itself"
+  ;;
+quit-esc|quit-f10)
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  key=Escape
+  [ "$test" = quit-f10 ] && key=F10
+  start sh -c "cd '$work/cwd'; $shell_prompt"
+  wait_for "$"
+  keys "echo BEFORE-VM; '$work/bin/vm' files.zip; echo AFTER-VM" Enter
+  wait_for "5Unpack"
+  keys "$key"
+  wait_for "AFTER-VM"
+  screen | grep -qF "BEFORE-VM" || fail "$key: the earlier screen is not back"
+  ! screen | grep -qF "Velmora" || fail "$key: the browser is still shown"
+  ;;
+signal)
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  start sh -c "cd '$work/cwd'; $shell_prompt"
+  wait_for "$"
+  keys "echo BEFORE-VM; '$work/bin/vm' files.zip; echo AFTER-VM" Enter
+  wait_for "5Unpack"
+  pkill -TERM -f "$work/bin/vm files.zip"
+  wait_for "AFTER-VM"
+  screen | grep -qF "BEFORE-VM" || fail "the earlier screen is not back after SIGTERM"
+  ;;
+hangup)
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  start sh -c "cd '$work/cwd' && exec '$work/bin/vm' files.zip"
+  wait_for "5Unpack"
+  tmux -L "$socket" kill-server
+  for _ in $(seq 1 100); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
+  echo "FAIL: vm is still running after its terminal went away"; exit 1
+  ;;
+small)
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  ROWS=24 start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  [ "$(screen | wc -l)" = 24 ] || fail "24 rows"
+  screen | tail -1 | grep -qF "1Help   2       3View" || fail "the key bar on the last row"
+  screen | sed -n 23p | grep -qF "7 files" || fail "the totals above it"
+  screen | head -1 | grep -qF "Velmora/2" || fail "the title"
+  ;;
+*)
+  echo "unknown test $test"; exit 2 ;;
+esac
+echo "1 passed, 0 failed"
