@@ -129,27 +129,29 @@ void Console::put_text(int row, int column, const char* text, int length, uint8_
         cells[static_cast<size_t>(pos)] = Cell{static_cast<uint8_t>(text[i]), attr};
 }
 
-void Console::scroll_up(int top, int left, int bottom, int right, int lines, Cell fill) {
+namespace {
+// Clips a scroll to the screen; false when nothing is left to move.  A count
+// of lines beyond the height fills the whole rectangle.
+bool clip_scroll(int& top, int& left, int& bottom, int& right, int& lines) {
     top = std::max(top, 0);
     left = std::max(left, 0);
     bottom = std::min(bottom, screen_rows - 1);
     right = std::min(right, screen_columns - 1);
-    if (top > bottom || left > right || lines <= 0) return;
-    int height = bottom - top + 1;
-    lines = std::min(lines, height);
+    if (top > bottom || left > right || lines <= 0) return false;
+    lines = std::min(lines, bottom - top + 1);
+    return true;
+}
+}  // namespace
+
+void Console::scroll_up(int top, int left, int bottom, int right, int lines, Cell fill) {
+    if (!clip_scroll(top, left, bottom, right, lines)) return;
     for (int r = top; r + lines <= bottom; ++r)
         for (int c = left; c <= right; ++c) cell(r, c) = cell(r + lines, c);
     for (int r = bottom - lines + 1; r <= bottom; ++r) fill_row(r, left, right, fill);
 }
 
 void Console::scroll_down(int top, int left, int bottom, int right, int lines, Cell fill) {
-    top = std::max(top, 0);
-    left = std::max(left, 0);
-    bottom = std::min(bottom, screen_rows - 1);
-    right = std::min(right, screen_columns - 1);
-    if (top > bottom || left > right || lines <= 0) return;
-    int height = bottom - top + 1;
-    lines = std::min(lines, height);
+    if (!clip_scroll(top, left, bottom, right, lines)) return;
     for (int r = bottom; r - lines >= top; --r)
         for (int c = left; c <= right; ++c) cell(r, c) = cell(r - lines, c);
     for (int r = top; r < top + lines; ++r) fill_row(r, left, right, fill);
