@@ -18,7 +18,8 @@ constexpr size_t sparse_window = 4 * 1024;
 bool ArchiveFile::open(const char* path) {
     close();
     if (!path) return false;
-    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // A FIFO or a device must not block the start: it reads as no archive.
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     return fd >= 0;
 }
 

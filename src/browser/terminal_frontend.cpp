@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 #include "browser/cp437.h"
@@ -89,6 +90,8 @@ bool TerminalFrontend::start() {
     if (!started) {
         std::setlocale(LC_ALL, "");
         if (!newterm(nullptr, stdout, stdin)) {
+            const char* term = std::getenv("TERM");
+            std::fprintf(stderr, "vm: cannot use this terminal (TERM=%s)\n", term ? term : "");
             failed = true;
             return false;
         }
