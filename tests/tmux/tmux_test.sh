@@ -69,7 +69,6 @@ screen)
   sed -n 25p "$work/colours" | grep -qF $'\e[37m\e[40m1' || fail "key number colours"
   ;;
 keys)
-  g++ --version >/dev/null
   start "$build/tests/console_driver" "$work/keys"
   wait_for "ready"
   screen | head -1 | grep -qF "╔═╗╚╝║╟─╢ ☺←⌂α" || fail "code page 437 glyphs"
