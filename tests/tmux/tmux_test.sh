@@ -158,6 +158,14 @@ small)
   screen | tail -1 | grep -qF "1Help   2       3View" || fail "the key bar on the last row"
   screen | sed -n 23p | grep -qF "7 files" || fail "the totals above it"
   screen | head -1 | grep -qF "Velmora/2" || fail "the title"
+  # A resize redraws for the new size, and keys still work.
+  tmux -L "$socket" resize-window -t vm -x 80 -y 25
+  for _ in $(seq 1 100); do screen | sed -n 24p | grep -qF "╚" && break; sleep 0.05; done
+  screen | sed -n 24p | grep -qF "╚═══" || fail "the bottom frame after growing to 25 rows"
+  screen | sed -n 25p | grep -qF "1Help" || fail "the key bar after growing to 25 rows"
+  keys End
+  for _ in $(seq 1 100); do colours | sed -n 10p | grep -qF $'\e[30m\e[46m     8893' && exit_ok=1 && break; sleep 0.05; done
+  [ "${exit_ok:-}" = 1 ] || fail "End after the resize"
   ;;
 *)
   echo "unknown test $test"; exit 2 ;;
