@@ -153,14 +153,8 @@ std::string& ArcBrowser::top_report(std::string& buf) {
 
 std::string& ArcBrowser::item_report(std::string& buf) {
     buf.clear();
-    append_number(buf, static_cast<uint32_t>(original), 0);
-    buf += ',';
-    append_number(buf, static_cast<uint32_t>(packed), 0);
-    buf += ',';
-    append_number(buf, ratio, 3);
-    buf += ',';
-    append_date_time(buf, day, month, year, hour, minute, ',');
-    buf += ',';
+    append_comma_entry(buf, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
+                       hour, minute);
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
 }

@@ -7,11 +7,9 @@
 
 // The number right-aligned with blanks in `width` characters (never cut).
 void append_number(std::string& out, uint32_t value, int width);
-// At least two digits, a leading zero when needed.
-void append_two_digits(std::string& out, uint32_t value);
-// "dd-mm-yy" then `separator` then "hh:mm".
-void append_date_time(std::string& out, uint32_t day, uint32_t month, uint32_t year, uint32_t hour,
-                      uint32_t minute, char separator);
+// The comma-separated form of an entry line, up to its name.
+void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
+                        uint32_t month, uint32_t year, uint32_t hour, uint32_t minute);
 // The fixed-column screen forms of an entry line (before its name) and of the totals line.
 void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
                          uint32_t month, uint32_t year, uint32_t hour, uint32_t minute);

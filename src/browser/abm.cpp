@@ -30,7 +30,6 @@ std::string frame_line(uint8_t left, uint8_t middle, uint8_t right) {
 }  // namespace
 
 ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(archive), console(c) {
-    items.reserve(51);
     ProgramConfig::load(program);
     load_commands(program_config.definition_file.c_str());
     reset_selection();
@@ -57,7 +56,7 @@ std::string& ABM::bottom_report(std::string& buf) {
 int ABM::load_list() {
     items.clear();
     std::string line;
-    while (next(line)) items.push_back(ListItem{str(line.c_str()), name_start});
+    while (next(line)) items.add(line, name_start);
     return 1;
 }
 
@@ -71,8 +70,8 @@ void ABM::write_row(int row, const char* text, int length) {
 }
 
 void ABM::write_item(int row, int32_t index) {
-    const str& line = items[static_cast<size_t>(index)].line;
-    write_row(row, line.c_str(), line.length());
+    std::string_view line = items.line(static_cast<size_t>(index));
+    write_row(row, line.data(), static_cast<int>(std::min<size_t>(line.size(), longest_row_text)));
 }
 
 void ABM::paint_bar(int row, bool selected) { console.put_attributes(row + 3, 1, 78, selected ? attr_bar : attr_list); }

@@ -9,14 +9,8 @@
 #include "archiver/arc_manager.h"
 #include "browser/console.h"
 #include "browser/keys.h"
+#include "browser/line_store.h"
 #include "text/str.h"
-
-// One entry of the list: its screen line, and where its stored name starts
-// in that line (a wide value pushes the name to the right).
-struct ListItem {
-    str line;
-    int32_t name_start;
-};
 
 class ABM : public ArcManager {
 public:
@@ -37,8 +31,9 @@ public:
 
     int run();
     void restore_screen();
-    // The stored name of an entry.
-    std::string entry_name(const ListItem& item) const;
+    // The stored name of an entry, kept beside its line: a wide value pushes
+    // the name to the right in the line.
+    std::string entry_name(int32_t index) const;
     static std::string& add_backslash(std::string& path);
 
     int32_t current = 0;
@@ -46,7 +41,7 @@ public:
     int32_t top = 0;
     int32_t bottom = 17;
     std::vector<uint8_t> saved_screen;
-    std::vector<ListItem> items;
+    LineStore items;
 
 private:
     void reset_selection();

@@ -43,7 +43,7 @@ bool stays_inside(const std::string& name) {
     return !base_name(name).empty();
 }
 
-std::string ABM::entry_name(const ListItem& item) const { return std::string(item.line.c_str() + item.name_start); }
+std::string ABM::entry_name(int32_t index) const { return std::string(items.name(static_cast<size_t>(index))); }
 
 std::string& ABM::add_backslash(std::string& path) {
     if (!path.empty() && path.back() != '/') path += '/';
@@ -77,7 +77,7 @@ int ABM::run() {
 
 void ABM::view() {
     restore_screen();
-    std::string name = entry_name(items[static_cast<size_t>(current)]);
+    std::string name = entry_name(current);
     std::string dir = view_directory();
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
@@ -95,13 +95,13 @@ void ABM::view() {
 
 void ABM::unpack() {
     restore_screen();
-    extract(entry_name(items[static_cast<size_t>(current)]).c_str(), nullptr);
+    extract(entry_name(current).c_str(), nullptr);
     draw_screen();
 }
 
 void ABM::remove_entry() {
     restore_screen();
-    delete_entry(entry_name(items[static_cast<size_t>(current)]).c_str());
+    delete_entry(entry_name(current).c_str());
     load_list();
     current = 0;
     draw_screen();

@@ -38,8 +38,8 @@ void ABM::first_character_search(int key) {
     int32_t n = static_cast<int32_t>(items.size());
     for (int32_t step = 1; step <= n; ++step) {
         int32_t i = (current + step) % n;
-        const ListItem& item = items[static_cast<size_t>(i)];
-        if (item.name_start < item.line.length() && fold(*item.line.ptr(item.name_start)) == fold(key)) {
+        std::string_view name = items.name(static_cast<size_t>(i));
+        if (!name.empty() && fold(static_cast<unsigned char>(name[0])) == fold(key)) {
             current = i;
             return;
         }

@@ -209,11 +209,11 @@ TEST(BrowserScreen, LongEntryLineRunsIntoTheNextRow) {
     zip.add(zip_local({"a", 1, 1, 0, 0})).add(zip_local({"b", 1, 1, 0, 0})).add(zip_local({"c", 1, 1, 0, 0}));
     zip.add(zip_local({long_name, 1, 1, 0, 0})).add(zip_local({"short", 1, 1, 0, 0})).add(zip_central_start());
     Browser b(zip, "", "true");
-    std::string line = b.abm->items[3].line.c_str();
+    std::string line(b.abm->items.line(3));
     ASSERT_EQ(line.size(), 101u);
     EXPECT_EQ(b.raw_row(6).substr(1), line.substr(0, 79));  // covers the side bar
     EXPECT_EQ(b.raw_row(7)[0], line[79]);                  // one character left in column 1
-    EXPECT_EQ(b.raw_row(7).substr(1, 46), std::string(b.abm->items[4].line.c_str()));
+    EXPECT_EQ(b.raw_row(7).substr(1, 46), std::string(b.abm->items.line(4)));
 }
 
 TEST(BrowserScreen, EmptyListShowsTheFrameAndOnlyQuitWorks) {
