@@ -3,6 +3,7 @@
 #include "browser/abm.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "archiver/definitions.h"
 #include "browser/cp437.h"
 #include "browser/memory_frontend.h"
+#include "entry/program_config.h"
 #include "support/builders.h"
 #include "support/temp_dir.h"
 
@@ -357,4 +359,22 @@ TEST(BrowserCommands, DeleteReloadsTheListAndPutsTheBarOnTheFirstEntry) {
     b.run();
     EXPECT_EQ(b.abm->items.size(), 0u);
     EXPECT_EQ(b.shown_bar_row(), -1);
+}
+
+TEST(BrowserCommands, ViewDirectoryUnderHomeIsCreatedPrivate) {
+    TempDir tools, home;
+    std::string log = tools.file("log");
+    std::string extract = recorder(tools, "extract", log);
+    Browser b(1, "archiver t\nextension zip\nos2 extract " + extract + " %a %f\nend\n", "true");
+    b.dir.write("vm.cfg", b.dir.file("archivers.def") + "\n~/.cache/vm/view\ntrue\n");
+    ProgramConfig::load(b.dir.file("vm").c_str());
+    std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.path.c_str(), 1);
+    b.frontend.type(13);
+    b.run();
+    setenv("HOME", saved_home.c_str(), 1);
+    struct stat st {};
+    ASSERT_EQ(stat(home.file(".cache/vm/view").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(tools.read("log"), b.dir.file("test.zip") + "\nentry00.txt\n");
 }
