@@ -114,9 +114,10 @@ void ABM::draw_screen() {
     console.set_attribute(attr_key_numbers);
     console.move_to(1, 25);
     console.write_text("1");
+    const char* const key_numbers[] = {" 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", " 10"};
     for (int key = 2; key <= 10; ++key) {
         console.move_to(8 * (key - 1), 25);
-        console.write_text((" " + std::to_string(key)).c_str());
+        console.write_text(key_numbers[key - 2]);
     }
 
     int32_t shown = std::min<int32_t>(static_cast<int32_t>(items.size()), list_rows);

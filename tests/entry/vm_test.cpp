@@ -63,7 +63,10 @@ TEST(Vm, ViewerGetsTheNameAsTypedAsOneArgument) {
         ProcessResult r = p.run({name, "second-argument-ignored"});
         EXPECT_EQ(r.status, 0) << name;
         EXPECT_EQ(r.out, "") << name;  // the terminal is never touched
-        EXPECT_EQ(p.viewed(), "[" + std::string(name) + "]") << name;
+        std::string expected = "[";
+        expected += name;
+        expected += "]";
+        EXPECT_EQ(p.viewed(), expected) << name;
     }
     std::vector<std::string> listed = p.files.list();
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "pwned"), 0);
