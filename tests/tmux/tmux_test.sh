@@ -141,6 +141,11 @@ signal)
   pkill -TERM -f "$work/bin/vm files.zip"
   wait_for "AFTER-VM"
   screen | grep -qF "BEFORE-VM" || fail "the earlier screen is not back after SIGTERM"
+  keys "clear; echo BEFORE-AGAIN; '$work/bin/vm' files.zip" Enter
+  wait_for "5Unpack"
+  keys C-c
+  wait_gone "5Unpack"
+  screen | grep -qF "BEFORE-AGAIN" || fail "the earlier screen is not back after Ctrl-C"
   ;;
 hangup)
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
