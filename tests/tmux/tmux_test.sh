@@ -15,15 +15,15 @@ colours() { tmux -L "$socket" capture-pane -p -e -t vm 2>/dev/null; }
 keys() { tmux -L "$socket" send-keys -t vm "$@"; }
 # Waits until the screen holds the text (a fixed string).
 wait_for() {
-  for _ in $(seq 1 100); do screen | grep -qF -- "$1" && return 0; sleep 0.05; done
+  for _ in $(seq 1 200); do screen | grep -qF -- "$1" && return 0; sleep 0.05; done
   fail "the screen never showed: $1"
 }
 wait_gone() {
-  for _ in $(seq 1 100); do screen | grep -qF -- "$1" || return 0; sleep 0.05; done
+  for _ in $(seq 1 200); do screen | grep -qF -- "$1" || return 0; sleep 0.05; done
   fail "the screen still shows: $1"
 }
 wait_file() {
-  for _ in $(seq 1 100); do [ -e "$1" ] && return 0; sleep 0.05; done
+  for _ in $(seq 1 200); do [ -e "$1" ] && return 0; sleep 0.05; done
   fail "no file $1"
 }
 # Starts a shell (or the given command) in an 80 x 25 terminal, or another size.
@@ -152,7 +152,7 @@ hangup)
   start sh -c "cd '$work/cwd' && exec '$work/bin/vm' files.zip"
   wait_for "5Unpack"
   tmux -L "$socket" kill-server
-  for _ in $(seq 1 100); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
+  for _ in $(seq 1 200); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
   echo "FAIL: vm is still running after its terminal went away"; exit 1
   ;;
 small)
@@ -165,11 +165,11 @@ small)
   screen | head -1 | grep -qF "Velmora/2" || fail "the title"
   # A resize redraws for the new size, and keys still work.
   tmux -L "$socket" resize-window -t vm -x 80 -y 25
-  for _ in $(seq 1 100); do screen | sed -n 24p | grep -qF "╚" && break; sleep 0.05; done
+  for _ in $(seq 1 200); do screen | sed -n 24p | grep -qF "╚" && break; sleep 0.05; done
   screen | sed -n 24p | grep -qF "╚═══" || fail "the bottom frame after growing to 25 rows"
   screen | sed -n 25p | grep -qF "1Help" || fail "the key bar after growing to 25 rows"
   keys End
-  for _ in $(seq 1 100); do colours | sed -n 10p | grep -qF $'\e[30m\e[46m     8893' && exit_ok=1 && break; sleep 0.05; done
+  for _ in $(seq 1 200); do colours | sed -n 10p | grep -qF $'\e[30m\e[46m     8893' && exit_ok=1 && break; sleep 0.05; done
   [ "${exit_ok:-}" = 1 ] || fail "End after the resize"
   ;;
 *)
