@@ -378,3 +378,10 @@ TEST(BrowserCommands, ViewDirectoryUnderHomeIsCreatedPrivate) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(tools.read("log"), b.dir.file("test.zip") + "\nentry00.txt\n");
 }
+
+TEST(BrowserCommands, AddBackslashAddsOneSeparatorOnly) {
+    for (auto [in, out] : std::vector<std::pair<std::string, std::string>>{{"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"", ""}}) {
+        std::string path = in;
+        EXPECT_EQ(ABM::add_backslash(path), out);
+    }
+}
