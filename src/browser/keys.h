@@ -12,11 +12,9 @@ struct KeyBinding {
     uint8_t code;   // the character code, or the scan code
     BrowserCommand command;
     Movement movement;
-    const char* name;  // as the manual page names it
 };
 
 extern const KeyBinding key_bindings[];
-extern const int key_binding_count;
 
 // The binding of a key, or null for a key without one.
 const KeyBinding* find_binding(bool extended, uint8_t code);

@@ -116,7 +116,6 @@ public:
     static const strrep* empty_block();
 
 private:
-    friend class dynstreambuf;
     bool fixed_size() const { return increment_ == 0; }
     bool owns_pointer(const char* p) const;
     template <class Edit> int replace_loop(Edit find_at, const char* replacement, int32_t start, int32_t count);
