@@ -1,11 +1,8 @@
 #include "support/builders.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <stdexcept>
+
+#include "support/temp_dir.h"
 
 Bytes& Bytes::u8(uint32_t v) {
     push_back(static_cast<uint8_t>(v));
@@ -105,14 +102,9 @@ Bytes zoo_entry(const EntrySpec& e, bool deleted) {
 }
 
 std::string write_temp_file(const Bytes& bytes, const std::string& name) {
-    static std::string dir;
-    if (dir.empty()) {
-        char templ[] = "/tmp/vm-test-XXXXXX";
-        if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp");
-        dir = templ;
-    }
+    static TempDir dir;  // removed, with every file in it, when the test ends
     static int serial = 0;
-    std::string path = dir + "/" + std::to_string(++serial) + "-" + name;
+    std::string path = dir.file(std::to_string(++serial) + "-" + name);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;

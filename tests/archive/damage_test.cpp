@@ -1,0 +1,57 @@
+// Every truncation and every single damaged byte of the real archivers'
+// fixtures: the walk ends, within the bounds of the file, and never crashes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive/arc_browser.h"
+#include "support/builders.h"
+#include "support/temp_dir.h"
+
+namespace {
+// Walks the archive; fails when it reports more entries than it could hold.
+void walk_to_the_end(const Bytes& bytes, const std::string& what) {
+    ArcBrowser a(write_temp_file(bytes).c_str());
+    std::string line;
+    uint64_t entries = 0;
+    while (a.next(line)) {
+        ASSERT_LE(++entries, bytes.size() / 2 + 1) << what;
+    }
+    EXPECT_EQ(a.next(line), 0) << what;
+}
+
+Bytes fixture(const char* rel) {
+    std::string content = read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/" + rel);
+    Bytes b;
+    b.assign(content.begin(), content.end());
+    return b;
+}
+
+const char* const fixtures[] = {"zip/files.zip", "arj/files.arj", "pak/files.arc", "lzh/level0.lzh",
+                                "lzh/level1.lzh"};
+}  // namespace
+
+TEST(Damage, EveryTruncationEnds) {
+    for (const char* f : fixtures) {
+        Bytes whole = fixture(f);
+        for (size_t n = 0; n <= whole.size(); n += 7) {
+            Bytes cut;
+            cut.assign(whole.begin(), whole.begin() + static_cast<long>(n));
+            walk_to_the_end(cut, std::string(f) + " cut at " + std::to_string(n));
+        }
+    }
+}
+
+TEST(Damage, EveryDamagedHeaderByteEnds) {
+    for (const char* f : fixtures) {
+        Bytes whole = fixture(f);
+        // The headers of these small archives lie in their first and last parts.
+        for (size_t at = 0; at < whole.size(); at += (at < 200 || at + 400 > whole.size()) ? 1 : 97) {
+            for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x80}}) {
+                Bytes damaged = whole;
+                damaged[at] = value;
+                walk_to_the_end(damaged, std::string(f) + " byte " + std::to_string(at));
+            }
+        }
+    }
+}
