@@ -161,14 +161,6 @@ std::string& ArcBrowser::item_report(std::string& buf) {
 
 std::string& ArcBrowser::bottom_report(std::string& buf) {
     buf.clear();
-    append_number(buf, total_original, 0);
-    buf += ',';
-    append_number(buf, total_packed, 0);
-    buf += ',';
-    append_number(buf, average_ratio(), 3);
-    buf += "%, , ,";
-    append_number(buf, static_cast<uint32_t>(count), 0);
-    buf += ' ';
-    buf += file_word();
+    append_comma_totals(buf, total_original, total_packed, average_ratio(), static_cast<uint32_t>(count), file_word());
     return buf;
 }

@@ -40,11 +40,6 @@ char* put_date_time(char* p, uint32_t day, uint32_t month, uint32_t year, uint32
 }
 }  // namespace
 
-void append_number(std::string& out, uint32_t value, int width) {
-    char buf[longest_fixed_part];
-    out.append(buf, put_number(buf, value, width));
-}
-
 void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
                         uint32_t month, uint32_t year, uint32_t hour, uint32_t minute) {
     char buf[longest_fixed_part];
@@ -56,6 +51,21 @@ void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, ui
     *p++ = ',';
     p = put_date_time(p, day, month, year, hour, minute, ',');
     *p++ = ',';
+    out.append(buf, p);
+}
+
+void append_comma_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
+                         uint32_t count, const char* word) {
+    char buf[longest_fixed_part];
+    char* p = put_number(buf, total_original, 0);
+    *p++ = ',';
+    p = put_number(p, total_packed, 0);
+    *p++ = ',';
+    p = put_number(p, average, 3);
+    p = put_text(p, "%, , ,");
+    p = put_number(p, count, 0);
+    *p++ = ' ';
+    p = put_text(p, word);
     out.append(buf, p);
 }
 

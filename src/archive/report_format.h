@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// The number right-aligned with blanks in `width` characters (never cut).
-void append_number(std::string& out, uint32_t value, int width);
 // The comma-separated form of an entry line, up to its name.
 void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
                         uint32_t month, uint32_t year, uint32_t hour, uint32_t minute);
+// The comma-separated totals line.
+void append_comma_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
+                         uint32_t count, const char* word);
 // The fixed-column screen forms of an entry line (before its name) and of the totals line.
 void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
                          uint32_t month, uint32_t year, uint32_t hour, uint32_t minute);

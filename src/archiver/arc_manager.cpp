@@ -38,7 +38,7 @@ int ArcManager::run_command(int command, const char* name) {
         return 0;
     }
     str line(CommandTable[index]);
-    if (line.sub(0, 3) == "---" && line.length() >= 3) {
+    if (line.length() >= 3 && line.sub(0, 3) == "---") {
         sound_unavailable_tones();
         return 0;
     }

@@ -41,6 +41,13 @@ bool ictlfile::next_line() {
 
 bool ictlfile::ensure_line() { return cursor >= 0 || read_line(); }
 
+// Every token reader starts here: a line is loaded and something is left on it.
+bool ictlfile::at_token() {
+    if (!ensure_line()) return false;
+    skip_blanks();
+    return cursor < line_end;
+}
+
 void ictlfile::skip_blanks() {
     while (cursor < line_end && is_blank(buffer[cursor])) ++cursor;
 }
@@ -62,9 +69,7 @@ owned_text ictlfile::copy_out(int32_t from, int32_t to) const {
 }
 
 owned_text ictlfile::get_word() {
-    if (!ensure_line()) return nullptr;
-    skip_blanks();
-    if (cursor >= line_end) return nullptr;
+    if (!at_token()) return nullptr;
     int32_t start = cursor;
     skip_word();
     return copy_out(start, cursor);
@@ -79,9 +84,7 @@ owned_text ictlfile::get_lower_word() {
 }
 
 owned_text ictlfile::get_rest() {
-    if (!ensure_line()) return nullptr;
-    skip_blanks();
-    if (cursor >= line_end) return nullptr;
+    if (!at_token()) return nullptr;
     int32_t start = cursor;
     skip_rest();
     owned_text text = copy_out(start, cursor);
@@ -126,9 +129,7 @@ int ictlfile::copy_lower_word(char* destination, int32_t n) { return copy_into(g
 int ictlfile::copy_rest(char* destination, int32_t n) { return copy_into(get_rest(), destination, n); }
 
 owned_text ictlfile::get_delimited(char delimiter) {
-    if (!ensure_line()) return nullptr;
-    skip_blanks();
-    if (cursor >= line_end) return nullptr;
+    if (!at_token()) return nullptr;
     if (buffer[cursor] == delimiter) ++cursor;
     // The closing delimiter is looked for up to the end of the line as read,
     // past the comment character.

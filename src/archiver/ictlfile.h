@@ -36,6 +36,7 @@ public:
 private:
     bool read_line();
     bool ensure_line();
+    bool at_token();
     void skip_blanks();
     void skip_word();
     void skip_rest();

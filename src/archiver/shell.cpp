@@ -28,8 +28,6 @@ int run_shell(const char* line) {
     int status = -1;
     pid_t pid = fork();
     if (pid == 0) {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGQUIT, &old_quit, nullptr);
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));

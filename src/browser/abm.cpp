@@ -71,7 +71,7 @@ void ABM::write_row(int row, const char* text, int length) {
 
 void ABM::write_item(int row, int32_t index) {
     std::string_view line = items.line(static_cast<size_t>(index));
-    write_row(row, line.data(), static_cast<int>(std::min<size_t>(line.size(), longest_row_text)));
+    write_row(row, line.data(), static_cast<int>(line.size()));
 }
 
 void ABM::paint_bar(int row, bool selected) { console.put_attributes(row + 3, 1, 78, selected ? attr_bar : attr_list); }
