@@ -30,7 +30,29 @@ ArcBrowser::ArcBrowser(const char* path) : arc_name(path) {
     if (in.open(path)) detect();
 }
 
+ArcBrowser::ArcBrowser(const char* name, const uint8_t* data, size_t size) : arc_name(name) {
+    in.open_bytes(data, size);
+    if (in.good()) detect();
+}
+
 ArcBrowser::~ArcBrowser() = default;
+
+void HeaderView::read(uint64_t at, uint8_t* out, uint32_t n) const {
+    int32_t got = 0;
+    if (at + n <= static_cast<uint64_t>(read_count)) {
+        std::memcpy(out, bytes + at, n);
+        got = static_cast<int32_t>(n);
+    } else if (n > 0) {
+        got = file.read_at(offset + at, out, static_cast<int32_t>(n));
+    }
+    std::memset(out + got, 0, n - static_cast<uint32_t>(got));
+}
+
+uint32_t HeaderView::u16(uint64_t at) const {
+    uint8_t b[2];
+    read(at, b, 2);
+    return le16(b);
+}
 
 int ArcBrowser::valid() { return kind != kind_none; }
 
@@ -44,6 +66,7 @@ int ArcBrowser::detect() {
     kind = kind_none;
     count = 0;
     ratio_sum = total_original = total_packed = 0;
+    zip_directory.reset();
     read_header(0);
     if (starts_with(header, "\x1aST", 3) || starts_with(header, "\x1aHP", 3)) {
         kind = kind_hyp;
@@ -70,7 +93,8 @@ int ArcBrowser::next(std::string& line) {
     for (;;) {
         if (next_offset >= arc_size) return 0;
         read_header(next_offset);
-        Decoded d = kind_decoders[kind](header, read_count);
+        HeaderView view{header, read_count, next_offset, in, zip_directory};
+        Decoded d = kind_decoders[kind](view);
         if (d.step == Step::End) return 0;
         uint64_t reached = next_offset + d.advance;
         if (d.step == Step::Skip) {
@@ -79,7 +103,7 @@ int ArcBrowser::next(std::string& line) {
             if (reached > last_offset) return 0;
             continue;
         }
-        take_name(d.name);
+        take_name(d.directory, d.name);
         original = d.original;
         packed = d.packed;
         take_stamp(d.unix_time ? dos_stamp_of_unix_time(d.stamp) : d.stamp, d.date_first);
@@ -97,21 +121,34 @@ int ArcBrowser::next(std::string& line) {
 
 // The name is taken whole: what lies past the header buffer is read with one
 // more positioned read.  A zero byte always ends it.
-void ArcBrowser::take_name(const NameField& name) {
-    uint64_t begin = name.offset;
-    uint64_t end = begin + name.length;
+void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
+    if (directory.length == 0 && name.separator == 0) {
+        uint64_t end = uint64_t{name.offset} + name.length;
+        uint64_t in_header = std::min<uint64_t>(end, header_size);
+        uint64_t begin = std::min<uint64_t>(name.offset, header_size), stop = begin;
+        while (stop < in_header && header[stop] != 0) ++stop;
+        if (stop < in_header || end <= header_size || read_count < header_size) {
+            item_name.assign(reinterpret_cast<const char*>(header) + begin, static_cast<int32_t>(stop - begin));
+            return;
+        }
+    }
+    std::string text;
+    if (directory.length > 0) {
+        append_field(text, directory);
+        if (!text.empty() && text.back() != '/') text += '/';
+    }
+    append_field(text, name);
+    item_name.assign(text.data(), static_cast<int32_t>(text.size()));
+}
+
+void ArcBrowser::append_field(std::string& text, const NameField& field) {
+    uint64_t begin = field.offset, end = begin + field.length;
+    size_t first = text.size();
     uint64_t in_header = std::min<uint64_t>(end, header_size);
     uint64_t stop = begin;
     while (stop < in_header && header[stop] != 0) ++stop;
-    const char* first = reinterpret_cast<const char*>(header) + std::min(begin, in_header);
-    size_t first_length = static_cast<size_t>(stop > begin ? stop - begin : 0);
-    bool whole = stop < in_header || end <= header_size || read_count < header_size;
-    if (whole && !name.backslash_separators) {
-        item_name.assign(first, static_cast<int32_t>(first_length));
-        return;
-    }
-    std::string text(first, first_length);
-    if (!whole) {
+    if (stop > begin) text.append(reinterpret_cast<const char*>(header) + begin, static_cast<size_t>(stop - begin));
+    if (stop >= in_header && end > header_size && read_count == header_size) {
         uint64_t from = std::max<uint64_t>(begin, header_size);
         std::vector<uint8_t> rest(static_cast<size_t>(end - from));
         int32_t got = in.read_at(next_offset + from, rest.data(), static_cast<int32_t>(rest.size()));
@@ -120,8 +157,8 @@ void ArcBrowser::take_name(const NameField& name) {
                         : static_cast<size_t>(got);
         text.append(reinterpret_cast<const char*>(rest.data()), n);
     }
-    if (name.backslash_separators) std::replace(text.begin(), text.end(), '\\', '/');
-    item_name.assign(text.data(), static_cast<int32_t>(text.size()));
+    if (field.separator != 0) std::replace(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                                           static_cast<char>(field.separator), '/');
 }
 
 void ArcBrowser::take_stamp(uint32_t v, bool date_first) {

@@ -8,11 +8,14 @@
 #include "archive/archive_file.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
+#include "archive/zip_directory.h"
 #include "text/str.h"
 
 class ArcBrowser {
 public:
     explicit ArcBrowser(const char* path);
+    // Reads an archive held in memory; `name` stands for its path.
+    ArcBrowser(const char* name, const uint8_t* data, size_t size);
     ArcBrowser(const ArcBrowser&) = delete;
     ArcBrowser& operator=(const ArcBrowser&) = delete;
     virtual ~ArcBrowser();
@@ -56,6 +59,9 @@ protected:
 
 private:
     void read_header(uint32_t offset);
-    void take_name(const NameField& name);
+    void take_name(const NameField& directory, const NameField& name);
+    void append_field(std::string& text, const NameField& field);
+
+    ZipDirectory zip_directory;
     void take_stamp(uint32_t stamp, bool date_first);
 };

@@ -23,15 +23,24 @@ bool ArchiveFile::open(const char* path) {
     return fd >= 0;
 }
 
+void ArchiveFile::open_bytes(const uint8_t* data, size_t size) {
+    close();
+    bytes = data;
+    bytes_size = size;
+}
+
 void ArchiveFile::close() {
     if (fd >= 0) ::close(fd);
     fd = -1;
+    bytes = nullptr;
+    bytes_size = 0;
     window_length = 0;
     window_start = 0;
     window_reaches_end = false;
 }
 
 uint64_t ArchiveFile::end_position() const {
+    if (bytes) return bytes_size;
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < 0) return 0;
     return static_cast<uint64_t>(st.st_size);
@@ -43,9 +52,14 @@ bool ArchiveFile::fill(uint64_t offset, int32_t count) {
     size_t want = std::max(static_cast<size_t>(count), dense ? dense_window : sparse_window);
     if (window.size() < want) window.resize(want);
     ssize_t got;
-    do {
-        got = pread(fd, window.data(), want, static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
+    if (bytes) {
+        got = offset < bytes_size ? static_cast<ssize_t>(std::min<uint64_t>(want, bytes_size - offset)) : 0;
+        if (got > 0) std::memcpy(window.data(), bytes + offset, static_cast<size_t>(got));
+    } else {
+        do {
+            got = pread(fd, window.data(), want, static_cast<off_t>(offset));
+        } while (got < 0 && errno == EINTR);
+    }
     window_start = offset;
     window_length = got > 0 ? static_cast<size_t>(got) : 0;
     window_reaches_end = window_length < want;
@@ -53,7 +67,7 @@ bool ArchiveFile::fill(uint64_t offset, int32_t count) {
 }
 
 int32_t ArchiveFile::read_at(uint64_t offset, uint8_t* out, int32_t count) {
-    if (fd < 0 || count <= 0 || offset > static_cast<uint64_t>(INT64_MAX)) return 0;
+    if (!good() || count <= 0 || offset > static_cast<uint64_t>(INT64_MAX)) return 0;
     uint64_t window_end = window_start + window_length;
     bool inside = offset >= window_start && offset <= window_end &&
                   (offset + static_cast<uint64_t>(count) <= window_end || window_reaches_end);

@@ -1,5 +1,7 @@
 // The archive's input: positioned reads through a window of the file kept in
 // memory, so that a walk over close headers costs no system call per header.
+// It can also read an archive that is already in memory, through the same
+// window (the fuzz targets walk their inputs so).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +16,10 @@ public:
     ~ArchiveFile() { close(); }
 
     bool open(const char* path);
+    // Reads `size` bytes at `data`, which must outlive the reads.
+    void open_bytes(const uint8_t* data, size_t size);
     void close();
-    bool good() const { return fd >= 0; }
+    bool good() const { return fd >= 0 || bytes; }
     // Copies up to `count` bytes from `offset`; gives the number delivered.
     int32_t read_at(uint64_t offset, uint8_t* out, int32_t count);
     uint64_t end_position() const;
@@ -24,6 +28,8 @@ private:
     bool fill(uint64_t offset, int32_t count);
 
     int fd = -1;
+    const uint8_t* bytes = nullptr;
+    size_t bytes_size = 0;
     std::vector<uint8_t> window;
     uint64_t window_start = 0;
     size_t window_length = 0;

@@ -16,7 +16,8 @@ constexpr uint64_t header_overhead = 10;
 constexpr uint8_t host_unix = 2;
 }  // namespace
 
-Decoded decode_arj(const uint8_t* h, int32_t) {
+Decoded decode_arj(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
     uint32_t b = le16(h + basic_size_at);
     if (b == 0) return end_of_directory();
     if (le32(h + original_at) == 0) return skipped(b + header_overhead);

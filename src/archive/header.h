@@ -1,23 +1,30 @@
-// What a kind's decoder makes of one header buffer.  Decoders do no I/O:
-// the reader fills the buffer, the decoder only parses its bytes.
+// What a kind's decoder makes of one header.  Decoders parse the header's
+// first 100 bytes; the few layouts whose fields lie further on (lzh level 2,
+// zip64 and sizes kept in the central directory) read them through the view.
 #pragma once
 
 #include <cstdint>
+
+class ArchiveFile;
+class ZipDirectory;
 
 constexpr int32_t header_size = 100;
 
 inline uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
 inline uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+inline uint64_t le64(const uint8_t* p) { return le32(p) | static_cast<uint64_t>(le32(p + 4)) << 32; }
 
 enum class Step { End, Skip, Report };
 
-// Where the stored name lies: `length` bytes from `offset`, or, when
+// Where a stored name lies: `length` bytes from `offset`, or, when
 // `counted` is false, up to the first zero byte but at most `length` bytes.
+// A zero byte always ends it; `separator`, when not 0, is the byte that
+// separates directories in it and is listed as '/'.
 struct NameField {
     uint32_t offset = 0;
     uint32_t length = 0;
     bool counted = true;
-    bool backslash_separators = false;  // lzh level 0: a backslash separates directories
+    uint8_t separator = 0;
 };
 
 struct Decoded {
@@ -27,21 +34,38 @@ struct Decoded {
     int32_t packed = 0;
     uint32_t stamp = 0;
     bool date_first = false;  // pak and zoo store the date word first
-    bool unix_time = false;   // arj made on Unix stores seconds since 1970
+    bool unix_time = false;   // the stamp is seconds since 1970
+    NameField directory;      // listed before the name, when its length is not 0
     NameField name;
+};
+
+// One header as its decoder sees it.
+struct HeaderView {
+    const uint8_t* bytes;  // the first 100, zero past `read_count`
+    int32_t read_count;
+    uint64_t offset;  // of the header in the file
+    ArchiveFile& file;
+    ZipDirectory& zip_directory;
+
+    // Copies `count` bytes from `at` bytes into the header, zero past the end of the file.
+    void read(uint64_t at, uint8_t* out, uint32_t count) const;
+    uint32_t u16(uint64_t at) const;
 };
 
 // A name that ends at a zero byte is looked for this far from its start.
 constexpr uint32_t longest_terminated_name = 2048;
 
-using Decoder = Decoded (*)(const uint8_t* header, int32_t read_count);
+// A size that does not fit a 32-bit field is held at its largest value.
+inline uint32_t size_field(uint64_t size) { return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size); }
 
-Decoded decode_pak(const uint8_t* header, int32_t read_count);
-Decoded decode_zip(const uint8_t* header, int32_t read_count);
-Decoded decode_lzh(const uint8_t* header, int32_t read_count);
-Decoded decode_arj(const uint8_t* header, int32_t read_count);
-Decoded decode_hyp(const uint8_t* header, int32_t read_count);
-Decoded decode_zoo(const uint8_t* header, int32_t read_count);
+using Decoder = Decoded (*)(const HeaderView& header);
+
+Decoded decode_pak(const HeaderView& header);
+Decoded decode_zip(const HeaderView& header);
+Decoded decode_lzh(const HeaderView& header);
+Decoded decode_arj(const HeaderView& header);
+Decoded decode_hyp(const HeaderView& header);
+Decoded decode_zoo(const HeaderView& header);
 
 inline Decoded end_of_directory() { return Decoded{}; }
 

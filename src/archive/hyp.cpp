@@ -14,7 +14,8 @@ constexpr int packed_at = 4, original_at = 8, stamp_at = 12, name_length_at = 21
 constexpr uint32_t name_at = 22;
 }  // namespace
 
-Decoded decode_hyp(const uint8_t* h, int32_t) {
+Decoded decode_hyp(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
     Decoded d;
     d.step = Step::Report;
     d.packed = static_cast<int32_t>(le32(h + packed_at));

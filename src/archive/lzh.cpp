@@ -4,28 +4,75 @@
 //   7   4  packed size (level 1: extended headers included)
 //   11  4  original size
 //   15  4  time word, date word
+//   20  1  header level
 //   21  1  name length n
-//   22  n  name; directories are separated by '\', which is listed as '/'
+//   22  n  name; at level 0 directories are separated by '\', listed as '/'
 //   h+2    data
+// level-2 headers (level byte 2), today's default:
+//   0   2  total header size t, extended headers included
+//   7   4  packed size
+//   11  4  original size
+//   15  4  time stamp, seconds since 1970
+//   24  2  size of the first extended header (0: none)
+//   26     extended headers: type byte, data, size of the next one; the
+//          size counts all three.  Type 1 holds the name, type 2 the
+//          directory (its parts separated by 0xFF)
+//   t      data
 // The single zero byte that closes an archive ends the walk.
 #include <cstring>
 
 #include "archive/header.h"
 
 namespace {
-constexpr int method_at = 2, packed_at = 7, original_at = 11, stamp_at = 15, name_length_at = 21;
+constexpr int method_at = 2, packed_at = 7, original_at = 11, stamp_at = 15, level_at = 20, name_length_at = 21;
 constexpr uint32_t name_at = 22;
 constexpr int32_t least_header = 7;
-}  // namespace
+constexpr uint8_t level_2 = 2;
+constexpr uint32_t level_2_chain_at = 24, level_2_least_size = 26;
+constexpr uint8_t ext_name = 1, ext_directory = 2;
+constexpr uint32_t ext_overhead = 3;  // type byte and next size
 
-Decoded decode_lzh(const uint8_t* h, int32_t read_count) {
-    if (read_count < least_header && std::memcmp(h + method_at, "-lh", 3) != 0) return end_of_directory();
+Decoded decode_level_2(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
+    uint32_t total = le16(h);
     Decoded d;
     d.step = Step::Report;
     d.packed = static_cast<int32_t>(le32(h + packed_at));
     d.original = static_cast<int32_t>(le32(h + original_at));
     d.stamp = le32(h + stamp_at);
-    d.name = {name_at, h[name_length_at], true, true};
+    d.unix_time = true;
+    d.advance = uint64_t{total} + le32(h + packed_at);
+    // Each extended header lies wholly inside the total header size; the
+    // positions only grow, so the chain ends.
+    uint32_t size_at = level_2_chain_at;
+    for (uint32_t size = view.u16(size_at); size >= ext_overhead; size = view.u16(size_at)) {
+        uint32_t start = size_at + 2;
+        if (start + size > total) break;
+        uint8_t type = 0;
+        view.read(start, &type, 1);
+        NameField field{start + 1, size - ext_overhead, true, 0};
+        if (type == ext_name) d.name = field;
+        if (type == ext_directory) {
+            field.separator = 0xFF;
+            d.directory = field;
+        }
+        size_at = start + size - 2;
+    }
+    return d;
+}
+}  // namespace
+
+Decoded decode_lzh(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
+    if (view.read_count < least_header && std::memcmp(h + method_at, "-lh", 3) != 0) return end_of_directory();
+    // A level-2 header too short for its own fields is read as the older layout.
+    if (h[level_at] == level_2 && le16(h) >= level_2_least_size) return decode_level_2(view);
+    Decoded d;
+    d.step = Step::Report;
+    d.packed = static_cast<int32_t>(le32(h + packed_at));
+    d.original = static_cast<int32_t>(le32(h + original_at));
+    d.stamp = le32(h + stamp_at);
+    d.name = {name_at, h[name_length_at], true, '\\'};
     d.advance = uint64_t{h[0]} + 2 + le32(h + packed_at);
     return d;
 }

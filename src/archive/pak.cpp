@@ -13,7 +13,8 @@ constexpr int method_at = 1, name_at = 2, name_field = 13, packed_at = 15, stamp
 constexpr uint64_t long_header = 29, short_header = 25;
 }  // namespace
 
-Decoded decode_pak(const uint8_t* h, int32_t) {
+Decoded decode_pak(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
     uint8_t method = h[method_at];
     if (method == 0) return end_of_directory();
     Decoded d;

@@ -1,29 +1,63 @@
 // zip, local file header:
 //   0   4  "PK" 3 4 (the central directory after the last entry starts "PK" 1 2)
+//   6   2  flags: bit 3 means the sizes follow the data, in a data descriptor
 //   10  4  time word, date word
 //   18  4  packed size
 //   22  4  original size
 //   26  2  name length n
 //   28  2  extra field length e
 //   30  n  name, not terminated
-//   30+n+e data
+//   30+n e extra fields: 2 bytes id, 2 bytes length, data
+//   30+n+e data, then the data descriptor when flag bit 3 is set
+// A size of 0xFFFFFFFF is a zip64 one: the real size is in the zip64 extra
+// field (id 1), which holds, in this order, the original and the packed size
+// for each of the two that is 0xFFFFFFFF in the header.
+// Entries whose local header lacks the sizes (bit 3, or zip64 without the
+// extra field) take them from their central directory record.
 #include "archive/header.h"
+#include "archive/zip_directory.h"
 
 namespace {
-constexpr uint32_t local_signature = 0x04034b50;
-constexpr int stamp_at = 10, packed_at = 18, original_at = 22, name_length_at = 26, extra_length_at = 28;
+constexpr uint32_t local_signature = 0x04034b50, descriptor_signature = 0x08074b50;
+constexpr int flags_at = 6, stamp_at = 10, packed_at = 18, original_at = 22, name_length_at = 26,
+              extra_length_at = 28;
 constexpr uint32_t name_at = 30;
+constexpr uint32_t sizes_follow = 1u << 3;
+constexpr uint32_t descriptor_size = 12, zip64_descriptor_size = 20;  // without the signature
 }  // namespace
 
-Decoded decode_zip(const uint8_t* h, int32_t) {
+Decoded decode_zip(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
     if (le32(h) != local_signature) return end_of_directory();
     Decoded d;
     d.step = Step::Report;
     d.stamp = le32(h + stamp_at);
-    d.packed = static_cast<int32_t>(le32(h + packed_at));
-    d.original = static_cast<int32_t>(le32(h + original_at));
-    uint32_t n = le16(h + name_length_at);
-    d.name = {name_at, n, true};
-    d.advance = uint64_t{name_at} + n + le16(h + extra_length_at) + le32(h + packed_at);
+    uint32_t n = le16(h + name_length_at), e = le16(h + extra_length_at);
+    d.name = {name_at, n, true, 0};
+
+    ZipSizes sizes{le32(h + original_at), le32(h + packed_at)};
+    bool follow = (le16(h + flags_at) & sizes_follow) != 0;
+    bool zip64 = false;
+    if (sizes.original == zip64_mark || sizes.packed == zip64_mark) {
+        // A zip64 extra field has its own data-descriptor form; it only holds
+        // the sizes when they do not follow the data.
+        uint8_t extra[0xFFFF];
+        view.read(name_at + n, extra, e);
+        ZipSizes in_extra = sizes;
+        zip64 = read_zip64_sizes(extra, e, in_extra, nullptr);
+        if (zip64 && !follow) sizes = in_extra;
+    }
+    if (follow || sizes.original == zip64_mark || sizes.packed == zip64_mark) {
+        view.zip_directory.sizes_of(view.file, view.offset, sizes);
+    }
+    d.original = static_cast<int32_t>(size_field(sizes.original));
+    d.packed = static_cast<int32_t>(size_field(sizes.packed));
+    d.advance = uint64_t{name_at} + n + e + sizes.packed;
+    if (follow) {
+        uint8_t mark[4];
+        view.read(d.advance, mark, 4);
+        if (le32(mark) == descriptor_signature) d.advance += 4;
+        d.advance += zip64 ? zip64_descriptor_size : descriptor_size;
+    }
     return d;
 }

@@ -14,7 +14,8 @@ constexpr uint32_t name_at = 38;
 constexpr uint64_t entry_size = 71, empty_entry_size = 56;
 }  // namespace
 
-Decoded decode_zoo(const uint8_t* h, int32_t) {
+Decoded decode_zoo(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
     if (le32(h + original_at) == 0) return skipped(empty_entry_size);
     if (h[deleted_at] != 0) return skipped(entry_size + le32(h + packed_at));
     Decoded d;
