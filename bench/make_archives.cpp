@@ -49,15 +49,20 @@ std::string short_name(int i) {
     return n;
 }
 
-Bytes zip(int count) {
+// With `descriptors`, as jar and zip writing to a pipe make them: the local
+// header holds no sizes, a data descriptor after the data does.
+Bytes zip(int count, bool descriptors = false) {
     Bytes b, central;
+    uint32_t flags = descriptors ? 8 : 0, local_size = descriptors ? 0 : 1;
     for (int i = 0; i < count; ++i) {
         std::string name = long_name(i);
         uint32_t offset = static_cast<uint32_t>(b.size());
-        u32(b, 0x04034b50); u16(b, 10); u16(b, 0); u16(b, 0); u16(b, dos_time); u16(b, dos_date);
-        u32(b, crc32(data, 1)); u32(b, 1); u32(b, 1); u16(b, static_cast<uint32_t>(name.size())); u16(b, 0);
+        u32(b, 0x04034b50); u16(b, 10); u16(b, flags); u16(b, 0); u16(b, dos_time); u16(b, dos_date);
+        u32(b, descriptors ? 0 : crc32(data, 1)); u32(b, local_size); u32(b, local_size);
+        u16(b, static_cast<uint32_t>(name.size())); u16(b, 0);
         text(b, name); u8(b, data[0]);
-        u32(central, 0x02014b50); u16(central, 20); u16(central, 10); u16(central, 0); u16(central, 0);
+        if (descriptors) { u32(b, 0x08074b50); u32(b, crc32(data, 1)); u32(b, 1); u32(b, 1); }
+        u32(central, 0x02014b50); u16(central, 20); u16(central, 10); u16(central, flags); u16(central, 0);
         u16(central, dos_time); u16(central, dos_date); u32(central, crc32(data, 1)); u32(central, 1);
         u32(central, 1); u16(central, static_cast<uint32_t>(name.size())); u16(central, 0); u16(central, 0);
         u16(central, 0); u16(central, 0); u32(central, 0); u32(central, offset); text(central, name);
@@ -105,6 +110,32 @@ Bytes lzh(int count) {
         uint32_t sum = 0;
         for (uint8_t c : h) sum += c;
         u8(b, static_cast<uint32_t>(h.size())); u8(b, sum & 0xFF);
+        b.insert(b.end(), h.begin(), h.end());
+        u8(b, data[0]);
+    }
+    u8(b, 0);
+    return b;
+}
+
+// Level-2 headers, today's default: name and directory in extended headers.
+Bytes lzh_level_2(int count) {
+    Bytes b;
+    for (int i = 0; i < count; ++i) {
+        std::string name = long_name(i);
+        std::string directory = name.substr(0, name.find('/')) + "\xff";
+        std::string file = name.substr(name.find('/') + 1);
+        Bytes h;
+        uint32_t total = 24 + 2 + 5 + 3 + static_cast<uint32_t>(file.size()) + 3 +
+                         static_cast<uint32_t>(directory.size());
+        u16(h, total); text(h, "-lh0-"); u32(h, 1); u32(h, 1); u32(h, 739269420); u8(h, 0x20); u8(h, 2);
+        u16(h, crc16(data, 1)); u8(h, 'U');
+        u16(h, 5); u8(h, 0); size_t crc_at = h.size(); u16(h, 0);
+        u16(h, 3 + static_cast<uint32_t>(file.size())); u8(h, 1); text(h, file);
+        u16(h, 3 + static_cast<uint32_t>(directory.size())); u8(h, 2); text(h, directory);
+        u16(h, 0);
+        uint16_t crc = crc16(h.data(), h.size());
+        h[crc_at] = crc & 0xFF;
+        h[crc_at + 1] = crc >> 8;
         b.insert(b.end(), h.begin(), h.end());
         u8(b, data[0]);
     }
@@ -171,6 +202,8 @@ int main(int argc, char** argv) {
     int count = std::atoi(argv[2]);
     bool ok = write(dir + "/bench.zip", zip(count)) && write(dir + "/bench.arj", arj(count)) &&
               write(dir + "/bench.lzh", lzh(count)) && write(dir + "/bench.arc", pak(count)) &&
-              write(dir + "/bench.hyp", hyp(count)) && write(dir + "/bench.zoo", zoo(count));
+              write(dir + "/bench.hyp", hyp(count)) && write(dir + "/bench.zoo", zoo(count)) &&
+              write(dir + "/bench.descriptors.zip", zip(count, true)) &&
+              write(dir + "/bench.level2.lzh", lzh_level_2(count));
     return ok ? 0 : 1;
 }

@@ -37,12 +37,14 @@ declare -A tools=(
   [arc]="arc l|nomarch -l|lsar -l"
   [hyp]=""
   [zoo]=""
+  [descriptors.zip]="unzip -l|unzip -Z1|7zz l|bsdtar -tvf|lsar -l"
+  [level2.lzh]="lha l|7zz l|bsdtar -tvf|lsar -l"
 )
 echo "Archives of $count entries, $(nproc) cores, $(date -u +%Y-%m-%d)."
 echo
 echo "| kind | file | cat (floor) | vmlist | fastest other tool | its time | vmlist faster by | vmlist peak memory |"
 echo "|---|---|---|---|---|---|---|---|"
-for kind in zip arj lzh arc hyp zoo; do
+for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
   f=bench.$kind
   floor=$(mean_ms "cat $f")
   ours=$(mean_ms "$bin/vmlist $f")
@@ -64,7 +66,7 @@ echo "|---|---|---|---|---|---|---|"
 printf '%s\n%s\n%s\n' /dev/null "$dir/view" cat > "$bin/vm.cfg.bench"
 cp "$bin/vm.cfg.bench" "$dir/vm.cfg"
 cp "$bin/vm" "$dir/vm"
-for kind in zip arj lzh arc hyp zoo; do
+for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
   f=bench.$kind
   # With no keyboard vm quits right after the first screen is drawn.
   screen=$(mean_ms "TERM=xterm $dir/vm $f </dev/null")

@@ -67,6 +67,8 @@ int ArcBrowser::detect() {
     count = 0;
     ratio_sum = total_original = total_packed = 0;
     zip_directory.reset();
+    last_unix_time = 0;
+    last_unix_stamp = dos_stamp_of_unix_time(0);
     read_header(0);
     if (starts_with(header, "\x1aST", 3) || starts_with(header, "\x1aHP", 3)) {
         kind = kind_hyp;
@@ -106,7 +108,12 @@ int ArcBrowser::next(std::string& line) {
         take_name(d.directory, d.name);
         original = d.original;
         packed = d.packed;
-        take_stamp(d.unix_time ? dos_stamp_of_unix_time(d.stamp) : d.stamp, d.date_first);
+        if (d.unix_time && d.stamp != last_unix_time) {
+            // Neighbouring entries often share a stamp: convert each one once.
+            last_unix_time = d.stamp;
+            last_unix_stamp = dos_stamp_of_unix_time(d.stamp);
+        }
+        take_stamp(d.unix_time ? last_unix_stamp : d.stamp, d.date_first);
         next_offset = static_cast<uint32_t>(std::min(reached, last_offset));
         break;
     }
@@ -132,13 +139,13 @@ void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
             return;
         }
     }
-    std::string text;
+    name_text.clear();
     if (directory.length > 0) {
-        append_field(text, directory);
-        if (!text.empty() && text.back() != '/') text += '/';
+        append_field(name_text, directory);
+        if (!name_text.empty() && name_text.back() != '/') name_text += '/';
     }
-    append_field(text, name);
-    item_name.assign(text.data(), static_cast<int32_t>(text.size()));
+    append_field(name_text, name);
+    item_name.assign(name_text.data(), static_cast<int32_t>(name_text.size()));
 }
 
 void ArcBrowser::append_field(std::string& text, const NameField& field) {

@@ -63,5 +63,8 @@ private:
     void append_field(std::string& text, const NameField& field);
 
     ZipDirectory zip_directory;
+    std::string name_text;  // a name being put together from its parts
+    uint32_t last_unix_time = 0;
+    uint32_t last_unix_stamp = 0;
     void take_stamp(uint32_t stamp, bool date_first);
 };

@@ -1,0 +1,210 @@
+// The header variants that today's archivers write, on byte-built archives:
+// zip sizes kept after the data, in zip64 fields or in the central directory,
+// and lzh level-2 headers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "archive/arc_browser.h"
+#include "support/builders.h"
+
+namespace {
+const uint32_t d93 = dos_date(1993, 6, 5), t1407 = dos_time(14, 7);
+
+std::vector<std::string> walk(const Bytes& bytes) {
+    ArcBrowser a("memory", bytes.data(), bytes.size());
+    std::vector<std::string> lines;
+    std::string line;
+    while (a.next(line)) lines.push_back(line);
+    return lines;
+}
+
+struct ZipEntry {
+    std::string name;
+    uint64_t original, packed;
+    uint16_t flags = 0;
+    Bytes local_extra = {};   // extra fields of the local header
+    bool local_sizes = true;  // false: the local header holds 0 (or 0xFFFFFFFF with zip64)
+    bool descriptor_signature = true;
+};
+
+Bytes zip64_field(std::vector<uint64_t> values) {
+    Bytes b;
+    b.u16(1).u16(static_cast<uint32_t>(8 * values.size()));
+    for (uint64_t v : values) b.u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32));
+    return b;
+}
+
+uint32_t low(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
+
+// Local headers, data and descriptors, then the central directory (in the
+// order given by `central_order`, all entries when empty) and its end record.
+Bytes zip_archive(const std::vector<ZipEntry>& entries, std::vector<size_t> central_order = {},
+                  bool zip64_end = false) {
+    Bytes b;
+    std::vector<uint64_t> offsets;
+    for (const ZipEntry& e : entries) {
+        offsets.push_back(b.size());
+        bool zip64 = !e.local_extra.empty() && e.local_extra[0] == 1;
+        uint32_t original = e.local_sizes ? low(e.original) : (zip64 ? 0xFFFFFFFFu : 0);
+        uint32_t packed = e.local_sizes ? low(e.packed) : (zip64 ? 0xFFFFFFFFu : 0);
+        b.text("PK").u8(3).u8(4).u16(45).u16(e.flags).u16(8).u16(t1407).u16(d93).u32(0);
+        b.u32(packed).u32(original).u16(static_cast<uint32_t>(e.name.size()));
+        b.u16(static_cast<uint32_t>(e.local_extra.size())).text(e.name).add(e.local_extra);
+        b.zeros(static_cast<size_t>(e.packed));
+        if (e.flags & 8) {
+            if (e.descriptor_signature) b.text("PK").u8(7).u8(8);
+            b.u32(0);
+            if (zip64) {
+                b.u32(static_cast<uint32_t>(e.packed)).u32(0).u32(static_cast<uint32_t>(e.original)).u32(0);
+            } else {
+                b.u32(static_cast<uint32_t>(e.packed)).u32(static_cast<uint32_t>(e.original));
+            }
+        }
+    }
+    if (central_order.empty())
+        for (size_t i = 0; i < entries.size(); ++i) central_order.push_back(i);
+    uint64_t central_at = b.size();
+    for (size_t i : central_order) {
+        const ZipEntry& e = entries[i];
+        std::vector<uint64_t> big;
+        if (e.original > 0xFFFFFFFFu) big.push_back(e.original);
+        if (e.packed > 0xFFFFFFFFu) big.push_back(e.packed);
+        if (zip64_end) big.push_back(offsets[i]);
+        Bytes extra = big.empty() ? Bytes() : zip64_field(big);
+        b.text("PK").u8(1).u8(2).u16(45).u16(45).u16(e.flags).u16(8).u16(t1407).u16(d93).u32(0);
+        b.u32(low(e.packed)).u32(low(e.original)).u16(static_cast<uint32_t>(e.name.size()));
+        b.u16(static_cast<uint32_t>(extra.size())).u16(0).u16(0).u16(0).u32(0);
+        b.u32(zip64_end ? 0xFFFFFFFFu : static_cast<uint32_t>(offsets[i])).text(e.name).add(extra);
+    }
+    uint64_t central_size = b.size() - central_at;
+    if (zip64_end) {
+        uint64_t end64_at = b.size();
+        b.text("PK").u8(6).u8(6).u32(44).u32(0).u16(45).u16(45).u32(0).u32(0);
+        b.u32(static_cast<uint32_t>(entries.size())).u32(0).u32(static_cast<uint32_t>(entries.size())).u32(0);
+        b.u32(static_cast<uint32_t>(central_size)).u32(0).u32(static_cast<uint32_t>(central_at)).u32(0);
+        b.text("PK").u8(6).u8(7).u32(0).u32(static_cast<uint32_t>(end64_at)).u32(0).u32(1);
+    }
+    uint32_t count = zip64_end ? 0xFFFF : static_cast<uint32_t>(entries.size());
+    b.text("PK").u8(5).u8(6).u16(0).u16(0).u16(count).u16(count).u32(static_cast<uint32_t>(central_size));
+    b.u32(zip64_end ? 0xFFFFFFFFu : static_cast<uint32_t>(central_at)).u16(9).text("a comment");
+    return b;
+}
+
+// A level-2 lzh header: the extended headers given as (type, data) pairs.
+Bytes lzh2_entry(uint32_t original, uint32_t packed, uint32_t unix_time,
+                 const std::vector<std::pair<uint8_t, std::string>>& extended, int total_adjust = 0) {
+    // Each size counts its type byte, its data and the size that follows.
+    Bytes chain;
+    chain.u16(extended.empty() ? 0 : static_cast<uint32_t>(extended[0].second.size() + 3));
+    for (size_t i = 0; i < extended.size(); ++i) {
+        chain.u8(extended[i].first).text(extended[i].second);
+        chain.u16(i + 1 < extended.size() ? static_cast<uint32_t>(extended[i + 1].second.size() + 3) : 0);
+    }
+    Bytes b;
+    uint32_t total = static_cast<uint32_t>(24 + chain.size()) + static_cast<uint32_t>(total_adjust);
+    b.u16(total).text("-lh5-").u32(packed).u32(original).u32(unix_time).u8(0x20).u8(2).u16(0).u8('U');
+    b.add(chain).zeros(packed);
+    return b;
+}
+
+std::string name_of(const std::string& line) { return line.substr(line.find(',', line.find(':')) + 1); }
+}  // namespace
+
+TEST(ZipVariants, SizesAfterTheDataComeFromTheCentralDirectory) {
+    Bytes zip = zip_archive({
+        {"first.txt", 1000, 300, 8},
+        {"no-signature.txt", 20, 7, 8, {}, false, false},
+        {"plain.txt", 10, 5},
+        {"sub/last.txt", 0, 0, 8, {}, false},
+    });
+    EXPECT_EQ(walk(zip), (std::vector<std::string>{
+                             "1000,300, 30,05-06-13,14:07,first.txt",
+                             "20,7, 35,05-06-13,14:07,no-signature.txt",
+                             "10,5, 50,05-06-13,14:07,plain.txt",
+                             "0,0,  0,05-06-13,14:07,sub/last.txt",
+                         }));
+}
+
+TEST(ZipVariants, Zip64SizesInTheLocalHeader) {
+    // zip reading standard input: 0xFFFFFFFF in the header, the sizes in the
+    // extra field; and the same written to a pipe, where the extra field holds
+    // zeros and the sizes follow the data.
+    Bytes zip = zip_archive({
+        {"-", 8893, 4200, 0, zip64_field({8893, 4200}), false},
+        {"piped", 70, 40, 8, zip64_field({0, 0}), false},
+        {"after", 3, 3},
+    });
+    EXPECT_EQ(walk(zip), (std::vector<std::string>{
+                             "8893,4200, 47,05-06-13,14:07,-",
+                             "70,40, 57,05-06-13,14:07,piped",
+                             "3,3,100,05-06-13,14:07,after",
+                         }));
+}
+
+TEST(ZipVariants, ASizePastFourGibibytesIsHeldNotWrapped) {
+    uint64_t huge = 0x100000005ull;
+    Bytes zip = zip_archive({{"huge", huge, 4, 0, zip64_field({huge, 4}), false}, {"next", 1, 1}});
+    std::vector<std::string> lines = walk(zip);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(',', 11)), "4294967295,4");
+    EXPECT_EQ(name_of(lines[1]), "next");
+}
+
+TEST(ZipVariants, CentralDirectoryOutOfOrderAndFoundThroughTheZip64End) {
+    Bytes zip = zip_archive({{"a", 11, 4, 8}, {"b", 22, 6, 8}, {"c", 33, 8, 8}}, {2, 0, 1}, true);
+    EXPECT_EQ(walk(zip), (std::vector<std::string>{
+                             "11,4, 36,05-06-13,14:07,a",
+                             "22,6, 27,05-06-13,14:07,b",
+                             "33,8, 24,05-06-13,14:07,c",
+                         }));
+}
+
+TEST(ZipVariants, WithoutACentralDirectoryTheLocalHeaderIsAllThereIs) {
+    // Cut before the central directory: the entry shows the local header's
+    // sizes, and the walk ends inside the data without looping.
+    Bytes zip = zip_archive({{"cut.txt", 500, 200, 8, {}, false}, {"more.txt", 500, 200, 8, {}, false}});
+    zip.resize(zip.size() / 2);
+    std::vector<std::string> lines = walk(zip);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "0,0,  0,05-06-13,14:07,cut.txt");
+}
+
+TEST(LzhLevel2, NameAndDirectoryFromTheExtendedHeaders) {
+    setenv("TZ", "VMT-5:30", 1);
+    tzset();
+    std::string long_name(90, 'n');
+    Bytes b;
+    // 1993-06-05 08:37:00 UTC is 14:07 half past five hours east.
+    uint32_t t = 739269420;
+    b.add(lzh2_entry(10, 5, t, {{0, "\x12\x34"}, {1, "a.txt"}}));
+    b.add(lzh2_entry(20, 4, t, {{1, long_name}, {2, "sub\xff" "deeper\xff"}}));
+    b.add(lzh2_entry(0, 0, t, {{2, "sub\xff"}}));
+    b.add(lzh2_entry(30, 6, t, {{2, "dir"}, {1, "x"}}));
+    b.u8(0);
+    EXPECT_EQ(walk(b), (std::vector<std::string>{
+                           "10,5, 50,05-06-13,14:07,a.txt",
+                           "20,4, 20,05-06-13,14:07,sub/deeper/" + long_name,
+                           "0,0,  0,05-06-13,14:07,sub/",
+                           "30,6, 20,05-06-13,14:07,dir/x",
+                       }));
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST(LzhLevel2, DamagedHeadersStillEnd) {
+    // An extended header reaching past the total size ends the chain; a total
+    // size too small for the level-2 fields is read as the older layout.
+    Bytes b;
+    b.add(lzh2_entry(10, 5, 0, {{1, "kept"}, {2, "lost\xff"}}, -4));
+    Bytes small = lzh2_entry(10, 2, 0, {});
+    small[0] = 20;
+    b.add(small);
+    std::vector<std::string> lines = walk(b);
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(name_of(lines[0]), "kept");
+    EXPECT_LE(lines.size(), 3u);
+}
