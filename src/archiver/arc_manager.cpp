@@ -19,14 +19,16 @@ int ArcManager::make_command(str& text, const char* name) {
     int32_t at_archive = text.search(archive_mark, 0);
     int32_t at_name = text.search(name_mark, 0);
     if (at_archive < 0 || at_name < 0) return 0;
-    std::string path = sh_quote(arc_name.c_str());
-    std::string entry = sh_quote(name);
+    std::string line = text.c_str();
+    std::optional<std::string> path = sh_word_at(line, static_cast<size_t>(at_archive), arc_name.c_str());
+    std::optional<std::string> entry = sh_word_at(line, static_cast<size_t>(at_name), name);
+    if (!path || !entry) return 0;
     if (at_name > at_archive) {
-        text.replace(name_mark, entry.c_str(), at_name, 1);
-        text.replace(archive_mark, path.c_str(), at_archive, 1);
+        text.replace(name_mark, entry->c_str(), at_name, 1);
+        text.replace(archive_mark, path->c_str(), at_archive, 1);
     } else {
-        text.replace(archive_mark, path.c_str(), at_archive, 1);
-        text.replace(name_mark, entry.c_str(), at_name, 1);
+        text.replace(archive_mark, path->c_str(), at_archive, 1);
+        text.replace(name_mark, entry->c_str(), at_name, 1);
     }
     return 1;
 }

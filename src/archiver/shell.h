@@ -1,11 +1,18 @@
 // The command processor: /bin/sh -c LINE, waited for.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The value as one single-quoted sh word: no byte of it can end the command,
 // start another one or redirect.
 std::string sh_quote(const char* value);
+
+// The value written so that, put into `line` at `at`, sh takes it as plain
+// text: one single-quoted piece, closing and reopening a quote that is open
+// there.  Nothing where no writing can make it plain text (inside a command
+// substitution or a here-document, in a comment, after a backslash or '$').
+std::optional<std::string> sh_word_at(const std::string& line, size_t at, const char* value);
 
 // Runs the line and waits for it; gives its exit status (-1 when it could not run).
 int run_shell(const char* line);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archiver/definitions.h"
+#include "archiver/shell.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -205,4 +206,43 @@ TEST_F(ArcManagerRecording, UnavailableCommandRingsThreeBellsAndRunsNothing) {
     ArcManager gone("/nonexistent/archive.zip");
     out = capture_stdout([&] { EXPECT_EQ(gone.run_command(5, "x"), 0); });
     EXPECT_EQ(out, "\a\a\a");
+}
+
+TEST_F(ArcManagerRecording, PlaceholdersInsideQuotesStayPlainText) {
+    // A template may quote its placeholders; the name still arrives whole and
+    // nothing in it is expanded.
+    const char* name = "$(touch pwned) `touch pwned` \"q\" 'it''s' \\ $HOME";
+    const std::string record = dir.file("record");
+    struct Case {
+        std::string template_text;
+        std::vector<std::string> args;
+    } cases[] = {
+        {record + " \"%a\" \"%f\"", {archive, name}},
+        {record + " '%a' '%f'", {archive, name}},
+        {record + " \"x%a\"y 'pre-%f-post'", {"x" + archive + "y", std::string("pre-") + name + "-post"}},
+    };
+    ArcManager m(archive.c_str());
+    for (const Case& c : cases) {
+        unlink(dir.file("args").c_str());
+        str line(c.template_text.c_str());
+        ASSERT_EQ(m.make_command(line, name), 1) << c.template_text;
+        run_shell(line.c_str());
+        EXPECT_EQ(recorded(), c.args) << c.template_text;
+        EXPECT_TRUE(work.list().empty()) << c.template_text;
+    }
+}
+
+TEST_F(ArcManagerRecording, PlaceholdersWhereNoQuotingHoldsAreRefused) {
+    // Inside a command substitution, a here-document or a comment, or after a
+    // backslash or a '$', sh would read the value as more than text.
+    const char* templates[] = {
+        "cmd %a \"$(echo %f)\"", "cmd %a `echo %f`", "cmd %a \\%f",  "cmd %a ${x:-%f}",
+        "cmd %a $%f",            "# cmd %a %f",      "cat <<E %a %f", "cmd \"%a\" \"\\%f\"",
+    };
+    ArcManager m(archive.c_str());
+    for (const char* t : templates) {
+        str line(t);
+        EXPECT_EQ(m.make_command(line, "$(touch pwned)"), 0) << t;
+        EXPECT_STREQ(line.c_str(), t);
+    }
 }
