@@ -228,8 +228,12 @@ int regXimp::find_match(const char* text, int32_t start, int exact) {
     const unsigned char* prog = reinterpret_cast<const unsigned char*>(program.c_str());
     int32_t end = program.length();
     if (*s == '\0') {
-        bool ok = end > 0 && (prog[0] == op_end_anchor ||
-                              (prog[0] == op_start_anchor && (end == 1 || prog[1] == op_end_anchor)));
+        // The rest of the program must hold at the end as well: "$x" does
+        // not match an empty text.
+        bool ok = end > 0 &&
+                  (prog[0] == op_end_anchor ||
+                   (prog[0] == op_start_anchor && (end == 1 || prog[1] == op_end_anchor))) &&
+                  match_here(0, s) != nullptr;
         if (ok) match_start = match_end = s;
         return ok;
     }

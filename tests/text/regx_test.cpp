@@ -34,6 +34,8 @@ TEST(Regx, MatchesTheTableOfCases) {
         {"a\\.c", "abc a.c", 0, 4, 3},   {"\\*", "a*", 0, 1, 1},       {"x$y", "x$y", 0, 0, 3},
         {"a^", "a^", 0, 0, 2},           {"[a-c-e]+", "-ebd", 0, 0, 3}, {"\\", "a\\", 0, 1, 1},
         {"[\\x41-C]+", "zABC", 0, 1, 3}, {"a*", "bbb", 0, 0, 1},
+        // On an empty text the whole program must hold, not only its first anchor.
+        {"$\n@", "", 0, -1, 0},          {"^$", "", 0, 0, 1},          {"^", "", 0, 0, 1},
     };
     for (const Case& c : cases) {
         int32_t len = 0;

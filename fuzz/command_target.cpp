@@ -1,0 +1,79 @@
+// Command lines from any template, archive path and entry name (split at the
+// first two zero bytes).  Property: sh reads the line made with the real
+// values exactly as the line made with two inert markers, but for the
+// markers' text, which is the values' text; so no byte of a value ends the
+// command, starts another, expands, substitutes or redirects.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archiver/arc_manager.h"
+#include "fuzz_target.h"
+#include "sh_words.h"
+
+namespace {
+const std::string archive_marker = "\x01" "A" "\x01", name_marker = "\x01" "N" "\x01";
+
+std::string take_part(const uint8_t*& data, size_t& size) {
+    const void* zero = std::memchr(data, 0, size);
+    size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
+    std::string part(reinterpret_cast<const char*>(data), n);
+    data += zero ? n + 1 : n;
+    size -= zero ? n + 1 : n;
+    return part;
+}
+
+int make(const std::string& template_text, const std::string& path, const std::string& name, std::string& line) {
+    ArcManager m(nullptr);
+    m.arc_name = path.c_str();
+    str text(template_text.c_str());
+    int made = m.make_command(text, name.c_str());
+    line = text.c_str();
+    return made;
+}
+
+std::string with_values(std::string text, const std::string& path, const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 3, archive_marker) == 0) {
+            out += path;
+            i += 3;
+        } else if (text.compare(i, 3, name_marker) == 0) {
+            out += name;
+            i += 3;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+}  // namespace
+
+FUZZ_TARGET(fuzz_command) {
+    std::string template_text = take_part(data, size);
+    std::string path = take_part(data, size);
+    std::string name = take_part(data, size);
+    if (template_text.find('\x01') != std::string::npos) return 0;
+
+    std::string line, marked;
+    int made = make(template_text, path, name, line);
+    FUZZ_CHECK(make(template_text, archive_marker, name_marker, marked) == made);
+    if (!made) {
+        FUZZ_CHECK(line == template_text);
+        return 0;
+    }
+    std::vector<ShToken> real = sh_tokens(line);
+    std::vector<ShToken> expected = sh_tokens(marked);
+    for (ShToken& t : expected) {
+        if (t.kind == ShToken::RawRest) {
+            // The values never land where sh reads more than words.
+            FUZZ_CHECK(t.text.find('\x01') == std::string::npos);
+        }
+        for (ShPart& p : t.parts) {
+            if (p.literal) p.text = with_values(p.text, path, name);
+            else FUZZ_CHECK(p.text.find('\x01') == std::string::npos);
+        }
+    }
+    FUZZ_CHECK(real == expected);
+    return 0;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Writes the seed inputs of the fuzz targets into DIR/<target>/, from the
+# test fixtures, the shipped definitions and, where the archivers are
+# installed, the listing corpus.
+#   bash fuzz/make-seeds.sh DIR
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$1
+mkdir -p "$out"/{walk,definitions,regex,command}
+
+# walk: every archive of the fixtures, the demo and the corpus, and a zoo
+# and a hyp archive as the walk tests build them.
+find "$root/tests/fixtures" "$root/demo" -type f ! -name '*.list' ! -name '*.sh' -exec cp {} "$out/walk/" \;
+if bash "$root/tests/corpus/make-corpus.sh" "$out/walk" >/dev/null 2>&1; then :; fi
+{ printf 'ZOO 2.10 Archive.\x1a'; head -c 24 /dev/zero
+  printf '\xdc\xa7\xc4\xfd\x01\x02'; head -c 8 /dev/zero; printf '\xa5\x1a\xe7\x70\x00\x00'
+  printf '\x05\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00'; head -c 7 /dev/zero
+  printf 'a.txt\x00'; head -c 27 /dev/zero; printf 'hello'; } > "$out/walk/seed.zoo"
+{ printf '\x1aST\x00\x05\x00\x00\x00\x05\x00\x00\x00\xe7\x70\xa5\x1a'; head -c 5 /dev/zero
+  printf '\x05a.txthello'; } > "$out/walk/seed.hyp"
+
+# definitions: the shipped file, and small ones in other shapes.
+cp "$root/archivers.def" "$out/definitions/archivers.def"
+printf 'ARCHIVER x\r\nExtensions zip arj\r\nOS2 extract x %%a %%f ; note\r\nend\r\n\x1atrailing' > "$out/definitions/dos-style"
+printf 'archiver y\nextension lzh\nos2 delete "y" %%a %%f\ndos add z\n' > "$out/definitions/no-end"
+
+# regex: pattern, text and replacement, separated by zero bytes.
+printf 'ab*c\0xabbbc ac\0[&]' > "$out/regex/closure"
+printf '^[a-c]+$\0abc\ncab\0-' > "$out/regex/anchors"
+printf '%%f\0unzip %%a %%F\0name' > "$out/regex/placeholder"
+printf '[^\\x41-Z].?\0ABCdef\0' > "$out/regex/class"
+
+# command: template, archive path and entry name, separated by zero bytes.
+n=0
+grep -E '^os2 ' "$root/archivers.def" | sed -E 's/^os2 [a-z]+ //' | while IFS= read -r t; do
+  n=$((n + 1))
+  printf '%s\0/home/u/old archives/x.zip\0sub/it'"'"'s; $(rm -rf ~) `x` "q".txt' "$t" > "$out/command/template-$n"
+done
+printf 'unzip "%%a" '"'"'%%f'"'"' >"%%a.log"\0a"b\0c'"'"'d' > "$out/command/quoted"
+printf 'x $(echo %%f) %%a\0p\0n' > "$out/command/refused"

@@ -1,0 +1,36 @@
+// The directory walk over any bytes: recognition, every layout, all reports.
+// Properties: the walk ends, and a second walk after detect lists the same.
+#include <string>
+#include <vector>
+
+#include "archive/arc_browser.h"
+#include "archive/report_format.h"
+#include "fuzz_target.h"
+
+FUZZ_TARGET(fuzz_walk) {
+    ArcBrowser a("fuzz input", data, size);
+    std::string line, report;
+    std::vector<std::string> first;
+    while (a.next(line)) {
+        first.push_back(line);
+        report.clear();
+        append_screen_entry(report, static_cast<uint32_t>(a.original), static_cast<uint32_t>(a.packed), a.ratio,
+                            a.day, a.month, a.year, a.hour, a.minute);
+        // Every advance is at least two bytes.
+        FUZZ_CHECK(first.size() <= size / 2 + 1);
+    }
+    a.top_report(report);
+    a.bottom_report(report);
+    report.clear();
+    append_screen_totals(report, a.total_original, a.total_packed, a.ratio_sum, static_cast<uint32_t>(a.count),
+                         "files");
+    FUZZ_CHECK(static_cast<size_t>(a.count) == first.size());
+    a.detect();
+    size_t i = 0;
+    while (a.next(line)) {
+        FUZZ_CHECK(i < first.size() && line == first[i]);
+        ++i;
+    }
+    FUZZ_CHECK(i == first.size());
+    return 0;
+}
