@@ -1,7 +1,9 @@
 // The run loop and the View, Unpack and Delete commands.
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "browser/abm.h"
@@ -23,6 +25,20 @@ void make_private_directory(const std::string& dir) {
     for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
         mkdir(dir.substr(0, slash).c_str(), 0700);
     mkdir(dir.c_str(), 0700);
+}
+
+// Each view gets a fresh private folder inside the view directory, removed
+// afterwards with whatever the archiver left in it: a failed or partial
+// extract, stored directories or a file of the same name leave nothing behind.
+std::string make_view_folder(const std::string& dir) {
+    std::string folder = dir + (dir.back() == '/' ? "" : "/") + "vm-XXXXXX";
+    return mkdtemp(folder.data()) ? folder : std::string();
+}
+
+void remove_tree(const std::string& path) {
+    // Depth first, and links are removed, never followed.
+    nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p), 0; }, 16,
+         FTW_DEPTH | FTW_PHYS);
 }
 
 std::string base_name(const std::string& name) {
@@ -83,12 +99,16 @@ void ABM::view() {
     // of the view directory, or without a view directory.
     if (stays_inside(name) && !dir.empty()) {
         make_private_directory(dir);
-        extract(name.c_str(), dir.c_str());
-        // The extract templates drop stored directories: the file lands
-        // directly in the view directory.
-        std::string path = add_backslash(dir) + base_name(name);
-        run_viewer(path);
-        unlink(path.c_str());
+        std::string folder = make_view_folder(dir);
+        if (!folder.empty()) {
+            extract(name.c_str(), folder.c_str());
+            // The shipped extract templates drop stored directories; others
+            // may keep them.
+            std::string path = folder + "/" + name;
+            if (access(path.c_str(), F_OK) != 0) path = folder + "/" + base_name(name);
+            run_viewer(path);
+            remove_tree(folder);
+        }
     }
     draw_screen();
 }

@@ -297,8 +297,12 @@ TEST(BrowserCommands, ViewExtractsIntoTheViewDirectoryShowsAndRemoves) {
     b.frontend.type(13);
     b.frontend.press(F10);
     EXPECT_EQ(b.run(), 1);
-    std::string view = b.dir.file("view");
-    EXPECT_EQ(tools.read("log"), view + "\n" + view + "/entry01.txt\ncontent of entry01.txt\n");
+    // The archiver runs in a fresh folder of the view directory, which is
+    // gone afterwards.
+    std::string log_text = tools.read("log");
+    std::string folder = log_text.substr(0, log_text.find('\n'));
+    EXPECT_EQ(folder.substr(0, folder.size() - 6), b.dir.file("view") + "/vm-");
+    EXPECT_EQ(log_text, folder + "\n" + folder + "/entry01.txt\ncontent of entry01.txt\n");
     EXPECT_TRUE(b.dir.list() == (std::vector<std::string>{"archivers.def", "test.zip", "view", "vm.cfg"}));
     EXPECT_EQ(b.abm->current, 0);
     EXPECT_EQ(b.shown_bar_row(), 0);

@@ -90,7 +90,10 @@ view)
   keys End; sleep 0.2; keys Enter
   wait_file "$work/viewed"
   wait_for "5Unpack"
-  [ "$(head -1 "$work/viewed")" = "$work/view/numbers.txt" ] || fail "viewed $(head -1 "$work/viewed")"
+  case "$(head -1 "$work/viewed")" in
+  "$work"/view/vm-??????/numbers.txt) ;;
+  *) fail "viewed $(head -1 "$work/viewed")" ;;
+  esac
   [ "$(sed -n 2p "$work/viewed")" = "1" ] && [ "$(tail -1 "$work/viewed")" = "2000" ] || fail "content shown"
   [ -z "$(ls -A "$work/view")" ] || fail "the view directory keeps $(ls -A "$work/view")"
   [ -z "$(ls -A "$work/cwd" | grep -v files.zip)" ] || fail "something landed in the current directory"
