@@ -54,7 +54,7 @@ if [ "$mode" = ci ]; then
 fi
 
 inputs=${2:-10000000}
-jobs=$(nproc)
+jobs=${FUZZ_JOBS:-$(nproc)}
 echo "| target | inputs | time | coverage (edges / features) | corpus | findings |"
 echo "|---|---|---|---|---|---|"
 for t in "${targets[@]}"; do

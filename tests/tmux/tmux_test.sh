@@ -68,6 +68,22 @@ screen)
   sed -n 4p "$work/colours" | grep -qF $'\e[96m\e[44m║' || fail "list colours after the bar"
   sed -n 25p "$work/colours" | grep -qF $'\e[37m\e[40m1' || fail "key number colours"
   ;;
+hostile)
+  # Names that would drive the terminal: they show as glyphs, and the screen
+  # and the window title stay as vm drew them.
+  mkdir "$work/names"
+  (cd "$work/names" &&
+   : > $'title\e]2;pwned\a.txt' && : > $'clear\e[2J\e[H.txt' && : > $'ctl\x01\x08\x7f.txt' &&
+   zip -q "$work/cwd/hostile.zip" -- *)
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' hostile.zip; sleep 30"
+  wait_for "3 files"
+  screen > "$work/screen"
+  grep -qF "clear←[2J←[H.txt" "$work/screen" || fail "escape sequence as glyphs"
+  grep -qF "title←]2;pwned•.txt" "$work/screen" || fail "title sequence as glyphs"
+  grep -qF "ctl☺◘⌂.txt" "$work/screen" || fail "control bytes as glyphs"
+  grep -qF "Original   Packed Ratio" "$work/screen" || fail "the screen was cleared"
+  [ "$(tmux -L "$socket" display -p -t vm '#{pane_title}')" != pwned ] || fail "the window title was set"
+  ;;
 keys)
   start "$build/tests/console_driver" "$work/keys"
   wait_for "ready"

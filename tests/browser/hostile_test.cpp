@@ -1,0 +1,211 @@
+// Hostile archives through the whole browser, on the in-memory console with
+// recording tools: View, Unpack and Delete on names made to break out of a
+// command line or a folder, or to drive the terminal, and on damaged sizes.
+// The tools receive exactly the name, nothing else runs, nothing outside the
+// view and current directories changes, and every cell shown is a glyph.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archiver/definitions.h"
+#include "browser/abm.h"
+#include "browser/cp437.h"
+#include "browser/memory_frontend.h"
+#include "support/builders.h"
+#include "support/temp_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr uint8_t Down = 80, F4 = 62, F8 = 66, F10 = 68;  // scan codes
+
+// Every file below the folder with its content, links as their targets.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string rel = fs::relative(e.path(), root).string();
+        if (e.is_symlink()) files[rel] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file()) files[rel] = read_whole_file(e.path().string());
+        else files[rel] = "/";
+    }
+    return files;
+}
+
+// One sandbox: the archive, the tools, a view directory and a current
+// directory, all below one root that is compared before and after.
+struct Sandbox {
+    TempDir root;
+    std::string archive = root.file("archive/test.zip");
+    std::string view = root.file("view");
+    std::string cwd = root.file("cwd");
+    std::string log = root.file("tools/log");
+
+    explicit Sandbox(const Bytes& zip) {
+        for (const char* d : {"archive", "tools", "view", "cwd"}) mkdir(root.file(d).c_str(), 0700);
+        root.write("archive/test.zip", std::string(zip.begin(), zip.end()));
+        // Each tool logs its arguments, NUL-separated and ended by a line
+        // feed; the extractor also writes the entry's last name component,
+        // as unzip -j does.
+        std::string record = "printf '%s\\0' \"$0\" \"$@\" >> '" + log + "'; printf '\\n' >> '" + log + "'\n";
+        root.write("tools/extract",
+                   "#!/bin/sh\n" + record + "n=${2##*/}\ncase \"$n\" in ''|.|..) ;; *) printf 'data' > \"./$n\" ;; esac\n",
+                   true);
+        root.write("tools/delete", "#!/bin/sh\n" + record, true);
+        root.write("tools/viewer", "#!/bin/sh\n" + record, true);
+        root.write("archivers.def", "archiver t\nextension zip\nos2 extract " + root.file("tools/extract") +
+                                        " %a %f\nos2 delete " + root.file("tools/delete") + " %a %f\nend\n");
+        root.write("vm.cfg", root.file("archivers.def") + "\n" + view + "\n" + root.file("tools/viewer") + "\n");
+    }
+
+    // Runs the browser from the current directory on the queued keys.
+    void run(MemoryFrontend& frontend) {
+        Console console(frontend);
+        char buf[4096];
+        std::string start = getcwd(buf, sizeof buf);
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        ABM abm(console, root.file("vm").c_str(), archive.c_str());
+        abm.run();
+        ASSERT_EQ(chdir(start.c_str()), 0);
+    }
+
+    std::vector<std::vector<std::string>> records() const {
+        std::vector<std::vector<std::string>> all;
+        std::string text = access(log.c_str(), F_OK) == 0 ? read_whole_file(log) : "";
+        std::vector<std::string> one;
+        for (size_t at = 0; at < text.size();) {
+            if (text[at] == '\n') {
+                all.push_back(one);
+                one.clear();
+                ++at;
+                continue;
+            }
+            size_t zero = text.find('\0', at);
+            one.push_back(text.substr(at, zero - at));
+            at = zero + 1;
+        }
+        return all;
+    }
+};
+
+Bytes zip_of(const std::vector<std::string>& names, uint32_t packed = 1) {
+    Bytes zip;
+    for (const std::string& n : names) zip.add(zip_local({n, 1, packed, dos_date(1993, 6, 5), dos_time(14, 7)}));
+    return zip.add(zip_central_start());
+}
+
+const std::vector<std::string> hostile_names = {
+    "a;touch pwned",
+    "$(touch pwned)",
+    "`touch pwned`",
+    "a|b&c>pwned<d",
+    "it's \"quoted\" \\ $HOME *",
+    "-rf",
+    "../up.txt",
+    "sub/../../up2.txt",
+    "/tmp/absolute.txt",
+    "ctl\x01\x07\x08\x7f.txt",
+    "esc\x1b]2;pwned\x07\x1b[2J\x1b[31m.txt",
+    "new\nline.txt",
+    "cr\rtab\t.txt",
+    "high\x9b\xff.txt",
+    "d/" + std::string(298, 'x'),
+};
+
+bool leads_out(const std::string& name) {
+    return name[0] == '/' || name.find("..") != std::string::npos;
+}
+
+void expect_every_cell_a_glyph(const MemoryFrontend& frontend) {
+    for (const Cell& cell : frontend.shown) {
+        char32_t c = cp437_to_unicode(cell.ch);
+        ASSERT_TRUE(c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) << int(cell.ch);
+    }
+}
+}  // namespace
+
+TEST(Hostile, EachCommandHandsOverExactlyTheName) {
+    Sandbox box(zip_of(hostile_names));
+    std::map<std::string, std::string> before = snapshot(box.root.path);
+    MemoryFrontend frontend;
+    // On every entry in turn: View (Enter), Unpack (F4) and Delete (F8);
+    // after each command the bar is back on the first entry.
+    for (size_t i = 0; i < hostile_names.size(); ++i) {
+        for (uint8_t command : {uint8_t(0), F4, F8}) {
+            for (size_t k = 0; k < i; ++k) frontend.press(Down);
+            if (command == 0) frontend.type(13);
+            else frontend.press(command);
+        }
+    }
+    frontend.press(F10);
+    box.run(frontend);
+
+    std::vector<std::vector<std::string>> expected;
+    std::string extract = box.root.file("tools/extract"), del = box.root.file("tools/delete");
+    std::string viewer = box.root.file("tools/viewer");
+    for (const std::string& name : hostile_names) {
+        if (!leads_out(name)) {
+            expected.push_back({extract, box.archive, name});
+        }
+        expected.push_back({extract, box.archive, name});
+        expected.push_back({del, box.archive, name});
+    }
+    std::vector<std::vector<std::string>> got = box.records();
+    // The viewer's records name a fresh folder; set them apart.
+    std::vector<std::vector<std::string>> tools_but_viewer;
+    for (const auto& r : got) {
+        if (r[0] == viewer) {
+            ASSERT_EQ(r.size(), 2u);
+            EXPECT_EQ(r[1].rfind(box.view + "/vm-", 0), 0u) << r[1];
+        } else {
+            tools_but_viewer.push_back(r);
+        }
+    }
+    EXPECT_EQ(tools_but_viewer, expected);
+
+    // Nothing ran but the tools: no file "pwned" anywhere; the view directory is
+    // empty again; only the current directory has new files, the ones the
+    // extractor wrote there.
+    std::map<std::string, std::string> after = snapshot(box.root.path);
+    for (const auto& [path, content] : after) {
+        EXPECT_NE(fs::path(path).filename(), "pwned") << path;
+        if (path.rfind("cwd/", 0) == 0 || path == "tools/log") continue;
+        EXPECT_TRUE(before.count(path)) << "new: " << path;
+    }
+    for (const auto& [path, content] : before) {
+        if (path == "tools/log") continue;
+        ASSERT_TRUE(after.count(path)) << "gone: " << path;
+        EXPECT_EQ(after[path], content) << "changed: " << path;
+    }
+    EXPECT_TRUE(fs::is_empty(box.view));
+    expect_every_cell_a_glyph(frontend);
+}
+
+TEST(Hostile, DamagedSizesListWhatTheyCanAndCommandsStillWork) {
+    // The first entry claims more packed bytes than the file holds: the walk
+    // lists it and ends.
+    Bytes zip;
+    zip.add(zip_local({"huge;$(touch pwned)", 1, 1, 0, 0}));
+    for (size_t i = 18; i < 26; ++i) zip[i] = 0xF0 | (i % 4 == 2 ? 0 : 0x0F);  // both sizes 0xFFFFFFF0
+    zip.add(zip_local({"never", 1, 1, 0, 0}));
+    Sandbox box(zip);
+    MemoryFrontend frontend;
+    frontend.type(13);
+    frontend.press(F4);
+    frontend.press(F8);
+    frontend.press(F10);
+    box.run(frontend);
+    std::string extract = box.root.file("tools/extract"), del = box.root.file("tools/delete");
+    std::vector<std::vector<std::string>> got;
+    for (const auto& r : box.records())
+        if (r[0] != box.root.file("tools/viewer")) got.push_back(r);
+    std::string name = "huge;$(touch pwned)";
+    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{
+                       {extract, box.archive, name}, {extract, box.archive, name}, {del, box.archive, name}}));
+    for (const auto& [path, content] : snapshot(box.root.path)) EXPECT_NE(fs::path(path).filename(), "pwned");
+    expect_every_cell_a_glyph(frontend);
+}
