@@ -4,7 +4,8 @@
 #   bash fuzz/run.sh ci [SECONDS]        each target SECONDS (60), side by side;
 #                                        fails on any crash, leak, sanitizer
 #                                        report, failed property or timeout
-#   bash fuzz/run.sh campaign [INPUTS]   each target in turn on every core until
+#   bash fuzz/run.sh campaign [INPUTS [TARGET...]]
+#                                        each target in turn on every core until
 #                                        it has run INPUTS inputs (10,000,000);
 #                                        prints the figures for fuzz/README.md
 # Inputs that fail are left in build-fuzz/findings/<target>/.
@@ -54,6 +55,7 @@ if [ "$mode" = ci ]; then
 fi
 
 inputs=${2:-10000000}
+[ $# -gt 2 ] && targets=("${@:3}")
 jobs=${FUZZ_JOBS:-$(nproc)}
 echo "| target | inputs | time | coverage (edges / features) | corpus | findings |"
 echo "|---|---|---|---|---|---|"

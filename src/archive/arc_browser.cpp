@@ -155,8 +155,8 @@ void ArcBrowser::append_field(std::string& text, const NameField& field) {
     uint64_t stop = begin;
     while (stop < in_header && header[stop] != 0) ++stop;
     if (stop > begin) text.append(reinterpret_cast<const char*>(header) + begin, static_cast<size_t>(stop - begin));
-    if (stop >= in_header && end > header_size && read_count == header_size) {
-        uint64_t from = std::max<uint64_t>(begin, header_size);
+    uint64_t from = std::max<uint64_t>(begin, header_size);
+    if (stop >= in_header && from < end && read_count == header_size) {
         std::vector<uint8_t> rest(static_cast<size_t>(end - from));
         int32_t got = in.read_at(next_offset + from, rest.data(), static_cast<int32_t>(rest.size()));
         const void* zero = std::memchr(rest.data(), 0, static_cast<size_t>(got));

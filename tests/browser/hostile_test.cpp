@@ -45,16 +45,17 @@ struct Sandbox {
     std::string cwd = root.file("cwd");
     std::string log = root.file("tools/log");
 
-    explicit Sandbox(const Bytes& zip) {
+    // As unzip -j does: the entry's last name component, in the current directory.
+    static constexpr const char* unzip_like =
+        "n=${2##*/}\ncase \"$n\" in ''|.|..) ;; *) printf 'data' > \"./$n\" ;; esac\n";
+
+    explicit Sandbox(const Bytes& zip, const std::string& extract_body = unzip_like) {
         for (const char* d : {"archive", "tools", "view", "cwd"}) mkdir(root.file(d).c_str(), 0700);
         root.write("archive/test.zip", std::string(zip.begin(), zip.end()));
         // Each tool logs its arguments, NUL-separated and ended by a line
-        // feed; the extractor also writes the entry's last name component,
-        // as unzip -j does.
+        // feed; the extractor then does what it is given to do.
         std::string record = "printf '%s\\0' \"$0\" \"$@\" >> '" + log + "'; printf '\\n' >> '" + log + "'\n";
-        root.write("tools/extract",
-                   "#!/bin/sh\n" + record + "n=${2##*/}\ncase \"$n\" in ''|.|..) ;; *) printf 'data' > \"./$n\" ;; esac\n",
-                   true);
+        root.write("tools/extract", "#!/bin/sh\n" + record + extract_body, true);
         root.write("tools/delete", "#!/bin/sh\n" + record, true);
         root.write("tools/viewer", "#!/bin/sh\n" + record, true);
         root.write("archivers.def", "archiver t\nextension zip\nos2 extract " + root.file("tools/extract") +
@@ -208,4 +209,86 @@ TEST(Hostile, DamagedSizesListWhatTheyCanAndCommandsStillWork) {
                        {extract, box.archive, name}, {extract, box.archive, name}, {del, box.archive, name}}));
     for (const auto& [path, content] : snapshot(box.root.path)) EXPECT_NE(fs::path(path).filename(), "pwned");
     expect_every_cell_a_glyph(frontend);
+}
+
+namespace {
+struct Fault {
+    const char* what;
+    std::string extract_body;  // what the extractor does besides recording
+    size_t listed_after_delete;
+};
+
+std::vector<std::string> names_of(const std::vector<std::vector<std::string>>& records) {
+    std::vector<std::string> tools;
+    for (const auto& r : records) tools.push_back(fs::path(r[0]).filename().string() + " " + r.back());
+    return tools;
+}
+}  // namespace
+
+TEST(Faults, TheArchiveOrTheArchiverFailsWhileShown) {
+    // View (which runs the extractor, which brings the fault about), then
+    // Delete, which reads the archive again, then View and Unpack on what is
+    // left: vm goes on, lists what the file now holds, and leaves no file in
+    // the view directory.
+    Bytes three = zip_of({"one.txt", "two.txt", "three.txt"});
+    std::string first_entry_only = std::to_string(zip_of({"one.txt"}).size() - 4);
+    Fault faults[] = {
+        {"vanishes", "rm -f \"$1\"; exit 1\n", 0},
+        {"is truncated", "head -c " + first_entry_only + " \"$1\" > \"$1.t\" && mv \"$1.t\" \"$1\"\n", 1},
+        {"is replaced by a text", "echo 'no archive' > \"$1\"\n", 0},
+        {"has its extractor fail and hang up its output", "exec >&- 2>&-; printf partial > \"./${2##*/}\"; exit 3\n", 3},
+        {"has no extractor", "exec /nonexistent/unzip \"$@\"\n", 3},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        Sandbox box(three, f.extract_body);
+        MemoryFrontend frontend;
+        frontend.type(13);
+        frontend.press(F8);
+        frontend.type(13);
+        frontend.press(F4);
+        frontend.press(F10);
+        box.run(frontend);
+        std::vector<std::string> expected = {"extract one.txt", "viewer " + box.view, "delete one.txt"};
+        if (f.listed_after_delete > 0) expected.insert(expected.end(), {"extract one.txt", "viewer " + box.view,
+                                                                        "extract one.txt"});
+        std::vector<std::string> got = names_of(box.records());
+        for (std::string& g : got)
+            if (g.rfind("viewer ", 0) == 0) g = "viewer " + box.view;
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(fs::is_empty(box.view));
+        expect_every_cell_a_glyph(frontend);
+    }
+}
+
+TEST(Faults, AViewDirectoryThatCannotBeMadeRunsNothing) {
+    Sandbox box(zip_of({"one.txt"}));
+    box.root.write("blocker", "a file where the view directory should be");
+    box.root.write("vm.cfg", box.root.file("archivers.def") + "\n" + box.root.file("blocker/view") + "\n" +
+                                 box.root.file("tools/viewer") + "\n");
+    MemoryFrontend frontend;
+    frontend.type(13);
+    frontend.press(F4);
+    frontend.press(F10);
+    box.run(frontend);
+    EXPECT_EQ(names_of(box.records()), (std::vector<std::string>{"extract one.txt"}));
+}
+
+TEST(Faults, ADefinitionFileThatIsAFolderMakesEveryCommandUnavailable) {
+    Sandbox box(zip_of({"one.txt"}));
+    box.root.write("vm.cfg", box.root.file("tools") + "\n" + box.view + "\n" + box.root.file("tools/viewer") + "\n");
+    MemoryFrontend frontend;
+    frontend.type(13);
+    frontend.press(F4);
+    frontend.press(F8);
+    frontend.press(F10);
+    box.run(frontend);
+    // The unavailable commands ring; the viewer is still asked to show
+    // what was to be extracted.
+    std::vector<std::string> got = names_of(box.records());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].rfind("viewer " + box.view + "/vm-", 0), 0u);
+    EXPECT_EQ(CommandTable.size(), static_cast<size_t>(command_table_size));
+    for (const str& t : CommandTable) EXPECT_STREQ(t.c_str(), not_available);
+    EXPECT_TRUE(fs::is_empty(box.view));
 }
