@@ -14,14 +14,6 @@
 namespace {
 const std::string archive_marker = "\x01" "A" "\x01", name_marker = "\x01" "N" "\x01";
 
-std::string take_part(const uint8_t*& data, size_t& size) {
-    const void* zero = std::memchr(data, 0, size);
-    size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
-    std::string part(reinterpret_cast<const char*>(data), n);
-    data += zero ? n + 1 : n;
-    size -= zero ? n + 1 : n;
-    return part;
-}
 
 int make(const std::string& template_text, const std::string& path, const std::string& name, std::string& line) {
     ArcManager m(nullptr);

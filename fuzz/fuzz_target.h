@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #ifdef VM_FUZZER_MAIN
 #define FUZZ_TARGET(name)                                                             \
@@ -26,6 +28,17 @@
             std::abort();                                                             \
         }                                                                             \
     } while (0)
+
+// The input up to its next zero byte, which is passed over.
+inline std::string take_part(const uint8_t*& data, size_t& size) {
+    const void* zero = std::memchr(data, 0, size);
+    size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
+    std::string part(reinterpret_cast<const char*>(data), n);
+    size_t used = zero ? n + 1 : n;
+    data += used;
+    size -= used;
+    return part;
+}
 
 int fuzz_walk(const uint8_t* data, size_t size);
 int fuzz_definitions(const uint8_t* data, size_t size);

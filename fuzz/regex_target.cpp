@@ -10,17 +10,6 @@
 #include "text/regx.h"
 #include "text/str.h"
 
-namespace {
-std::string take_part(const uint8_t*& data, size_t& size) {
-    const void* zero = std::memchr(data, 0, size);
-    size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
-    std::string part(reinterpret_cast<const char*>(data), n);
-    data += zero ? n + 1 : n;
-    size -= zero ? n + 1 : n;
-    return part;
-}
-}  // namespace
-
 FUZZ_TARGET(fuzz_regex) {
     std::string pattern = take_part(data, size);
     std::string text = take_part(data, size);

@@ -46,22 +46,27 @@ uint64_t ArchiveFile::end_position() const {
     return static_cast<uint64_t>(st.st_size);
 }
 
+size_t ArchiveFile::read_past_window(uint64_t offset, uint8_t* out, size_t count) {
+    if (!good() || offset > static_cast<uint64_t>(INT64_MAX)) return 0;
+    if (bytes) {
+        size_t n = offset < bytes_size ? static_cast<size_t>(std::min<uint64_t>(count, bytes_size - offset)) : 0;
+        if (n > 0) std::memcpy(out, bytes + offset, n);
+        return n;
+    }
+    ssize_t got;
+    do {
+        got = pread(fd, out, count, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
 bool ArchiveFile::fill(uint64_t offset, int32_t count) {
     uint64_t window_end = window_start + window_length;
     bool dense = window_length > 0 && offset >= window_start && offset - window_end < dense_window;
     size_t want = std::max(static_cast<size_t>(count), dense ? dense_window : sparse_window);
     if (window.size() < want) window.resize(want);
-    ssize_t got;
-    if (bytes) {
-        got = offset < bytes_size ? static_cast<ssize_t>(std::min<uint64_t>(want, bytes_size - offset)) : 0;
-        if (got > 0) std::memcpy(window.data(), bytes + offset, static_cast<size_t>(got));
-    } else {
-        do {
-            got = pread(fd, window.data(), want, static_cast<off_t>(offset));
-        } while (got < 0 && errno == EINTR);
-    }
     window_start = offset;
-    window_length = got > 0 ? static_cast<size_t>(got) : 0;
+    window_length = read_past_window(offset, window.data(), want);
     window_reaches_end = window_length < want;
     return window_length > 0;
 }

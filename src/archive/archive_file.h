@@ -23,6 +23,9 @@ public:
     // Copies up to `count` bytes from `offset`; gives the number delivered.
     int32_t read_at(uint64_t offset, uint8_t* out, int32_t count);
     uint64_t end_position() const;
+    // Reads without touching the window, for a second reader elsewhere in
+    // the file; gives the number of bytes delivered.
+    size_t read_past_window(uint64_t offset, uint8_t* out, size_t count);
 
 private:
     bool fill(uint64_t offset, int32_t count);

@@ -18,6 +18,7 @@
 #include "archive/zip_directory.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "archive/archive_file.h"
 #include "archive/header.h"
@@ -29,10 +30,21 @@ constexpr uint32_t end_size = 22, locator_size = 20, end64_size = 56, record_siz
 constexpr uint32_t longest_comment = 0xFFFF;
 constexpr uint16_t zip64_id = 1;
 
-bool read_exactly(ArchiveFile& file, uint64_t at, uint8_t* out, uint32_t count) {
-    return file.read_at(at, out, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
-}
+constexpr size_t chunk_size = 64 * 1024;
 }  // namespace
+
+// The directory is read through a window of its own, so that the walk's
+// window over the local headers stays where it is.
+bool ZipDirectory::read_exactly(ArchiveFile& file, uint64_t at, uint8_t* out, uint32_t count) {
+    if (at < chunk_start || at + count > chunk_start + chunk_length) {
+        chunk.resize(std::max<size_t>(chunk_size, count));
+        chunk_start = at;
+        chunk_length = file.read_past_window(at, chunk.data(), chunk.size());
+        if (count > chunk_length) return false;
+    }
+    std::memcpy(out, chunk.data() + (at - chunk_start), count);
+    return true;
+}
 
 bool read_zip64_sizes(const uint8_t* extra, uint32_t length, ZipSizes& sizes, uint64_t* local_offset) {
     for (uint32_t at = 0; at + 4 <= length;) {
@@ -56,13 +68,33 @@ bool read_zip64_sizes(const uint8_t* extra, uint32_t length, ZipSizes& sizes, ui
 }
 
 void ZipDirectory::reset() {
-    loaded = false;
+    found = indexed = false;
+    cursor = start = 0;
+    chunk_start = chunk_length = 0;
     records.clear();
     records.shrink_to_fit();
 }
 
+// The records normally stand in the order of the local headers, which the
+// walk visits in turn: a cursor that moves along them finds each one at no
+// cost in memory.  Only when a record is out of that order are they all
+// read into an index.
 bool ZipDirectory::sizes_of(ArchiveFile& file, uint64_t local_offset, ZipSizes& sizes) {
-    if (!loaded) load(file);
+    if (!found) {
+        found = true;
+        if (!find_directory(file, start)) return false;
+        cursor = start;
+    }
+    if (!indexed) {
+        Record r{};
+        while (read_record(file, cursor, r) && r.local_offset < local_offset) {
+        }
+        if (r.local_offset == local_offset) {
+            sizes = r.sizes;
+            return true;
+        }
+        build_index(file);
+    }
     auto it = std::lower_bound(records.begin(), records.end(), local_offset,
                                [](const Record& r, uint64_t offset) { return r.local_offset < offset; });
     if (it == records.end() || it->local_offset != local_offset) return false;
@@ -93,28 +125,30 @@ bool ZipDirectory::find_directory(ArchiveFile& file, uint64_t& start) {
     return false;
 }
 
-void ZipDirectory::load(ArchiveFile& file) {
-    loaded = true;
-    uint64_t at = 0;
-    if (!find_directory(file, at)) return;
+bool ZipDirectory::read_record(ArchiveFile& file, uint64_t& at, Record& record) {
+    uint8_t r[record_size];
+    if (!read_exactly(file, at, r, record_size) || le32(r) != record_signature) return false;
+    uint32_t n = le16(r + 28), e = le16(r + 30), c = le16(r + 32);
+    record = {le32(r + 42), {le32(r + 24), le32(r + 20)}};
+    if (e > 0) {
+        uint8_t extra[0xFFFF];
+        if (read_exactly(file, at + record_size + n, extra, e)) {
+            read_zip64_sizes(extra, e, record.sizes, &record.local_offset);
+        }
+    }
+    at += record_size + n + e + c;
+    return true;
+}
+
+void ZipDirectory::build_index(ArchiveFile& file) {
+    indexed = true;
     // Each record takes 46 bytes at least, which bounds the count by the file.
     uint64_t most = file.end_position() / record_size;
-    std::vector<uint8_t> extra;
-    while (records.size() < most) {
-        uint8_t r[record_size];
-        if (!read_exactly(file, at, r, record_size) || le32(r) != record_signature) break;
-        uint32_t n = le16(r + 28), e = le16(r + 30), c = le16(r + 32);
-        Record record{le32(r + 42), {le32(r + 24), le32(r + 20)}};
-        extra.resize(e);
-        if (e > 0 && read_exactly(file, at + record_size + n, extra.data(), e)) {
-            read_zip64_sizes(extra.data(), e, record.sizes, &record.local_offset);
-        }
-        records.push_back(record);
-        at += record_size + n + e + c;
-    }
-    if (!std::is_sorted(records.begin(), records.end(),
-                        [](const Record& a, const Record& b) { return a.local_offset < b.local_offset; })) {
-        std::stable_sort(records.begin(), records.end(),
-                         [](const Record& a, const Record& b) { return a.local_offset < b.local_offset; });
+    uint64_t at = start;
+    Record record{};
+    while (records.size() < most && read_record(file, at, record)) records.push_back(record);
+    auto by_offset = [](const Record& a, const Record& b) { return a.local_offset < b.local_offset; };
+    if (!std::is_sorted(records.begin(), records.end(), by_offset)) {
+        std::stable_sort(records.begin(), records.end(), by_offset);
     }
 }

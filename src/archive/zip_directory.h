@@ -1,7 +1,8 @@
 // The sizes that a zip keeps in its central directory, for the entries whose
-// local header does not hold them.  Read once, on the first such entry.
+// local header does not hold them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,9 +32,17 @@ private:
         uint64_t local_offset;
         ZipSizes sizes;
     };
-    void load(ArchiveFile& file);
     bool find_directory(ArchiveFile& file, uint64_t& start);
+    bool read_record(ArchiveFile& file, uint64_t& at, Record& record);
+    bool read_exactly(ArchiveFile& file, uint64_t at, uint8_t* out, uint32_t count);
+    void build_index(ArchiveFile& file);
 
-    bool loaded = false;
-    std::vector<Record> records;  // by local offset
+    bool found = false;    // the end record has been looked for
+    uint64_t start = 0;    // of the first record
+    uint64_t cursor = 0;   // of the next record in order
+    bool indexed = false;  // the records are in `records`, by local offset
+    std::vector<Record> records;
+    std::vector<uint8_t> chunk;  // bytes of the directory from chunk_start
+    uint64_t chunk_start = 0;
+    size_t chunk_length = 0;
 };
