@@ -1,8 +1,10 @@
 #include "text/regx.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
+constexpr size_t no_bit = static_cast<size_t>(-1);
 
 bool is_operator_byte(unsigned char b) {
     switch (b) {
@@ -177,6 +179,54 @@ bool regXimp::element_matches(int32_t pc, const char* at) const {
 }
 
 // Gives the position behind the match of the program from `pc` on, or null.
+const char* regXimp::match_repetition(int32_t pc, const char* at) const {
+    int32_t end = program.length();
+    int32_t e = pc + 1;
+    int32_t rest = e + element_size(e);
+    if (static_cast<unsigned char>(program.c_str()[pc]) == op_one_or_more) {
+        if (!element_matches(e, at)) return nullptr;
+        ++at;
+    }
+    const char* least = at;
+    while (element_matches(e, at)) ++at;
+    if (rest >= end) return at;
+    for (;;) {
+        ++steps;
+        if (const char* r = match_here(rest, at)) return r;
+        if (at == least) return nullptr;
+        --at;
+    }
+}
+
+// Whether the repetition at `pc` is known to fail at `at`; `bit` is where
+// its failure is kept, or stays no_bit while failures are not kept yet.
+bool regXimp::known_to_fail(int32_t pc, const char* at, size_t& bit) const {
+    constexpr uint64_t steps_before_remembering = 100000;
+    if (failed.empty()) {
+        if (steps < steps_before_remembering) return false;
+        const unsigned char* prog = reinterpret_cast<const unsigned char*>(program.c_str());
+        int32_t end = program.length();
+        repetition_of.assign(static_cast<size_t>(end), -1);
+        repetitions = 0;
+        for (int32_t p = 0; p < end;) {
+            unsigned char b = prog[p];
+            if (b == op_zero_or_more || b == op_one_or_more || b == op_zero_or_one) {
+                if (b != op_zero_or_one) repetition_of[static_cast<size_t>(p)] = repetitions++;
+                p += 1 + element_size(p + 1);
+            } else if (b == op_end_anchor || b == op_start_anchor) {
+                ++p;
+            } else {
+                p += element_size(p);
+            }
+        }
+        positions = std::strlen(search_begin) + 1;
+        failed.assign((static_cast<size_t>(repetitions) * positions + 63) / 64, 0);
+    }
+    int32_t slot = repetition_of[static_cast<size_t>(pc)];
+    bit = static_cast<size_t>(slot) * positions + static_cast<size_t>(at - search_begin);
+    return (failed[bit / 64] >> (bit % 64)) & 1;
+}
+
 const char* regXimp::match_here(int32_t pc, const char* at) const {
     const unsigned char* prog = reinterpret_cast<const unsigned char*>(program.c_str());
     int32_t end = program.length();
@@ -189,20 +239,11 @@ const char* regXimp::match_here(int32_t pc, const char* at) const {
             continue;
         }
         if (b == op_zero_or_more || b == op_one_or_more) {
-            int32_t e = pc + 1;
-            int32_t rest = e + element_size(e);
-            if (b == op_one_or_more) {
-                if (!element_matches(e, at)) return nullptr;
-                ++at;
-            }
-            const char* least = at;
-            while (element_matches(e, at)) ++at;
-            if (rest >= end) return at;
-            for (;;) {
-                if (const char* r = match_here(rest, at)) return r;
-                if (at == least) return nullptr;
-                --at;
-            }
+            size_t bit = no_bit;
+            if (known_to_fail(pc, at, bit)) return nullptr;
+            const char* r = match_repetition(pc, at);
+            if (!r && bit != no_bit) failed[bit / 64] |= uint64_t{1} << (bit % 64);
+            return r;
         }
         if (b == op_end_anchor) {
             if (*at != '\0' && *at != '\n') return nullptr;
@@ -225,6 +266,8 @@ int regXimp::find_match(const char* text, int32_t start, int exact) {
     exact_case = exact;
     const char* s = text + start;
     search_begin = s;
+    steps = 0;
+    failed.clear();
     const unsigned char* prog = reinterpret_cast<const unsigned char*>(program.c_str());
     int32_t end = program.length();
     if (*s == '\0') {

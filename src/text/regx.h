@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "text/str.h"
 
@@ -37,8 +38,18 @@ private:
     int32_t element_size(int32_t pc) const;
     bool element_matches(int32_t pc, const char* at) const;
     const char* match_here(int32_t pc, const char* at) const;
+    const char* match_repetition(int32_t pc, const char* at) const;
+    bool known_to_fail(int32_t pc, const char* at, size_t& bit) const;
 
     const char* search_begin = nullptr;
+    // Backtracking over several repetitions can take exponential time.  Once
+    // a search has taken many steps, the failures of each repetition at each
+    // text position are remembered, which keeps it polynomial.
+    mutable uint64_t steps = 0;
+    mutable std::vector<uint64_t> failed;      // a bit per repetition and position
+    mutable std::vector<int32_t> repetition_of;  // by program position, -1 for others
+    mutable int32_t repetitions = 0;
+    mutable size_t positions = 0;
 };
 
 class regX {

@@ -106,3 +106,15 @@ TEST(Regx, AssignmentRecompiles) {
     rx = "*";
     EXPECT_TRUE(rx.invalid());
 }
+
+TEST(Regx, ManyRepetitionsThatFailEndInGoodTime) {
+    // Plain backtracking would try every way of sharing the a's among the
+    // repetitions: some 10^13 steps here.
+    std::string text(1000, 'a');
+    int32_t len = 0;
+    EXPECT_EQ(find("a*a*a*a*a*a*b", text.c_str(), 0, &len), -1);
+    EXPECT_EQ(find("[^]+.+a*.+a*^.", text.c_str(), 0, &len), -1);
+    text += "b";
+    EXPECT_EQ(find("a*a*a*a*a*a*b", text.c_str(), 0, &len), 0);
+    EXPECT_EQ(len, 1001);
+}
