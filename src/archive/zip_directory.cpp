@@ -87,9 +87,10 @@ bool ZipDirectory::sizes_of(ArchiveFile& file, uint64_t local_offset, ZipSizes& 
     }
     if (!indexed) {
         Record r{};
-        while (read_record(file, cursor, r) && r.local_offset < local_offset) {
+        bool read = false;
+        while ((read = read_record(file, cursor, r)) && r.local_offset < local_offset) {
         }
-        if (r.local_offset == local_offset) {
+        if (read && r.local_offset == local_offset) {
             sizes = r.sizes;
             return true;
         }

@@ -208,3 +208,15 @@ TEST(LzhLevel2, DamagedHeadersStillEnd) {
     EXPECT_EQ(name_of(lines[0]), "kept");
     EXPECT_LE(lines.size(), 3u);
 }
+
+TEST(ZipVariants, ADamagedCentralRecordLeavesTheLocalSizes) {
+    // zip writing to a pipe knows the original size before the data: it is
+    // in the local header; a central record that cannot be read changes nothing.
+    Bytes zip = zip_archive({{"piped.txt", 240, 11, 8, {}, false}});
+    zip[22] = 240;  // the local original size, its low byte
+    for (size_t at = zip.size() - 31; at-- > 0;)
+        if (zip[at] == 'P' && zip[at + 1] == 'K' && zip[at + 2] == 1) zip[at + 2] = 9;
+    std::vector<std::string> lines = walk(zip);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(0, 6), "240,0,");
+}
