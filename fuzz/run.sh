@@ -18,7 +18,7 @@ bash scripts/install-deps clang libclang-rt-14-dev
 CXX=clang++ cmake -S . -B build-fuzz -DVM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 work=$root/build-fuzz/run
-rm -rf "$work"
+rm -rf "$work" "$root/build-fuzz/findings"
 mkdir -p "$work"
 bash fuzz/make-seeds.sh "$work/seeds"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

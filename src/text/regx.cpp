@@ -201,7 +201,7 @@ const char* regXimp::match_repetition(int32_t pc, const char* at) const {
 // Whether the repetition at `pc` is known to fail at `at`; `bit` is where
 // its failure is kept, or stays no_bit while failures are not kept yet.
 bool regXimp::known_to_fail(int32_t pc, const char* at, size_t& bit) const {
-    constexpr uint64_t steps_before_remembering = 100000;
+    constexpr uint64_t steps_before_remembering = 10000;
     if (failed.empty()) {
         if (steps < steps_before_remembering) return false;
         const unsigned char* prog = reinterpret_cast<const unsigned char*>(program.c_str());
