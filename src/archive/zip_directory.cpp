@@ -36,6 +36,8 @@ constexpr size_t chunk_size = 64 * 1024;
 // The directory is read through a window of its own, so that the walk's
 // window over the local headers stays where it is.
 bool ZipDirectory::read_exactly(ArchiveFile& file, uint64_t at, uint8_t* out, uint32_t count) {
+    // Offsets come from the file: one near 2^64 must not wrap round.
+    if (at > UINT64_MAX - count) return false;
     if (at < chunk_start || at + count > chunk_start + chunk_length) {
         chunk.resize(std::max<size_t>(chunk_size, count));
         chunk_start = at;
