@@ -16,8 +16,8 @@ bool separates_words(char c) {
 
 // The sh context at `at`.  Anything after which sh reads the rest differently
 // (a command substitution, a parameter expansion in braces, a here-document,
-// a comment) makes every later point unsafe, as do a backslash or a '$' just
-// before the point.
+// a comment, a line joined to the next) makes every later point unsafe, as do
+// a backslash or a '$' just before the point.
 Context context_at(const std::string& line, size_t at) {
     Context c = Context::Unquoted;
     bool word_start = true;
@@ -28,7 +28,11 @@ Context context_at(const std::string& line, size_t at) {
             if (ch == '\'') c = Context::Unquoted;
             continue;
         }
-        if (ch == '`' || (ch == '$' && (next == '(' || next == '{'))) return Context::Unsafe;
+        // A backslash before a line feed joins the lines before sh reads
+        // them, which could make "$" and "(" meet; a template line never
+        // holds one, so it is simply not allowed before a placeholder.
+        if (ch == '`' || (ch == '$' && (next == '(' || next == '{')) || (ch == '\\' && next == '\n'))
+            return Context::Unsafe;
         if ((ch == '\\' || ch == '$') && i + 1 == at) return Context::Unsafe;
         if (c == Context::DoubleQuoted) {
             if (ch == '\\') ++i;

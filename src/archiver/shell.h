@@ -11,7 +11,8 @@ std::string sh_quote(const char* value);
 // The value written so that, put into `line` at `at`, sh takes it as plain
 // text: one single-quoted piece, closing and reopening a quote that is open
 // there.  Nothing where no writing can make it plain text (inside a command
-// substitution or a here-document, in a comment, after a backslash or '$').
+// substitution or a here-document, in a comment, after a line joined by a
+// backslash, right after a backslash or '$').
 std::optional<std::string> sh_word_at(const std::string& line, size_t at, const char* value);
 
 // Runs the line and waits for it; gives its exit status (-1 when it could not run).

@@ -233,11 +233,13 @@ TEST_F(ArcManagerRecording, PlaceholdersInsideQuotesStayPlainText) {
 }
 
 TEST_F(ArcManagerRecording, PlaceholdersWhereNoQuotingHoldsAreRefused) {
-    // Inside a command substitution, a here-document or a comment, or after a
-    // backslash or a '$', sh would read the value as more than text.
+    // Inside a command substitution, a here-document or a comment, after a
+    // line joined by a backslash, or right after a backslash or a '$', sh
+    // would read the value as more than text.
     const char* templates[] = {
         "cmd %a \"$(echo %f)\"", "cmd %a `echo %f`", "cmd %a \\%f",  "cmd %a ${x:-%f}",
         "cmd %a $%f",            "# cmd %a %f",      "cat <<E %a %f", "cmd \"%a\" \"\\%f\"",
+        "x\\\n# %a %f",
     };
     ArcManager m(archive.c_str());
     for (const char* t : templates) {
