@@ -14,6 +14,8 @@
 // for each of the two that is 0xFFFFFFFF in the header.
 // Entries whose local header lacks the sizes (bit 3, or zip64 without the
 // extra field) take them from their central directory record.
+#include <algorithm>
+
 #include "archive/header.h"
 #include "archive/zip_directory.h"
 
@@ -52,7 +54,9 @@ Decoded decode_zip(const HeaderView& view) {
     }
     d.original = static_cast<int32_t>(size_field(sizes.original));
     d.packed = static_cast<int32_t>(size_field(sizes.packed));
-    d.advance = uint64_t{name_at} + n + e + sizes.packed;
+    // A zip64 size can be near 2^64: beyond 2^32 the walk ends anyway, and
+    // the sum must not wrap round.
+    d.advance = uint64_t{name_at} + n + e + std::min<uint64_t>(sizes.packed, uint64_t{1} << 32);
     if (follow) {
         uint8_t mark[4];
         view.read(d.advance, mark, 4);

@@ -220,3 +220,12 @@ TEST(ZipVariants, ADamagedCentralRecordLeavesTheLocalSizes) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].substr(0, 6), "240,0,");
 }
+
+TEST(ZipVariants, APackedSizeNearTwoToTheSixtyFourEndsTheWalk) {
+    // The advance past such data must not wrap round to the same header.
+    uint64_t near_end = ~uint64_t{0} - 20;
+    Bytes zip = zip_archive({{"x", 5, 0, 0, zip64_field({5, near_end}), false}});
+    zip.resize(200);
+    std::vector<std::string> lines = walk(zip);
+    EXPECT_EQ(lines.size(), 1u);
+}
