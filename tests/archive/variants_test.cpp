@@ -223,9 +223,12 @@ TEST(ZipVariants, ADamagedCentralRecordLeavesTheLocalSizes) {
 
 TEST(ZipVariants, APackedSizeNearTwoToTheSixtyFourEndsTheWalk) {
     // The advance past such data must not wrap round to the same header.
-    uint64_t near_end = ~uint64_t{0} - 20;
-    Bytes zip = zip_archive({{"x", 5, 0, 0, zip64_field({5, near_end}), false}});
-    zip.resize(200);
-    std::vector<std::string> lines = walk(zip);
-    EXPECT_EQ(lines.size(), 1u);
+    // 30 bytes of header, a name of 1 and an extra field of 20: the sum is 2^64.
+    uint64_t wraps_to_zero = ~uint64_t{0} - 50;
+    Bytes zip = zip_archive({{"x", 5, 0, 0, zip64_field({5, wraps_to_zero}), false}});
+    ArcBrowser a("memory", zip.data(), zip.size());
+    std::string line;
+    int listed = 0;
+    while (listed < 10 && a.next(line)) ++listed;
+    EXPECT_EQ(listed, 1);
 }
