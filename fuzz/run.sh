@@ -22,16 +22,13 @@ rm -rf "$work" "$root/build-fuzz/findings"
 mkdir -p "$work"
 bash fuzz/make-seeds.sh "$work/seeds"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-common=(-timeout=2 -rss_limit_mb=2048 -print_final_stats=1)
+common=(-timeout=2 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1)
 
 run_one() {  # target, then libFuzzer options
-  local t=$1 max_len=8192
+  local t=$1
   shift
-  # Backtracking over several repetitions stays polynomial, not linear: the
-  # regex target gets texts of up to 2 KiB.
-  [ "$t" = regex ] && max_len=2048
   mkdir -p "$work/corpus/$t" "$root/build-fuzz/findings/$t"
-  (cd "$work" && "$root/build-fuzz/fuzz/${t}_fuzz" "${common[@]}" -max_len="$max_len" "$@" \
+  (cd "$work" && "$root/build-fuzz/fuzz/${t}_fuzz" "${common[@]}" "$@" \
     -artifact_prefix="$root/build-fuzz/findings/$t/" "corpus/$t" "seeds/$t")
 }
 

@@ -179,29 +179,51 @@ bool regXimp::element_matches(int32_t pc, const char* at) const {
 }
 
 // Gives the position behind the match of the program from `pc` on, or null.
-const char* regXimp::match_repetition(int32_t pc, const char* at) const {
+// With failures kept (`row` is this repetition's first bit), an entry that
+// fails also fails at every later position of the same run of matching
+// characters, since those try a part of the same rests: they are marked at
+// once, and a later run stops at a marked position, from which on all was
+// tried.  So each text position is scanned once for each repetition.
+const char* regXimp::match_repetition(int32_t pc, const char* at, size_t row) const {
     int32_t end = program.length();
     int32_t e = pc + 1;
     int32_t rest = e + element_size(e);
+    const char* entry = at;
+    auto marked = [&](const char* p) {
+        size_t bit = row + static_cast<size_t>(p - search_begin);
+        return (failed[bit / 64] >> (bit % 64)) & 1;
+    };
     if (static_cast<unsigned char>(program.c_str()[pc]) == op_one_or_more) {
         if (!element_matches(e, at)) return nullptr;
         ++at;
     }
     const char* least = at;
-    while (element_matches(e, at)) ++at;
+    while (element_matches(e, at)) {
+        ++at;
+        if (row != no_bit && marked(at)) break;
+    }
     if (rest >= end) return at;
+    const char* stop = at;
     for (;;) {
         ++steps;
         if (const char* r = match_here(rest, at)) return r;
-        if (at == least) return nullptr;
+        if (at == least) break;
         --at;
     }
+    if (row != no_bit) {
+        for (const char* p = entry; p <= stop && !marked(p); ++p) {
+            size_t bit = row + static_cast<size_t>(p - search_begin);
+            failed[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
+    return nullptr;
 }
 
-// Whether the repetition at `pc` is known to fail at `at`; `bit` is where
-// its failure is kept, or stays no_bit while failures are not kept yet.
-bool regXimp::known_to_fail(int32_t pc, const char* at, size_t& bit) const {
-    constexpr uint64_t steps_before_remembering = 10000;
+uint64_t regXimp::steps_before_remembering = 10000;
+
+// Whether the repetition at `pc` is known to fail at `at`; `row` is where
+// its failures are kept, or stays no_bit while failures are not kept yet.
+bool regXimp::known_to_fail(int32_t pc, const char* at, size_t& row) const {
     if (failed.empty()) {
         if (steps < steps_before_remembering) return false;
         const unsigned char* prog = reinterpret_cast<const unsigned char*>(program.c_str());
@@ -222,8 +244,8 @@ bool regXimp::known_to_fail(int32_t pc, const char* at, size_t& bit) const {
         positions = std::strlen(search_begin) + 1;
         failed.assign((static_cast<size_t>(repetitions) * positions + 63) / 64, 0);
     }
-    int32_t slot = repetition_of[static_cast<size_t>(pc)];
-    bit = static_cast<size_t>(slot) * positions + static_cast<size_t>(at - search_begin);
+    row = static_cast<size_t>(repetition_of[static_cast<size_t>(pc)]) * positions;
+    size_t bit = row + static_cast<size_t>(at - search_begin);
     return (failed[bit / 64] >> (bit % 64)) & 1;
 }
 
@@ -239,11 +261,9 @@ const char* regXimp::match_here(int32_t pc, const char* at) const {
             continue;
         }
         if (b == op_zero_or_more || b == op_one_or_more) {
-            size_t bit = no_bit;
-            if (known_to_fail(pc, at, bit)) return nullptr;
-            const char* r = match_repetition(pc, at);
-            if (!r && bit != no_bit) failed[bit / 64] |= uint64_t{1} << (bit % 64);
-            return r;
+            size_t row = no_bit;
+            if (known_to_fail(pc, at, row)) return nullptr;
+            return match_repetition(pc, at, row);
         }
         if (b == op_end_anchor) {
             if (*at != '\0' && *at != '\n') return nullptr;

@@ -28,6 +28,10 @@ public:
     int compile(const char* pattern);
     int find_match(const char* text, int32_t start, int exact);
 
+    // After how many steps of one search failures are kept (the tests set it
+    // to 0 to compare with plain backtracking).
+    static uint64_t steps_before_remembering;
+
     str program;
     int32_t exact_case = 1;
     int32_t invalid = 1;
@@ -38,8 +42,8 @@ private:
     int32_t element_size(int32_t pc) const;
     bool element_matches(int32_t pc, const char* at) const;
     const char* match_here(int32_t pc, const char* at) const;
-    const char* match_repetition(int32_t pc, const char* at) const;
-    bool known_to_fail(int32_t pc, const char* at, size_t& bit) const;
+    const char* match_repetition(int32_t pc, const char* at, size_t row) const;
+    bool known_to_fail(int32_t pc, const char* at, size_t& row) const;
 
     const char* search_begin = nullptr;
     // Backtracking over several repetitions can take exponential time.  Once

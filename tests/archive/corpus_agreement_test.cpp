@@ -135,7 +135,7 @@ std::vector<Row> arj_rows(const std::string& dir, const std::string& archive) {
     return rows;
 }
 
-// lha v (and lhasa v): ... packed, size, ratio, method, crc, month, day,
+// lha v (jlha, and lhasa): ... packed, size, ratio, method, crc, month, day,
 // then the year for old stamps or hh:mm for those of the last six months,
 // and the name.
 std::vector<Row> lha_rows(const std::string& lister, const std::string& dir, const std::string& archive) {
@@ -228,7 +228,7 @@ TEST_F(Corpus, Arc) { expect_listed(ours("arc.arc"), nomarch_rows(dir->path, "ar
 
 TEST_F(Corpus, LhaLevelsZeroAndTwo) {
     for (const char* archive : {"lha-0.lzh", "lha-2.lzh"}) {
-        for (const char* lister : {"lha", "lhasa"}) {
+        for (const char* lister : {"jlha", "lhasa"}) {
             expect_listed(ours(archive), lha_rows(lister, dir->path, archive), std::string(archive) + " " + lister);
         }
     }
@@ -238,7 +238,7 @@ TEST_F(Corpus, LhaLevelOneListsTheBaseHeader) {
     // A level-1 header keeps the directory in an extended header, and its
     // packed size counts the extended headers; the listing shows the name
     // of the base header and that packed size.
-    for (const char* lister : {"lha", "lhasa"}) {
+    for (const char* lister : {"jlha", "lhasa"}) {
         std::vector<Row> theirs = lha_rows(lister, dir->path, "lha-1.lzh");
         for (Row& r : theirs) {
             r.name = r.name.substr(r.name.rfind('/') + 1);

@@ -34,6 +34,7 @@ cat sub/numbers.txt | zip -q - - | cat > "$out/zip-from-stdin-to-pipe.zip"
 jar cf "$out/jar.jar" "${files[@]}"
 arj a "$out/arj.arj" "${files[@]}" >/dev/null
 arc a "$out/arc.arc" readme.txt empty.txt sub/numbers.txt >/dev/null
-lha a0q "$out/lha-0.lzh" "${files[@]}"
-lha a1q "$out/lha-1.lzh" "${files[@]}"
-lha a2q "$out/lha-2.lzh" readme.txt empty.txt sub
+# jlha by its own name: /usr/bin/lha may be lhasa's, which only reads.
+jlha a0q "$out/lha-0.lzh" "${files[@]}"
+jlha a1q "$out/lha-1.lzh" "${files[@]}"
+jlha a2q "$out/lha-2.lzh" readme.txt empty.txt sub

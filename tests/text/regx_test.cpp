@@ -109,12 +109,39 @@ TEST(Regx, AssignmentRecompiles) {
 
 TEST(Regx, ManyRepetitionsThatFailEndInGoodTime) {
     // Plain backtracking would try every way of sharing the a's among the
-    // repetitions: some 10^13 steps here.
-    std::string text(1000, 'a');
+    // repetitions; with failures kept each position is scanned once for each.
+    std::string text(100000, 'a');
     int32_t len = 0;
     EXPECT_EQ(find("a*a*a*a*a*a*b", text.c_str(), 0, &len), -1);
     EXPECT_EQ(find("[^]+.+a*.+a*^.", text.c_str(), 0, &len), -1);
     text += "b";
     EXPECT_EQ(find("a*a*a*a*a*a*b", text.c_str(), 0, &len), 0);
-    EXPECT_EQ(len, 1001);
+    EXPECT_EQ(len, 100001);
+}
+
+TEST(Regx, KeepingFailuresChangesNoResult) {
+    // Small patterns and texts over a few letters, searched with plain
+    // backtracking and with failures kept from the first step.
+    const char* pieces[] = {"a", "b", "a*", "b*", "a+", "b+", "a?", ".", ".*", ".+", "[ab]*", "[^a]+", "$", "^"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string pattern, text;
+        for (uint32_t i = 0, n = 1 + next(6); i < n; ++i) pattern += pieces[next(14)];
+        for (uint32_t i = 0, n = next(12); i < n; ++i) text += "ab\n"[next(3)];
+        int32_t start = text.empty() ? 0 : static_cast<int32_t>(next(static_cast<uint32_t>(text.size())));
+        int32_t plain_length = 0, kept_length = 0;
+        regXimp::steps_before_remembering = ~uint64_t{0};
+        int32_t plain = find(pattern.c_str(), text.c_str(), start, &plain_length);
+        regXimp::steps_before_remembering = 0;
+        int32_t kept = find(pattern.c_str(), text.c_str(), start, &kept_length);
+        ASSERT_EQ(kept, plain) << pattern << " in " << text << " from " << start;
+        if (plain >= 0) {
+            ASSERT_EQ(kept_length, plain_length) << pattern << " in " << text;
+        }
+    }
+    regXimp::steps_before_remembering = 10000;
 }
