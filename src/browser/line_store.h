@@ -27,13 +27,19 @@ private:
         uint32_t length;
         uint32_t name_start;
     };
-    static constexpr size_t text_chunk = 1 << 20;
-    static constexpr size_t slots_per_chunk = 1 << 16;
+    // 2 MiB each, the size of a huge page where the system has them.
+    static constexpr size_t text_chunk = 2 << 20;
+    static constexpr size_t slots_per_chunk = (2 << 20) / 16;
 
     const Slot& slot(size_t i) const { return slot_chunks[i / slots_per_chunk][i % slots_per_chunk]; }
 
-    std::vector<std::unique_ptr<char[]>> text_chunks;
+    struct Free {
+        void operator()(void* p) const;
+    };
+    static void* chunk(size_t size);
+
+    std::vector<std::unique_ptr<char[], Free>> text_chunks;
     size_t text_used = text_chunk;  // in the last text chunk
-    std::vector<std::unique_ptr<Slot[]>> slot_chunks;
+    std::vector<std::unique_ptr<Slot[], Free>> slot_chunks;
     size_t count = 0;
 };
