@@ -2,10 +2,12 @@
 # Times vmlist and vm against the listing tools Debian has, on archives of
 # 200,000 entries of every kind, and measures peak memory.  Prints markdown
 # tables; bench/README.md records a run.
-#   bash bench/run.sh [COUNT]
+#   bash bench/run.sh [COUNT] [screen]
+# With "screen" only the second table (vm's first screen, keys, memory) is made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-200000}
+only_screen=${2:-}
 bash scripts/install-deps hyperfine 7zip libarchive-tools time bc
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$(nproc)" >/dev/null
@@ -42,6 +44,7 @@ declare -A tools=(
 )
 echo "Archives of $count entries, $(nproc) cores, $(date -u +%Y-%m-%d)."
 echo
+[ "$only_screen" = screen ] || {
 echo "| kind | file | cat (floor) | vmlist | fastest other tool | its time | vmlist faster by | vmlist peak memory |"
 echo "|---|---|---|---|---|---|---|---|"
 for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
@@ -60,6 +63,7 @@ for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
   [ -n "$best_ms" ] && ratio=$(echo "scale=1; $best_ms / $ours" | bc)x
   echo "| $kind | $(du -h "$f" | cut -f1) | $floor ms | $ours ms | ${best:-none} | ${best_ms:--} ms | $ratio | $(peak_kib "$bin/vmlist $f") KiB |"
 done
+}
 echo
 echo "| kind | vm start to first full screen | vmlist | ratio | vm peak memory | End | Home |"
 echo "|---|---|---|---|---|---|---|"
