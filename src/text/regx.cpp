@@ -188,6 +188,10 @@ const char* regXimp::match_repetition(int32_t pc, const char* at, size_t row) co
     int32_t end = program.length();
     int32_t e = pc + 1;
     int32_t rest = e + element_size(e);
+    // A search that has taken this many steps gives up: no match.  No
+    // pattern of any use comes near; it bounds the time of one that would.
+    constexpr uint64_t most_steps = 5000000;
+    if (steps > most_steps) return nullptr;
     const char* entry = at;
     auto marked = [&](const char* p) {
         size_t bit = row + static_cast<size_t>(p - search_begin);
@@ -200,6 +204,7 @@ const char* regXimp::match_repetition(int32_t pc, const char* at, size_t row) co
     const char* least = at;
     while (element_matches(e, at)) {
         ++at;
+        ++steps;
         if (row != no_bit && marked(at)) break;
     }
     if (rest >= end) return at;
