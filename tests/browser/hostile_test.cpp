@@ -121,6 +121,13 @@ bool leads_out(const std::string& name) {
     return name[0] == '/' || name.find("..") != std::string::npos;
 }
 
+void queue_view_unpack_delete_quit(MemoryFrontend& frontend) {
+    frontend.type(13);
+    frontend.press(F4);
+    frontend.press(F8);
+    frontend.press(F10);
+}
+
 void expect_every_cell_a_glyph(const MemoryFrontend& frontend) {
     for (const Cell& cell : frontend.shown) {
         char32_t c = cp437_to_unicode(cell.ch);
@@ -195,10 +202,7 @@ TEST(Hostile, DamagedSizesListWhatTheyCanAndCommandsStillWork) {
     zip.add(zip_local({"never", 1, 1, 0, 0}));
     Sandbox box(zip);
     MemoryFrontend frontend;
-    frontend.type(13);
-    frontend.press(F4);
-    frontend.press(F8);
-    frontend.press(F10);
+    queue_view_unpack_delete_quit(frontend);
     box.run(frontend);
     std::string extract = box.root.file("tools/extract"), del = box.root.file("tools/delete");
     std::vector<std::vector<std::string>> got;
@@ -278,10 +282,7 @@ TEST(Faults, ADefinitionFileThatIsAFolderMakesEveryCommandUnavailable) {
     Sandbox box(zip_of({"one.txt"}));
     box.root.write("vm.cfg", box.root.file("tools") + "\n" + box.view + "\n" + box.root.file("tools/viewer") + "\n");
     MemoryFrontend frontend;
-    frontend.type(13);
-    frontend.press(F4);
-    frontend.press(F8);
-    frontend.press(F10);
+    queue_view_unpack_delete_quit(frontend);
     box.run(frontend);
     // The unavailable commands ring; the viewer is still asked to show
     // what was to be extracted.
