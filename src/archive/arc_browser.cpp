@@ -105,6 +105,7 @@ int ArcBrowser::next(std::string& line) {
             if (reached > last_offset) return 0;
             continue;
         }
+        entry_position = next_offset;
         take_name(d.directory, d.name);
         original = d.original;
         packed = d.packed;
@@ -124,6 +125,23 @@ int ArcBrowser::next(std::string& line) {
     ratio_sum += ratio;
     count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
     return 1;
+}
+
+int ArcBrowser::decode_at(uint64_t position, std::string& line) {
+    if (position >= arc_size) return 0;
+    uint32_t walk_offset = next_offset, walk_ratio_sum = ratio_sum, walk_original = total_original,
+             walk_packed = total_packed;
+    int32_t walk_count = count;
+    uint64_t walk_position = entry_position;
+    next_offset = static_cast<uint32_t>(position);
+    int found = next(line) && entry_position == position;
+    next_offset = walk_offset;
+    ratio_sum = walk_ratio_sum;
+    total_original = walk_original;
+    total_packed = walk_packed;
+    count = walk_count;
+    entry_position = walk_position;
+    return found;
 }
 
 // The name is taken whole: what lies past the header buffer is read with one

@@ -31,11 +31,17 @@ public:
     // Decodes the next entry into the fields and reports it into `line`:
     // 1, or 0 when the directory has ended (`line` is then left alone).
     int next(std::string& line);
+    // Decodes again the entry that next() reported at `position` (its
+    // `entry_position` then), into the fields, and reports it into `line`;
+    // the walk and the totals stay as they are.  1, or 0 when no entry is
+    // there any more.
+    int decode_at(uint64_t position, std::string& line);
 
     int32_t kind = kind_none;
     str arc_name;
     ArchiveFile in;
     uint32_t next_offset = 0;
+    uint64_t entry_position = 0;  // of the entry next() reported last
     int32_t count = 0;
     uint32_t ratio_sum = 0;
     uint32_t total_original = 0;

@@ -32,7 +32,7 @@ char* put_date_time(char* p, uint32_t day, uint32_t month, uint32_t year, uint32
     *p++ = '-';
     p = put_two_digits(p, month);
     *p++ = '-';
-    p = put_two_digits(p, year);
+    p = put_two_digits(p, (year + 1980) % 100);
     *p++ = separator;
     p = put_two_digits(p, hour);
     *p++ = ':';

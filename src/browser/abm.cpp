@@ -5,7 +5,7 @@
 #include <string>
 
 #include "archive/report_format.h"
-#include "entry/program_config.h"
+#include "setup/program_config.h"
 
 namespace {
 constexpr uint8_t attr_list = 0x1B, attr_bar = 0x30, attr_header = 0x1E, attr_key_numbers = 0x07;

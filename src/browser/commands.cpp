@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "browser/abm.h"
-#include "entry/program_config.h"
-#include "entry/run_viewer.h"
+#include "setup/program_config.h"
+#include "setup/run_viewer.h"
 
 namespace {
 // "~/" at the start of the view directory stands for the home directory, so

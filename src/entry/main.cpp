@@ -6,9 +6,9 @@
 
 #include "browser/abm.h"
 #include "browser/terminal_frontend.h"
-#include "entry/find_on_path.h"
-#include "entry/program_config.h"
-#include "entry/run_viewer.h"
+#include "setup/find_on_path.h"
+#include "setup/program_config.h"
+#include "setup/run_viewer.h"
 #include "text/out_of_memory.h"
 
 int main(int argc, char** argv) {

@@ -68,7 +68,7 @@ int month_of(const std::string& name) {
     return 0;
 }
 
-// vmlist: "original,packed,ratio,dd-mm-yy,hh:mm,name", the year counted from 1980.
+// vmlist: "original,packed,ratio,dd-mm-yy,hh:mm,name", yy the calendar year's last two digits.
 std::vector<Row> vmlist_rows(const std::string& dir, const std::string& archive) {
     std::vector<std::string> lines = lines_of({std::string(VM_BUILD_DIR) + "/vmlist", archive}, dir);
     std::vector<Row> rows;
@@ -83,7 +83,8 @@ std::vector<Row> vmlist_rows(const std::string& dir, const std::string& archive)
         std::string date = l.substr(commas[2] + 1, commas[3] - commas[2] - 1);
         r.day = number(date, 0, 2);
         r.month = number(date, 3, 2);
-        r.year = 1980 + std::stoi(date.substr(6));
+        int yy = std::stoi(date.substr(6));
+        r.year = yy + (yy >= 80 ? 1900 : 2000);
         take_time(r, l, commas[3] + 1);
         r.name = l.substr(commas[4] + 1);
         rows.push_back(r);

@@ -42,10 +42,10 @@ TEST(Reports, CommaSeparatedEntryLine) {
     r.minute = 7;
     r.item_name = "README.TXT";
     std::string line;
-    EXPECT_EQ(r.item_report(line), "12345,6789, 55,05-06-13,14:07,README.TXT");
+    EXPECT_EQ(r.item_report(line), "12345,6789, 55,05-06-93,14:07,README.TXT");
     r.ratio = 1234;
     r.year = 100;
-    EXPECT_EQ(r.item_report(line), "12345,6789,1234,05-06-100,14:07,README.TXT");
+    EXPECT_EQ(r.item_report(line), "12345,6789,1234,05-06-80,14:07,README.TXT");
 }
 
 TEST(Reports, CommaSeparatedTotals) {

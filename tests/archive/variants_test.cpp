@@ -122,10 +122,10 @@ TEST(ZipVariants, SizesAfterTheDataComeFromTheCentralDirectory) {
         {"sub/last.txt", 0, 0, 8, {}, false},
     });
     EXPECT_EQ(walk(zip), (std::vector<std::string>{
-                             "1000,300, 30,05-06-13,14:07,first.txt",
-                             "20,7, 35,05-06-13,14:07,no-signature.txt",
-                             "10,5, 50,05-06-13,14:07,plain.txt",
-                             "0,0,  0,05-06-13,14:07,sub/last.txt",
+                             "1000,300, 30,05-06-93,14:07,first.txt",
+                             "20,7, 35,05-06-93,14:07,no-signature.txt",
+                             "10,5, 50,05-06-93,14:07,plain.txt",
+                             "0,0,  0,05-06-93,14:07,sub/last.txt",
                          }));
 }
 
@@ -139,9 +139,9 @@ TEST(ZipVariants, Zip64SizesInTheLocalHeader) {
         {"after", 3, 3},
     });
     EXPECT_EQ(walk(zip), (std::vector<std::string>{
-                             "8893,4200, 47,05-06-13,14:07,-",
-                             "70,40, 57,05-06-13,14:07,piped",
-                             "3,3,100,05-06-13,14:07,after",
+                             "8893,4200, 47,05-06-93,14:07,-",
+                             "70,40, 57,05-06-93,14:07,piped",
+                             "3,3,100,05-06-93,14:07,after",
                          }));
 }
 
@@ -157,9 +157,9 @@ TEST(ZipVariants, ASizePastFourGibibytesIsHeldNotWrapped) {
 TEST(ZipVariants, CentralDirectoryOutOfOrderAndFoundThroughTheZip64End) {
     Bytes zip = zip_archive({{"a", 11, 4, 8}, {"b", 22, 6, 8}, {"c", 33, 8, 8}}, {2, 0, 1}, true);
     EXPECT_EQ(walk(zip), (std::vector<std::string>{
-                             "11,4, 36,05-06-13,14:07,a",
-                             "22,6, 27,05-06-13,14:07,b",
-                             "33,8, 24,05-06-13,14:07,c",
+                             "11,4, 36,05-06-93,14:07,a",
+                             "22,6, 27,05-06-93,14:07,b",
+                             "33,8, 24,05-06-93,14:07,c",
                          }));
 }
 
@@ -170,7 +170,7 @@ TEST(ZipVariants, WithoutACentralDirectoryTheLocalHeaderIsAllThereIs) {
     zip.resize(zip.size() / 2);
     std::vector<std::string> lines = walk(zip);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "0,0,  0,05-06-13,14:07,cut.txt");
+    EXPECT_EQ(lines[0], "0,0,  0,05-06-93,14:07,cut.txt");
 }
 
 TEST(LzhLevel2, NameAndDirectoryFromTheExtendedHeaders) {
@@ -186,10 +186,10 @@ TEST(LzhLevel2, NameAndDirectoryFromTheExtendedHeaders) {
     b.add(lzh2_entry(30, 6, t, {{2, "dir"}, {1, "x"}}));
     b.u8(0);
     EXPECT_EQ(walk(b), (std::vector<std::string>{
-                           "10,5, 50,05-06-13,14:07,a.txt",
-                           "20,4, 20,05-06-13,14:07,sub/deeper/" + long_name,
-                           "0,0,  0,05-06-13,14:07,sub/",
-                           "30,6, 20,05-06-13,14:07,dir/x",
+                           "10,5, 50,05-06-93,14:07,a.txt",
+                           "20,4, 20,05-06-93,14:07,sub/deeper/" + long_name,
+                           "0,0,  0,05-06-93,14:07,sub/",
+                           "30,6, 20,05-06-93,14:07,dir/x",
                        }));
     unsetenv("TZ");
     tzset();

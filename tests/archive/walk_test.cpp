@@ -101,8 +101,8 @@ TEST(Walk, PakShortHeaderAndEndMark) {
     b.add(pak_end()).text("trailing bytes that are not headers");
     auto lines = walk(b);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "7,7,100,05-06-13,14:07,SHORT.TXT");
-    EXPECT_EQ(lines[1], "40,20, 50,05-06-13,14:07,LONG.TXT");
+    EXPECT_EQ(lines[0], "7,7,100,05-06-93,14:07,SHORT.TXT");
+    EXPECT_EQ(lines[1], "40,20, 50,05-06-93,14:07,LONG.TXT");
 }
 
 TEST(Walk, ZipEndRecordAloneListsNothing) {
@@ -117,7 +117,7 @@ TEST(Walk, ZipStopsAtTheCentralDirectoryAndSkipsExtraFields) {
     b.add(zip_central_start()).add(zip_local({"after", 1, 1, d93, t1407}));
     auto lines = walk(b);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "3,1, 33,05-06-13,14:07,two");
+    EXPECT_EQ(lines[1], "3,1, 33,05-06-93,14:07,two");
 }
 
 TEST(Walk, LzhWithAndWithoutItsClosingZero) {
@@ -155,7 +155,7 @@ TEST(Walk, ArjSkipsDirectoriesAndFindsNamesByFirstHeaderSize) {
     ArcBrowser a(write_temp_file(b).c_str());
     std::string line;
     ASSERT_EQ(a.next(line), 1);  // the directory is passed over by the same call
-    EXPECT_EQ(line, "10,5, 50,05-06-13,14:07,thirty.txt");
+    EXPECT_EQ(line, "10,5, 50,05-06-93,14:07,thirty.txt");
     EXPECT_EQ(names(walk(a)), "thirty-four.txt|forty-six.txt|");
     EXPECT_EQ(a.count, 3);
 }
@@ -170,7 +170,7 @@ TEST(Walk, ArjMadeOnUnixHasUnixTimeStamps) {
     b.add(arj_end());
     auto lines = walk(b);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "10,5, 50,05-06-13,14:07,unix.txt");
+    EXPECT_EQ(lines[0], "10,5, 50,05-06-93,14:07,unix.txt");
 }
 
 TEST(Walk, HypEndsExactlyAtTheEndOfTheFile) {
@@ -189,7 +189,7 @@ TEST(Walk, ZooSkipsDeletedAndEmptyEntries) {
     b.add(zoo_entry({"kept.txt", 30, 15, d93, t1407}));
     auto lines = walk(b);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "30,15, 49,05-06-13,14:07,kept.txt");  // 15 / (30 / 100) lies just below 50
+    EXPECT_EQ(lines[0], "30,15, 49,05-06-93,14:07,kept.txt");  // 15 / (30 / 100) lies just below 50
 }
 
 TEST(Walk, SmallArchiveInsideTheLastHundredBytesListsEachEntryOnce) {
@@ -208,7 +208,7 @@ TEST(Walk, TruncatedHeaderIsReportedFromTheBytesPresent) {
     ArcBrowser a(write_temp_file(b).c_str());
     auto lines = walk(a);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "10,5, 50,05-06-13,14:07,cut-");
+    EXPECT_EQ(lines[1], "10,5, 50,05-06-93,14:07,cut-");
     EXPECT_GE(a.next_offset, a.arc_size);
 }
 
@@ -286,4 +286,30 @@ TEST(Walk, StampFieldsComeFromTheDateAndTimeWords) {
     EXPECT_EQ(a.day, 5u);
     EXPECT_EQ(a.hour, 23u);
     EXPECT_EQ(a.minute, 59u);
+}
+
+TEST(DecodeAt, GivesEachEntryAgainInAnyOrderAndLeavesTheWalkAlone) {
+    const char* fixtures[] = {"fixtures/zip/files.zip", "fixtures/zip/many.zip", "fixtures/arj/files.arj",
+                              "fixtures/pak/files.arc", "fixtures/lzh/level0.lzh", "fixtures/lzh/level1.lzh"};
+    for (const char* path : fixtures) {
+        ArcBrowser a(path);
+        std::vector<std::string> lines;
+        std::vector<uint64_t> positions;
+        std::string line;
+        while (a.next(line)) {
+            lines.push_back(line);
+            positions.push_back(a.entry_position);
+        }
+        ASSERT_FALSE(lines.empty()) << path;
+        uint32_t total = a.total_original;
+        int32_t count = a.count;
+        for (size_t i = lines.size(); i-- > 0;) {
+            ASSERT_EQ(a.decode_at(positions[i], line), 1) << path << " " << i;
+            EXPECT_EQ(line, lines[i]) << path;
+        }
+        EXPECT_EQ(a.total_original, total);
+        EXPECT_EQ(a.count, count);
+        EXPECT_EQ(a.next(line), 0) << path;
+        EXPECT_EQ(a.decode_at(0xFFFFFFFFFFull, line), 0);
+    }
 }

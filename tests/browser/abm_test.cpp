@@ -12,7 +12,7 @@
 #include "archiver/definitions.h"
 #include "browser/cp437.h"
 #include "browser/memory_frontend.h"
-#include "entry/program_config.h"
+#include "setup/program_config.h"
 #include "support/builders.h"
 #include "support/temp_dir.h"
 
@@ -110,7 +110,7 @@ constexpr uint8_t Home = 71, Up = 72, PgUp = 73, End = 79, Down = 80, PgDn = 81,
 
 std::string entry_line(int i) {
     char line[96];
-    std::snprintf(line, sizeof line, "%9d       50 %3d%%  05-06-13 14:07  entry%02d.txt", 100 + i,
+    std::snprintf(line, sizeof line, "%9d       50 %3d%%  05-06-93 14:07  entry%02d.txt", 100 + i,
                   static_cast<int>(50.0 / ((100 + i) / 100.0)), i);
     std::string padded = line;
     padded.resize(78, ' ');
@@ -124,11 +124,11 @@ TEST(BrowserScreen, FiveEntries) {
         " Velmora/2 v0.1 (c) 2026 vm developers                 ZIP: /TMP/VM-TEST-XXXXXX \n"
         "╔══════════════════════════════════════════════════════════════════════════════╗\n"
         "║ Original   Packed Ratio   Date   Time   Name                                 ║\n"
-        "║      100       50  50%  05-06-13 14:07  entry00.txt                          ║\n"
-        "║      101       50  49%  05-06-13 14:07  entry01.txt                          ║\n"
-        "║      102       50  49%  05-06-13 14:07  entry02.txt                          ║\n"
-        "║      103       50  48%  05-06-13 14:07  entry03.txt                          ║\n"
-        "║      104       50  48%  05-06-13 14:07  entry04.txt                          ║\n";
+        "║      100       50  50%  05-06-93 14:07  entry00.txt                          ║\n"
+        "║      101       50  49%  05-06-93 14:07  entry01.txt                          ║\n"
+        "║      102       50  49%  05-06-93 14:07  entry02.txt                          ║\n"
+        "║      103       50  48%  05-06-93 14:07  entry03.txt                          ║\n"
+        "║      104       50  48%  05-06-93 14:07  entry04.txt                          ║\n";
     std::string screen = b.screen();
     std::string title = b.row(0);
     EXPECT_EQ(title.substr(0, 39), " Velmora/2 v0.1 (c) 2026 vm developers ");

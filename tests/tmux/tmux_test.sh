@@ -56,7 +56,7 @@ screen)
   grep -qF "ZIP: ${work^^}/CWD/FILES.ZIP" "$work/screen" || grep -qF "ZIP: ${work^^}" "$work/screen" || fail "archive in the title"
   grep -qxF "╔══════════════════════════════════════════════════════════════════════════════╗" "$work/screen" || fail "top frame"
   grep -qxF "║ Original   Packed Ratio   Date   Time   Name                                 ║" "$work/screen" || fail "header"
-  grep -qxF "║     1160       42   3%  05-06-13 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
+  grep -qxF "║     1160       42   3%  05-06-93 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
   grep -qxF "╟──────────────────────────────────────────────────────────────────────────────╢" "$work/screen" || fail "separator"
   grep -qxF "║    13058     4267  21%                  7 files                              ║" "$work/screen" || fail "totals"
   grep -qF "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit" "$work/screen" || fail "key bar"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "entry/find_on_path.h"
-#include "entry/program_config.h"
+#include "setup/find_on_path.h"
+#include "setup/program_config.h"
 #include "support/temp_dir.h"
 
 TEST(ProgramConfig, FileNameReplacesAThreeCharacterExtension) {

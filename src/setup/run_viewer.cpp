@@ -1,7 +1,7 @@
-#include "entry/run_viewer.h"
+#include "setup/run_viewer.h"
 
 #include "archiver/shell.h"
-#include "entry/program_config.h"
+#include "setup/program_config.h"
 
 void run_viewer(const std::string& file) {
     // Without a viewer the line would run the file itself: run nothing.

@@ -1,4 +1,4 @@
-#include "entry/find_on_path.h"
+#include "setup/find_on_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "entry/program_config.h"
+#include "setup/program_config.h"
 
 #include <unistd.h>
 
