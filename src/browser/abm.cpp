@@ -5,27 +5,32 @@
 #include <string>
 
 #include "archive/report_format.h"
+#include "browser/cp437.h"
+#include "browser/name_cells.h"
 #include "setup/program_config.h"
 
 namespace {
-constexpr uint8_t attr_list = 0x1B, attr_bar = 0x30, attr_header = 0x1E, attr_key_numbers = 0x07;
-constexpr int list_rows = 18;
-constexpr int totals_row = 19;
-constexpr int longest_row_text = 255;
+constexpr uint8_t attr_list = 0x1B, attr_bar = 0x30, attr_header = 0x1E, attr_key_numbers = 0x07,
+                  attr_message = 0x4F;
+constexpr int name_column = 41;  // where the names begin in a row of the usual form
 
 constexpr char title_text[] = " Velmora/2 v0.1 (c) 2026 vm developers ";
 static_assert(sizeof title_text - 1 == 39, "the fixed part of the title fills columns 1 to 39");
-constexpr char column_header[] =
-    " Original   Packed Ratio   Date   Time   Name                                ";
-static_assert(sizeof column_header - 1 == 77, "the column header fills columns 2 to 78");
+constexpr char column_header[] = " Original   Packed Ratio   Date   Time   Name";
 constexpr char key_bar[] = "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit  ";
-static_assert(sizeof key_bar - 1 == 80, "the key bar fills the bottom row");
+static_assert(sizeof key_bar - 1 == 80, "the key bar fills the bottom row of 80 columns");
 
-std::string frame_line(uint8_t left, uint8_t middle, uint8_t right) {
-    std::string line(80, static_cast<char>(middle));
+std::string frame_line(int width, uint8_t left, uint8_t middle, uint8_t right) {
+    std::string line(static_cast<size_t>(width), static_cast<char>(middle));
     line.front() = static_cast<char>(left);
     line.back() = static_cast<char>(right);
     return line;
+}
+
+std::vector<Cell> cp437_cells(std::string_view text, uint8_t attr) {
+    std::vector<Cell> cells;
+    for (char c : text) cells.push_back(Cell{cp437_to_unicode(static_cast<uint8_t>(c)), attr});
+    return cells;
 }
 }  // namespace
 
@@ -33,8 +38,8 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
     ProgramConfig::load(program);
     load_commands(program_config.definition_file.c_str());
     reset_selection();
-    saved_screen.resize(screen_columns * screen_rows * 2);
-    console.save_rect(1, 1, screen_columns, screen_rows, saved_screen.data());
+    saved_screen.resize(static_cast<size_t>(console.columns() * console.rows()));
+    console.save_rect(1, 1, console.columns(), console.rows(), saved_screen.data());
 }
 
 std::string& ABM::item_report(std::string& buf) {
@@ -60,70 +65,151 @@ int ABM::load_list() {
     return 1;
 }
 
+int ABM::name_width() const { return console.columns() - 2 - name_column; }
+
 void ABM::reset_selection() {
     current = previous = top = 0;
-    bottom = list_rows - 1;
+    bottom = list_rows() - 1;
 }
 
+// Text in a list row, cut at the row's right end: nothing written into a row
+// ever reaches the frame.
 void ABM::write_row(int row, const char* text, int length) {
-    console.put_text(row + 3, 1, text, std::min(length, longest_row_text), attr_list);
+    console.put_text(row + 3, 1, text, std::clamp(length, 0, console.columns() - 2), attr_list);
 }
 
+// An entry's row: its figures, then its name cut to the room left, with the
+// rest of the row blank.
 void ABM::write_item(int row, int32_t index) {
     std::string_view line = items.line(static_cast<size_t>(index));
-    write_row(row, line.data(), static_cast<int>(line.size()));
+    size_t name_at = line.size() - items.name(static_cast<size_t>(index)).size();
+    int width = console.columns() - 2;
+    std::vector<Cell> cells = cp437_cells(line.substr(0, std::min(name_at, static_cast<size_t>(width))), attr_list);
+    std::vector<Cell> name =
+        fit_cut_front(name_cells(line.substr(name_at), attr_list), width - static_cast<int>(cells.size()));
+    cells.insert(cells.end(), name.begin(), name.end());
+    console.put_cells(row + 3, 1, cells.data(), static_cast<int>(cells.size()));
 }
 
-void ABM::paint_bar(int row, bool selected) { console.put_attributes(row + 3, 1, 78, selected ? attr_bar : attr_list); }
+void ABM::paint_bar(int row, bool selected) {
+    console.put_attributes(row + 3, 1, console.columns() - 2, selected ? attr_bar : attr_list);
+}
 
-void ABM::draw_screen() {
-    reset_selection();
-    console.set_cursor_shape(CursorShape::Hidden);
-    console.set_attribute(attr_list);
-    console.clear_window();
-
-    console.set_attribute(attr_bar);
+void ABM::draw_title() {
+    int columns = console.columns();
     std::string report;
     str upper = str::upper_copy(top_report(report).c_str());
-    std::string title = title_text;
-    if (upper.length() < 40) title.append(static_cast<size_t>(40 - upper.length()), ' ');
-    title.append(upper.c_str(), static_cast<size_t>(upper.length()));
-    title += ' ';
-    // Only the title row: a long path must not run on and scroll the screen.
-    console.write_text(title.data(), std::min(static_cast<int>(title.size()), screen_columns));
+    // The report, right-aligned up to the last column but one; a long one is
+    // cut at its end as on the first screens, and the help screen has it whole.
+    std::vector<Cell> title = cp437_cells(title_text, attr_bar);
+    std::vector<Cell> path = name_cells(std::string_view(upper.c_str(), static_cast<size_t>(upper.length())), attr_bar);
+    int room = columns - 1 - static_cast<int>(title.size());
+    if (static_cast<int>(path.size()) < room) title.resize(title.size() + static_cast<size_t>(room) - path.size(), Cell{' ', attr_bar});
+    title.insert(title.end(), path.begin(), path.end());
+    title.resize(static_cast<size_t>(columns), Cell{' ', attr_bar});
+    if (title[static_cast<size_t>(columns - 1)].part == CellPart::Right) title[static_cast<size_t>(columns - 2)] = Cell{' ', attr_bar};
+    if (title[static_cast<size_t>(columns - 1)].part != CellPart::Whole) title.back() = Cell{' ', attr_bar};
+    console.put_cells(0, 0, title.data(), columns);
+}
 
-    console.set_attribute(attr_list);
-    console.move_to(1, 2);
-    console.write_text(frame_line(0xC9, 0xCD, 0xBB).c_str());
-    console.move_to(1, 24);
-    console.write_text(frame_line(0xC8, 0xCD, 0xBC).c_str());
-    for (int row = 3; row <= 23; ++row) {
-        console.move_to(1, row);
-        console.write_char(static_cast<char>(0xBA));
-        console.move_to(80, row);
-        console.write_char(static_cast<char>(0xBA));
+void ABM::draw_key_bar() {
+    int columns = console.columns(), last = console.rows() - 1;
+    if (!message.empty()) {
+        std::vector<Cell> text = fit_cut_middle(name_cells(" " + message, attr_message), columns);
+        console.put_cells(last, 0, text.data(), columns);
+        return;
     }
-    console.move_to(1, 22);
-    console.write_text(frame_line(0xC7, 0xC4, 0xB6).c_str());
-    console.set_attribute(attr_header);
-    console.move_to(2, 3);
-    console.write_text(column_header);
-    console.put_text(24, 0, key_bar, screen_columns, attr_bar);
-    console.set_window(1, 1, screen_columns, screen_rows);
-
+    std::string bar = key_bar;
+    bar.resize(static_cast<size_t>(columns), ' ');
+    console.put_text(last, 0, bar.data(), columns, attr_bar);
     console.set_attribute(attr_key_numbers);
-    console.move_to(1, 25);
+    console.move_to(1, last + 1);
     console.write_text("1");
     const char* const key_numbers[] = {" 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", " 10"};
     for (int key = 2; key <= 10; ++key) {
-        console.move_to(8 * (key - 1), 25);
+        console.move_to(8 * (key - 1), last + 1);
         console.write_text(key_numbers[key - 2]);
     }
+}
 
-    int32_t shown = std::min<int32_t>(static_cast<int32_t>(items.size()), list_rows);
-    for (int32_t i = 0; i < shown; ++i) write_item(i, i);
+// The selected entry's whole name, when its row shows it cut: in the bottom
+// frame line, or, on a terminal too short to show that line, in the title row.
+void ABM::show_whole_name() {
+    int columns = console.columns(), frame_row = console.rows() - 2;
+    bool on_frame = console.visible_rows() >= console.rows();
+    std::vector<Cell> name;
+    if (!items.empty() && current >= 0 && current < static_cast<int32_t>(items.size())) {
+        std::string_view line = items.line(static_cast<size_t>(current));
+        std::string_view stored = items.name(static_cast<size_t>(current));
+        int room = console.columns() - 2 - static_cast<int>(line.size() - stored.size());
+        name = name_cells(stored, on_frame ? attr_list : attr_bar);
+        if (static_cast<int>(name.size()) <= room) name.clear();
+    }
+    if (!on_frame) {
+        if (name.empty()) return draw_title();
+        std::vector<Cell> row{Cell{' ', attr_bar}};
+        std::vector<Cell> fitted = fit_cut_middle(name, columns - 2);
+        row.insert(row.end(), fitted.begin(), fitted.end());
+        row.push_back(Cell{' ', attr_bar});
+        console.put_cells(0, 0, row.data(), columns);
+        return;
+    }
+    std::string frame = frame_line(columns, 0xC8, 0xCD, 0xBC);
+    console.put_text(frame_row, 0, frame.data(), columns, attr_list);
+    if (name.empty()) return;
+    std::vector<Cell> row{Cell{' ', attr_list}};
+    if (static_cast<int>(name.size()) > columns - 4) name = fit_cut_middle(name, columns - 4);
+    row.insert(row.end(), name.begin(), name.end());
+    row.push_back(Cell{' ', attr_list});
+    console.put_cells(frame_row, 1, row.data(), static_cast<int>(row.size()));
+}
+
+void ABM::draw_screen() {
+    reset_selection();
+    paint();
+}
+
+void ABM::paint() {
+    int columns = console.columns(), rows = console.rows(), shown_rows = list_rows();
+    int32_t count = static_cast<int32_t>(items.size());
+    // Keep the selection in the window, and the window full where entries allow.
+    if (current < top) top = current;
+    if (current > top + shown_rows - 1) top = current - shown_rows + 1;
+    top = std::max(0, std::min(top, count - shown_rows));
+    bottom = top + shown_rows - 1;
+    previous = current;
+
+    console.set_cursor_shape(CursorShape::Hidden);
+    console.set_window(1, 1, columns, rows);
+    console.set_attribute(attr_list);
+    console.clear_window();
+    draw_title();
+
+    console.set_attribute(attr_list);
+    console.move_to(1, 2);
+    console.write_text(frame_line(columns, 0xC9, 0xCD, 0xBB).c_str());
+    console.move_to(1, rows - 1);
+    console.write_text(frame_line(columns, 0xC8, 0xCD, 0xBC).c_str());
+    for (int row = 3; row <= rows - 2; ++row) {
+        console.move_to(1, row);
+        console.write_char(static_cast<char>(0xBA));
+        console.move_to(columns, row);
+        console.write_char(static_cast<char>(0xBA));
+    }
+    console.move_to(1, rows - 3);
+    console.write_text(frame_line(columns, 0xC7, 0xC4, 0xB6).c_str());
+    console.set_attribute(attr_header);
+    console.move_to(2, 3);
+    std::string header = column_header;
+    header.resize(static_cast<size_t>(columns - 3), ' ');
+    console.write_text(header.c_str());
+    draw_key_bar();
+
+    for (int32_t i = top; i < count && i <= bottom; ++i) write_item(row_of(i), i);
     // An empty list has no bar.
-    if (shown > 0) paint_bar(0, true);
+    if (count > 0) paint_bar(row_of(current), true);
+    std::string report;
     bottom_report(report);
-    write_row(totals_row, report.c_str(), static_cast<int>(report.size()));
+    write_row(shown_rows + 1, report.c_str(), static_cast<int>(report.size()));
+    show_whole_name();
 }

@@ -1,5 +1,5 @@
-// The full-screen archive browser: the entry list on an 80 x 25 screen, the
-// selection bar, and the View, Unpack and Delete commands.
+// The full-screen archive browser: the entry list on a screen of at least
+// 80 x 25 cells, the selection bar, and the View, Unpack and Delete commands.
 #pragma once
 
 #include <cstdint>
@@ -36,15 +36,29 @@ public:
     std::string entry_name(int32_t index) const;
     static std::string& add_backslash(std::string& path);
 
+    // Draws the help screen and waits for a key; the list comes back as it was.
+    void show_help();
+
+    // The screen's shape, from the console's size.
+    int list_rows() const { return console.rows() - 7; }
+    int name_width() const;  // cells for a name in a row of the usual form
+
     int32_t current = 0;
     int32_t previous = 0;
     int32_t top = 0;
     int32_t bottom = 17;
-    std::vector<uint8_t> saved_screen;
+    std::vector<Cell> saved_screen;
     LineStore items;
+    // Said on the screen until the next key: what a command could not do.
+    std::string message;
 
 private:
     void reset_selection();
+    // Draws the whole screen for the selection as it stands.
+    void paint();
+    void draw_title();
+    void draw_key_bar();
+    void show_whole_name();
     void write_item(int row, int32_t index);
     void first_character_search(int key);
     void view();

@@ -68,7 +68,9 @@ std::string& ABM::add_backslash(std::string& path) {
 
 void ABM::restore_screen() {
     console.set_cursor_shape(CursorShape::Normal);
-    console.restore_rect(1, 1, screen_columns, screen_rows, saved_screen.data());
+    // The screen as it was at the start, unless the terminal changed its size since.
+    if (saved_screen.size() == static_cast<size_t>(console.columns() * console.rows()))
+        console.restore_rect(1, 1, console.columns(), console.rows(), saved_screen.data());
     console.suspend();
 }
 
@@ -79,6 +81,7 @@ int ABM::run() {
         show_selection();
         BrowserCommand command = read_command();
         if (command == BrowserCommand::Quit) break;
+        if (command == BrowserCommand::Help) show_help();
         if (items.empty()) continue;
         switch (command) {
         case BrowserCommand::View: view(); break;

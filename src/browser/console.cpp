@@ -6,10 +6,35 @@
 #include <cstring>
 #include <string>
 
-Console::Console(Frontend& f) : frontend(f), cells(static_cast<size_t>(screen_columns * screen_rows)) {}
+#include "browser/cp437.h"
+
+Console::Console(Frontend& f) : frontend(f) { resize_to_terminal(); }
+
+void Console::resize_to_terminal() {
+    ScreenSize size = frontend.size();
+    width = std::max(size.columns, screen_columns);
+    height = std::max(size.rows, screen_rows);
+    cells.assign(static_cast<size_t>(width * height), Cell{});
+    window_left = window_top = 0;
+    window_right = width - 1;
+    window_bottom = height - 1;
+    cursor_row = cursor_column = 0;
+}
+
+// Overwriting one half of a wide character blanks its other half, so that
+// no half is ever left alone.
+void Console::set_cell(size_t pos, const Cell& c) {
+    Cell& old = cells[pos];
+    if (old.part == CellPart::Right && pos > 0 && cells[pos - 1].part == CellPart::Left)
+        cells[pos - 1] = Cell{' ', cells[pos - 1].attr};
+    if (old.part == CellPart::Left && pos + 1 < cells.size() && cells[pos + 1].part == CellPart::Right &&
+        c.part != CellPart::Left)
+        cells[pos + 1] = Cell{' ', cells[pos + 1].attr};
+    old = c;
+}
 
 void Console::fill_row(int row, int left, int right, Cell fill) {
-    for (int c = left; c <= right; ++c) cell(row, c) = fill;
+    for (int c = left; c <= right; ++c) set_cell(static_cast<size_t>(row * width + c), fill);
 }
 
 void Console::clear_window() {
@@ -41,7 +66,8 @@ void Console::advance_cursor() {
 
 void Console::write_text(const char* text, int length) {
     for (int i = 0; i < length; ++i) {
-        cell(cursor_row, cursor_column) = Cell{static_cast<uint8_t>(text[i]), attribute};
+        set_cell(static_cast<size_t>(cursor_row * width + cursor_column),
+                 Cell{cp437_to_unicode(static_cast<uint8_t>(text[i])), attribute});
         advance_cursor();
     }
 }
@@ -65,8 +91,12 @@ void Console::write_formatted(const char* format, ...) {
     va_end(again);
 }
 
+bool Console::inside_screen(int left, int top, int right, int bottom) const {
+    return left >= 1 && left <= right && right <= width && top >= 1 && top <= bottom && bottom <= height;
+}
+
 void Console::set_window(int left, int top, int right, int bottom) {
-    if (left < 1 || left > right || right > screen_columns || top < 1 || top > bottom || bottom > screen_rows) return;
+    if (!inside_screen(left, top, right, bottom)) return;
     window_left = left - 1;
     window_top = top - 1;
     window_right = right - 1;
@@ -75,29 +105,17 @@ void Console::set_window(int left, int top, int right, int bottom) {
     cursor_column = window_left;
 }
 
-namespace {
-bool inside_screen(int left, int top, int right, int bottom) {
-    return left >= 1 && left <= right && right <= screen_columns && top >= 1 && top <= bottom && bottom <= screen_rows;
-}
-}  // namespace
-
-int Console::save_rect(int left, int top, int right, int bottom, uint8_t* buffer) const {
+int Console::save_rect(int left, int top, int right, int bottom, Cell* buffer) const {
     if (!inside_screen(left, top, right, bottom)) return 0;
     for (int r = top - 1; r < bottom; ++r)
-        for (int c = left - 1; c < right; ++c) {
-            *buffer++ = at(r, c).ch;
-            *buffer++ = at(r, c).attr;
-        }
+        for (int c = left - 1; c < right; ++c) *buffer++ = at(r, c);
     return 1;
 }
 
-int Console::restore_rect(int left, int top, int right, int bottom, const uint8_t* buffer) {
+int Console::restore_rect(int left, int top, int right, int bottom, const Cell* buffer) {
     if (!inside_screen(left, top, right, bottom)) return 0;
     for (int r = top - 1; r < bottom; ++r)
-        for (int c = left - 1; c < right; ++c) {
-            cell(r, c) = Cell{buffer[0], buffer[1]};
-            buffer += 2;
-        }
+        for (int c = left - 1; c < right; ++c) set_cell(static_cast<size_t>(r * width + c), *buffer++);
     return 1;
 }
 
@@ -109,6 +127,10 @@ int Console::read_key() {
     show();
     KeyStroke key;
     if (!frontend.read_key(key)) return -1;
+    if (key.resized) {
+        resize_to_terminal();
+        return key_resized;
+    }
     if (key.ch == 0 || key.ch == 0xE0) {
         pending_scan = key.scan;
         scan_pending = true;
@@ -117,31 +139,43 @@ int Console::read_key() {
     return key.ch;
 }
 
+bool Console::key_waiting() { return scan_pending || frontend.key_waiting(); }
+
 void Console::put_attributes(int row, int column, int count, uint8_t attr) {
-    if (row < 0 || column < 0 || column >= screen_columns) return;
-    for (int i = 0, pos = row * screen_columns + column; i < count && pos < screen_columns * screen_rows; ++i, ++pos)
-        cells[static_cast<size_t>(pos)].attr = attr;
+    if (row < 0 || column < 0 || column >= width) return;
+    size_t end = cells.size();
+    for (size_t i = 0, pos = static_cast<size_t>(row * width + column); static_cast<int>(i) < count && pos < end;
+         ++i, ++pos)
+        cells[pos].attr = attr;
 }
 
 void Console::put_text(int row, int column, const char* text, int length, uint8_t attr) {
-    if (row < 0 || column < 0 || column >= screen_columns) return;
-    for (int i = 0, pos = row * screen_columns + column; i < length && pos < screen_columns * screen_rows; ++i, ++pos)
-        cells[static_cast<size_t>(pos)] = Cell{static_cast<uint8_t>(text[i]), attr};
+    if (row < 0 || column < 0 || column >= width) return;
+    size_t end = cells.size();
+    for (size_t i = 0, pos = static_cast<size_t>(row * width + column); static_cast<int>(i) < length && pos < end;
+         ++i, ++pos)
+        set_cell(pos, Cell{cp437_to_unicode(static_cast<uint8_t>(text[i])), attr});
 }
 
-namespace {
+void Console::put_cells(int row, int column, const Cell* text, int count) {
+    if (row < 0 || column < 0 || column >= width) return;
+    size_t end = cells.size();
+    for (size_t i = 0, pos = static_cast<size_t>(row * width + column); static_cast<int>(i) < count && pos < end;
+         ++i, ++pos)
+        set_cell(pos, text[i]);
+}
+
 // Clips a scroll to the screen; false when nothing is left to move.  A count
 // of lines beyond the height fills the whole rectangle.
-bool clip_scroll(int& top, int& left, int& bottom, int& right, int& lines) {
+bool Console::clip_scroll(int& top, int& left, int& bottom, int& right, int& lines) const {
     top = std::max(top, 0);
     left = std::max(left, 0);
-    bottom = std::min(bottom, screen_rows - 1);
-    right = std::min(right, screen_columns - 1);
+    bottom = std::min(bottom, height - 1);
+    right = std::min(right, width - 1);
     if (top > bottom || left > right || lines <= 0) return false;
     lines = std::min(lines, bottom - top + 1);
     return true;
 }
-}  // namespace
 
 void Console::scroll_up(int top, int left, int bottom, int right, int lines, Cell fill) {
     if (!clip_scroll(top, left, bottom, right, lines)) return;

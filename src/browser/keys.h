@@ -1,9 +1,10 @@
-// The browser's keys: what each key does, in one table.
+// The browser's keys: what each key does, in one table, which the key
+// handling and the help screen both read.
 #pragma once
 
 #include <cstdint>
 
-enum class BrowserCommand { None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3 };
+enum class BrowserCommand { None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4 };
 
 enum class Movement { None, First, Up, Down, Last };
 
@@ -12,9 +13,12 @@ struct KeyBinding {
     uint8_t code;   // the character code, or the scan code
     BrowserCommand command;
     Movement movement;
+    const char* key_name;
+    const char* what;  // what the key does, for the help screen
 };
 
 extern const KeyBinding key_bindings[];
+extern const int key_binding_count;
 
 // The binding of a key, or null for a key without one.
 const KeyBinding* find_binding(bool extended, uint8_t code);

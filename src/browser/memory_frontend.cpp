@@ -1,7 +1,9 @@
 #include "browser/memory_frontend.h"
 
+#include "browser/name_cells.h"
+
 void MemoryFrontend::show(const ScreenView& view) {
-    shown.assign(view.cells, view.cells + screen_columns * screen_rows);
+    shown.assign(view.cells, view.cells + view.columns * view.rows);
     last = view;
     last.cells = shown.data();
     ++shows;
@@ -11,18 +13,17 @@ bool MemoryFrontend::read_key(KeyStroke& key) {
     if (keys.empty()) return false;
     key = keys.front();
     keys.pop_front();
+    if (key.resized) terminal = ScreenSize{key.columns, key.rows};
     return true;
 }
 
 std::string MemoryFrontend::row_text(int row) const {
-    std::string text;
-    if (shown.empty()) return text;
-    for (int c = 0; c < screen_columns; ++c) text += static_cast<char>(shown[static_cast<size_t>(row * screen_columns + c)].ch);
-    return text;
+    if (shown.empty()) return {};
+    return cells_text(&shown[static_cast<size_t>(row * last.columns)], static_cast<size_t>(last.columns));
 }
 
 std::string MemoryFrontend::screen_text() const {
     std::string text;
-    for (int r = 0; r < screen_rows; ++r) text += row_text(r) + "\n";
+    for (int r = 0; r < last.rows; ++r) text += row_text(r) + "\n";
     return text;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 const Cell scroll_fill{' ', 0x1B};
-constexpr int list_top = 3, list_left = 1, list_bottom = 20, list_right = 78;
+constexpr int list_top = 3, list_left = 1;
 
 uint8_t fold(int c) { return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 }  // namespace
@@ -14,22 +14,25 @@ int ABM::row_of(int32_t index) const { return index >= top && index <= bottom ? 
 
 void ABM::show_selection() {
     if (previous == current) return;
+    int last_row = list_rows() - 1;
+    int list_bottom = list_top + last_row, list_right = console.columns() - 2;
     if (current > previous && current > bottom) {
         console.scroll_up(list_top, list_left, list_bottom, list_right, current - bottom, scroll_fill);
         int32_t old_bottom = bottom;
         bottom = current;
-        top = current - 17;
+        top = current - last_row;
         for (int32_t i = std::max(old_bottom, top); i <= current; ++i) write_item(row_of(i), i);
     } else if (current < previous && current < top) {
         console.scroll_down(list_top, list_left, list_bottom, list_right, top - current, scroll_fill);
         int32_t old_top = top;
         top = current;
-        bottom = current + 17;
+        bottom = current + last_row;
         for (int32_t i = current; i <= std::min(old_top, bottom); ++i) write_item(row_of(i), i);
     }
     paint_bar(row_of(previous), false);
     paint_bar(row_of(current), true);
     previous = current;
+    show_whole_name();
 }
 
 // Selects the next entry after the selection whose name begins with the
@@ -48,17 +51,31 @@ void ABM::first_character_search(int key) {
 
 BrowserCommand ABM::read_command() {
     int key = console.read_key();
+    // The message stays until the next key.
+    if (!message.empty()) {
+        message.clear();
+        draw_key_bar();
+    }
     // A keyboard that cannot be read (the terminal went away) ends the run.
-    if (key < 0) return BrowserCommand::Quit;
+    if (key == -1) return BrowserCommand::Quit;
+    if (key == key_resized) {
+        paint();
+        return BrowserCommand::None;
+    }
     bool extended = key == 0 || key == 224;
     if (extended) key = console.read_key();
-    if (key < 0) return BrowserCommand::Quit;
+    if (key == -1) return BrowserCommand::Quit;
+    if (key == key_resized) {
+        paint();
+        return BrowserCommand::None;
+    }
     const KeyBinding* binding = find_binding(extended, static_cast<uint8_t>(key));
     if (!binding) {
         if (!extended) first_character_search(key);
         return BrowserCommand::None;
     }
-    // On an empty list only Quit does anything.
+    if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
+    // On an empty list only Quit and Help do anything.
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     int32_t last = static_cast<int32_t>(items.size()) - 1;
     switch (binding->movement) {

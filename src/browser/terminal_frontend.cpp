@@ -1,15 +1,20 @@
 #include "browser/terminal_frontend.h"
 
 #define _XOPEN_SOURCE_EXTENDED 1
+#include <langinfo.h>
 #include <ncurses.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <wchar.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include "browser/cp437.h"
+#include "browser/name_cells.h"
 #include "text/out_of_memory.h"
 
 namespace {
@@ -131,17 +136,59 @@ void TerminalFrontend::suspend() {
     if (in_full_screen && active_frontend == this) leave_full_screen();
 }
 
-// On a terminal of fewer than 25 rows the rows at the bottom of the list go
-// first, and the key bar always keeps the last row.
+ScreenSize TerminalFrontend::size() const {
+    if (started) return ScreenSize{COLS, LINES};
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+        return ScreenSize{ws.ws_col, ws.ws_row};
+    return ScreenSize{};
+}
+
+bool TerminalFrontend::key_waiting() {
+    if (!in_full_screen) return false;
+    nodelay(stdscr, TRUE);
+    int ch = getch();
+    nodelay(stdscr, FALSE);
+    if (ch == ERR) return false;
+    ungetch(ch);
+    return true;
+}
+
+// On a terminal of fewer rows than the logical screen the rows at the bottom
+// of the list go first, and the key bar always keeps the last row.
 int TerminalFrontend::terminal_row(int row) const {
-    if (LINES >= screen_rows) return row;
-    if (row == screen_rows - 1) return LINES - 1;
+    if (LINES >= view.rows) return row;
+    if (row == view.rows - 1) return LINES - 1;
     return row < LINES - 1 ? row : -1;
 }
 
-void TerminalFrontend::put_cell(int row, int column, const Cell& cell) {
+namespace {
+// The line-drawing character of the terminal for a box-drawing glyph, for a
+// locale that cannot show the glyph itself; 0 for any other.
+chtype line_drawing(char32_t c) {
+    switch (c) {
+    case U'\u2554': case U'\u250C': return ACS_ULCORNER;
+    case U'\u2557': case U'\u2510': return ACS_URCORNER;
+    case U'\u255A': case U'\u2514': return ACS_LLCORNER;
+    case U'\u255D': case U'\u2518': return ACS_LRCORNER;
+    case U'\u2550': case U'\u2500': return ACS_HLINE;
+    case U'\u2551': case U'\u2502': return ACS_VLINE;
+    case U'\u255F': case U'\u251C': return ACS_LTEE;
+    case U'\u2562': case U'\u2524': return ACS_RTEE;
+    default: return 0;
+    }
+}
+
+// The cells the terminal gives the character in this locale: -1 when it
+// cannot show it.
+int terminal_width(char32_t c) { return wcwidth(static_cast<wchar_t>(c)); }
+}  // namespace
+
+// Draws one cell; gives the number of columns it took (2 for a wide
+// character that the terminal shows as wide).
+int TerminalFrontend::put_cell(int row, int column, const Cell& cell) {
     int y = terminal_row(row);
-    if (y < 0 || column >= COLS) return;
+    if (y < 0 || column >= COLS) return 1;
     int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
     attr_t attrs = A_NORMAL;
     short pair = 0;
@@ -154,21 +201,52 @@ void TerminalFrontend::put_cell(int row, int column, const Cell& cell) {
         else if (bg != 0)
             attrs |= A_REVERSE;
     }
-    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
+    // The logical screen and the terminal agree on every character's width,
+    // or the character gives way to a "?": a row never shifts.
+    int wanted = cell.part == CellPart::Left ? 2 : 1;
+    char32_t ch = cell.part == CellPart::Right ? U' ' : cell.ch;
+    int width = terminal_width(ch);
+    if (width != wanted && !(wanted == 2 && width == 1)) {
+        if (chtype line = line_drawing(ch)) {
+            mvaddch(y, column, line | attrs | COLOR_PAIR(pair));
+            return 1;
+        }
+        // The cut mark has a plain stand-in; anything else is a "?".
+        ch = ch == cut_mark ? U'~' : U'?';
+        width = 1;
+    }
+    std::vector<wchar_t> text{static_cast<wchar_t>(ch)};
+    if (width > 0)
+        for (char32_t m : cell.marks)
+            if (m && terminal_width(m) == 0) text.push_back(static_cast<wchar_t>(m));
+    text.push_back(0);
     cchar_t c;
-    setcchar(&c, text, attrs, pair, nullptr);
+    setcchar(&c, text.data(), attrs, pair, nullptr);
     mvadd_wch(y, column, &c);
+    return width;
 }
 
 void TerminalFrontend::draw(bool everything) {
-    if (drawn.size() != wanted.size()) drawn.assign(wanted.size(), Cell{});
-    for (int r = 0; r < screen_rows; ++r)
-        for (int c = 0; c < screen_columns; ++c) {
-            size_t i = static_cast<size_t>(r * screen_columns + c);
-            if (everything || !drawn_valid || !(drawn[i] == wanted[i])) {
-                put_cell(r, c, wanted[i]);
-                drawn[i] = wanted[i];
+    if (drawn.size() != wanted.size()) {
+        drawn.assign(wanted.size(), Cell{});
+        everything = true;
+    }
+    for (int r = 0; r < view.rows; ++r)
+        for (int c = 0; c < view.columns;) {
+            size_t i = static_cast<size_t>(r * view.columns + c);
+            // The two halves of a wide character are drawn together.
+            bool pair = wanted[i].part == CellPart::Left && c + 1 < view.columns &&
+                        wanted[i + 1].part == CellPart::Right;
+            int span = pair ? 2 : 1;
+            bool changed = everything || !drawn_valid || !(drawn[i] == wanted[i]) || (pair && !(drawn[i + 1] == wanted[i + 1]));
+            if (changed) {
+                Cell lone = wanted[i];
+                if (!pair && lone.part != CellPart::Whole) lone = Cell{' ', lone.attr};
+                int took = put_cell(r, c, lone);
+                if (pair && took < 2) put_cell(r, c + 1, Cell{' ', wanted[i].attr});
+                for (int k = 0; k < span; ++k) drawn[i + static_cast<size_t>(k)] = wanted[i + static_cast<size_t>(k)];
             }
+            c += span;
         }
     drawn_valid = true;
     curs_set(view.shape == CursorShape::Hidden ? 0 : (view.shape == CursorShape::Solid ? 2 : 1));
@@ -180,10 +258,12 @@ void TerminalFrontend::draw(bool everything) {
 void TerminalFrontend::show(const ScreenView& v) {
     bool resumed = !in_full_screen;
     if (!start() && !in_full_screen) return;
-    wanted.assign(v.cells, v.cells + screen_columns * screen_rows);
+    bool resized = v.columns != view.columns || v.rows != view.rows;
+    wanted.assign(v.cells, v.cells + v.columns * v.rows);
     view = v;
     view.cells = wanted.data();
-    draw(resumed);
+    if (resized) erase();
+    draw(resumed || resized);
 }
 
 bool TerminalFrontend::read_key(KeyStroke& key) {
@@ -206,8 +286,9 @@ bool TerminalFrontend::read_key(KeyStroke& key) {
         }
         if (ch == KEY_RESIZE) {
             erase();
-            draw(true);
-            continue;
+            drawn_valid = false;
+            key = KeyStroke{0, 0, true};
+            return true;
         }
         if (ch >= KEY_F(1) && ch <= KEY_F(10)) {
             key = KeyStroke{0, static_cast<uint8_t>(59 + ch - KEY_F(1))};

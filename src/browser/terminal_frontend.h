@@ -15,12 +15,14 @@ public:
 
     void show(const ScreenView& view) override;
     bool read_key(KeyStroke& key) override;
+    bool key_waiting() override;
     void suspend() override;
+    ScreenSize size() const override;
 
 private:
     bool start();
     void draw(bool everything);
-    void put_cell(int row, int column, const Cell& cell);
+    int put_cell(int row, int column, const Cell& cell);
     int terminal_row(int row) const;
 
     bool started = false;  // ncurses has been set up

@@ -34,6 +34,7 @@ void ProgramConfig::load(const char* path) {
         std::fflush(stdout);
         std::exit(2);
     }
+    program_config.file = name;
     // A line of more than 255 characters goes on in the next value.
     program_config.definition_file = read_value(file);
     program_config.view_directory = read_value(file);

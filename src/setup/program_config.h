@@ -7,6 +7,7 @@ struct ProgramConfig {
     std::string definition_file;
     std::string view_directory;
     std::string viewer_command;
+    std::string file;  // the configuration file these came from
 
     // Reads the file that belongs to the program path, or ends the process
     // with "Can't open config file: " and exit status 2.

@@ -10,29 +10,13 @@
 #include <vector>
 
 #include "archiver/definitions.h"
-#include "browser/cp437.h"
+#include "browser/name_cells.h"
 #include "browser/memory_frontend.h"
 #include "setup/program_config.h"
 #include "support/builders.h"
 #include "support/temp_dir.h"
 
 namespace {
-// A cell's character as UTF-8, so that a screen compares with a literal block.
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 struct Browser {
     TempDir dir;
     MemoryFrontend frontend;
@@ -53,6 +37,11 @@ struct Browser {
     Browser(const Bytes& zip, const std::string& definitions, const std::string& viewer) {
         start(zip, definitions, viewer);
     }
+    // The archive on a terminal of another size.
+    Browser(const Bytes& zip, ScreenSize size, const std::string& definitions = "")
+        : frontend(size.columns, size.rows) {
+        start(zip, definitions, "true");
+    }
     void start(const Bytes& zip, const std::string& definitions, const std::string& viewer) {
         std::string archive = dir.file("test.zip");
         std::string bytes(zip.begin(), zip.end());
@@ -64,19 +53,11 @@ struct Browser {
         abm->load_list();
         abm->draw_screen();
     }
-    std::string row(int r) const {
-        std::string text;
-        for (int c = 0; c < screen_columns; ++c) text += utf8(cp437_to_unicode(console.at(r, c).ch));
-        return text;
-    }
+    // A row's characters as UTF-8, so that a screen compares with a literal block.
+    std::string row(int r) const { return cells_text(&console.at(r, 0), static_cast<size_t>(console.columns())); }
     std::string screen() const {
         std::string text;
-        for (int r = 0; r < screen_rows; ++r) text += row(r) + "\n";
-        return text;
-    }
-    std::string raw_row(int r) const {
-        std::string text;
-        for (int c = 0; c < screen_columns; ++c) text += static_cast<char>(console.at(r, c).ch);
+        for (int r = 0; r < console.rows(); ++r) text += row(r) + "\n";
         return text;
     }
     // Runs the loop on the keys queued; the walk starts again as at start-up.
@@ -87,7 +68,7 @@ struct Browser {
     // The bar's list row on the screen as last shown.
     int shown_bar_row() const {
         for (int r = 0; r < 18; ++r)
-            if (frontend.shown[static_cast<size_t>((r + 3) * screen_columns + 1)].attr == 0x30) return r;
+            if (frontend.shown[static_cast<size_t>((r + 3) * console.columns() + 1)].attr == 0x30) return r;
         return -1;
     }
     std::string list_row(int r) const { return row(r + 3).substr(3, 78); }  // after the 3-byte side bar
@@ -205,19 +186,6 @@ TEST(BrowserScreen, HundredEntriesEndAndHome) {
     EXPECT_EQ(b.abm->current, 0);
 }
 
-TEST(BrowserScreen, LongEntryLineRunsIntoTheNextRow) {
-    Bytes zip;
-    std::string long_name = std::string(60, 'n');  // a line of 101 characters
-    zip.add(zip_local({"a", 1, 1, 0, 0})).add(zip_local({"b", 1, 1, 0, 0})).add(zip_local({"c", 1, 1, 0, 0}));
-    zip.add(zip_local({long_name, 1, 1, 0, 0})).add(zip_local({"short", 1, 1, 0, 0})).add(zip_central_start());
-    Browser b(zip, "", "true");
-    std::string line(b.abm->items.line(3));
-    ASSERT_EQ(line.size(), 101u);
-    EXPECT_EQ(b.raw_row(6).substr(1), line.substr(0, 79));  // covers the side bar
-    EXPECT_EQ(b.raw_row(7)[0], line[79]);                  // one character left in column 1
-    EXPECT_EQ(b.raw_row(7).substr(1, 46), std::string(b.abm->items.line(4)));
-}
-
 TEST(BrowserScreen, EmptyListShowsTheFrameAndOnlyQuitWorks) {
     Browser b(0, "archiver z\nextension zip\nos2 extract touch %a %f\nos2 delete touch %a %f\nend\n");
     EXPECT_EQ(b.row(22), "║        0        0   0%                  0 file                               ║");
@@ -261,7 +229,7 @@ TEST(BrowserKeys, TheKeyTable) {
     } cases[] = {
         {false, 13, BrowserCommand::View},   {false, 32, BrowserCommand::View},   {true, F3, BrowserCommand::View},
         {true, F4, BrowserCommand::Unpack},  {true, F5, BrowserCommand::Unpack},  {true, F8, BrowserCommand::Delete},
-        {false, 27, BrowserCommand::Quit},   {true, F10, BrowserCommand::Quit},   {true, 59, BrowserCommand::None},
+        {false, 27, BrowserCommand::Quit},   {true, F10, BrowserCommand::Quit},   {true, 59, BrowserCommand::Help},
         {true, 82, BrowserCommand::None},    {false, 'q', BrowserCommand::None},
     };
     for (const Case& c : cases) {
@@ -388,4 +356,262 @@ TEST(BrowserCommands, AddBackslashAddsOneSeparatorOnly) {
         std::string path = in;
         EXPECT_EQ(ABM::add_backslash(path), out);
     }
+}
+
+namespace {
+Bytes zip_of_names(const std::vector<std::string>& names) {
+    Bytes zip;
+    for (const std::string& n : names) zip.add(zip_local({n, 1, 1, dos_date(2026, 12, 20), dos_time(9, 30)}));
+    zip.add(zip_central_start());
+    return zip;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Every row keeps its frame: the side bars and the corners where they belong.
+void expect_frame_whole(const Browser& b) {
+    int columns = b.console.columns(), rows = b.console.rows();
+    std::string across = repeat("═", columns - 2);
+    EXPECT_EQ(b.row(1), "╔" + across + "╗");
+    for (int r = 2; r <= rows - 3; ++r) {
+        if (r == rows - 4) continue;
+        EXPECT_EQ(b.console.at(r, 0).ch, U'║') << r;
+        EXPECT_EQ(b.console.at(r, columns - 1).ch, U'║') << r;
+    }
+    EXPECT_EQ(b.row(rows - 4), "╟" + repeat("─", columns - 2) + "╢");
+    EXPECT_EQ(b.console.at(rows - 2, 0).ch, U'╚');
+    EXPECT_EQ(b.console.at(rows - 2, columns - 1).ch, U'╝');
+}
+
+// The text shown in a list row after the figures, blanks at the end dropped.
+std::string name_in_row(const Browser& b, int list_row) {
+    std::string text = cells_text(&b.console.at(list_row + 3, 42), static_cast<size_t>(b.console.columns() - 43));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string whole_name_shown(const Browser& b) { return b.row(b.console.rows() - 2); }
+
+constexpr uint8_t F1 = 59;
+}  // namespace
+
+TEST(BrowserScreen, FillsLargerTerminals) {
+    for (ScreenSize size : {ScreenSize{120, 40}, ScreenSize{200, 60}}) {
+        SCOPED_TRACE(size.columns);
+        std::vector<std::string> names;
+        for (int i = 0; i < 60; ++i) names.push_back("file" + std::to_string(i));
+        Browser b(zip_of_names(names), size);
+        ASSERT_EQ(b.console.columns(), size.columns);
+        ASSERT_EQ(b.console.rows(), size.rows);
+        EXPECT_EQ(b.abm->list_rows(), size.rows - 7);
+        EXPECT_EQ(b.abm->name_width(), size.columns - 43);
+        expect_frame_whole(b);
+        // The title's report ends one column before the right edge.
+        std::string title = b.row(0);
+        EXPECT_EQ(title.substr(title.size() - 9), "TEST.ZIP ");
+        EXPECT_EQ(b.console.at(0, size.columns - 1).ch, U' ');
+        EXPECT_NE(b.console.at(0, size.columns - 2).ch, U' ');
+        EXPECT_EQ(b.row(2), "║ Original   Packed Ratio   Date   Time   Name" +
+                                std::string(static_cast<size_t>(size.columns - 47), ' ') + "║");
+        EXPECT_EQ(b.console.at(2, size.columns - 3).attr, 0x1E);
+        EXPECT_EQ(b.console.at(2, size.columns - 2).attr, 0x1B);
+        // Every row between the column titles and the separator holds an entry.
+        for (int r = 0; r < b.abm->list_rows(); ++r) EXPECT_EQ(name_in_row(b, r), names[static_cast<size_t>(r)]) << r;
+        EXPECT_EQ(b.row(size.rows - 3).substr(0, 52), "║       60       60 100%                  60 files");
+        // The key bar spans the last row; the bar the list's width.
+        EXPECT_EQ(b.row(size.rows - 1), "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit" +
+                                             std::string(static_cast<size_t>(size.columns - 78), ' '));
+        EXPECT_EQ(b.console.at(size.rows - 1, size.columns - 1).attr, 0x30);
+        for (int c = 1; c <= size.columns - 2; ++c) EXPECT_EQ(b.console.at(3, c).attr, 0x30) << c;
+        EXPECT_EQ(b.console.at(3, size.columns - 1).attr, 0x1B);
+        b.key(End);
+        EXPECT_EQ(b.abm->top, 60 - b.abm->list_rows());
+        EXPECT_EQ(b.bar_row(), -1);  // the bar is below the 18 rows the helper looks at
+        EXPECT_EQ(b.console.at(3 + b.abm->list_rows() - 1, 1).attr, 0x30);
+        EXPECT_EQ(name_in_row(b, b.abm->list_rows() - 1), "file59");
+        expect_frame_whole(b);
+    }
+}
+
+TEST(BrowserScreen, LongNamesAreCutAtTheirStartAndShownWholeBelow) {
+    for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{120, 40}, ScreenSize{200, 60}}) {
+        SCOPED_TRACE(size.columns);
+        int width = size.columns - 43;
+        std::string exact = std::string(static_cast<size_t>(width - 4), 'e') + ".txt";
+        std::string one_more = "o" + exact;
+        std::string long_name;
+        for (int i = 0; long_name.size() < 300; ++i) long_name += "dir" + std::to_string(i) + "/";
+        long_name += "end.h";
+        Browser b(zip_of_names({exact, one_more, long_name, "short"}), size);
+        expect_frame_whole(b);
+        EXPECT_EQ(name_in_row(b, 0), exact);
+        EXPECT_EQ(name_in_row(b, 1), "…" + one_more.substr(2));
+        EXPECT_EQ(name_in_row(b, 2), "…" + long_name.substr(long_name.size() - static_cast<size_t>(width - 1)));
+        EXPECT_EQ(name_in_row(b, 3), "short");
+        // A name that fits leaves the bottom frame plain.
+        EXPECT_EQ(whole_name_shown(b), "╚" + repeat("═", size.columns - 2) + "╝");
+        b.key(Down);
+        EXPECT_EQ(whole_name_shown(b), "╚ " + one_more + " " + repeat("═", size.columns - 5 - width) + "╝");
+        b.key(Down);
+        std::string shown = whole_name_shown(b);
+        if (static_cast<int>(long_name.size()) <= size.columns - 4) {
+            EXPECT_EQ(shown, "╚ " + long_name + " " + repeat("═", size.columns - 4 - static_cast<int>(long_name.size())) + "╝");
+        } else {
+            // Longer than the terminal is wide: cut in its middle, both ends kept.
+            size_t head = static_cast<size_t>(size.columns - 5) / 2, tail = static_cast<size_t>(size.columns - 5) - head;
+            EXPECT_EQ(shown, "╚ " + long_name.substr(0, head) + "…" + long_name.substr(long_name.size() - tail) + " ╝");
+        }
+        expect_frame_whole(b);
+        b.key(Down);
+        EXPECT_EQ(whole_name_shown(b), "╚" + repeat("═", size.columns - 2) + "╝");
+    }
+}
+
+TEST(BrowserScreen, ScrollingLongNamesNeverTouchesTheFrame) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 70; ++i) names.push_back(std::string(static_cast<size_t>(80 + i), static_cast<char>('a' + i % 26)) + "\x1b[2J");
+    Browser b(zip_of_names(names), ScreenSize{120, 40});
+    for (uint8_t k : {Down, End, Up, Home, PgDn, PgUp}) {
+        b.key(k);
+        expect_frame_whole(b);
+        for (int r = 0; r < b.abm->list_rows(); ++r) EXPECT_EQ(b.console.at(r + 3, 118).ch, U'J') << r;
+    }
+}
+
+TEST(BrowserScreen, NamesShowTheirCharacters) {
+    struct Case {
+        std::string stored;
+        std::string shown;
+    } cases[] = {
+        {"readme.txt", "readme.txt"},
+        {"caf\xC3\xA9.txt", "café.txt"},
+        {"cafe\xCC\x81.txt", "cafe\xCC\x81.txt"},                 // the accent sits on the e
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "日本.txt"},             // two cells each
+        {"\xF0\x9F\x98\x80.png", "😀.png"},
+        {"\xFF\xFE" "ab", "\u00A0■ab"},                           // not UTF-8: code page 437
+        {"\x84\x94\x81.txt", "äöü.txt"},                          // a DOS name
+        {std::string("ctl\x01\x08\x7f", 6), "ctl☺◘⌂"},
+        {"clear\x1b[2J\x1b[H", "clear←[2J←[H"},
+        {"c1\xC2\x9B" "31m", "c1\uFFFD31m"},                      // a control of the other kind
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) names.push_back(c.stored);
+    Browser b(zip_of_names(names), ScreenSize{80, 25});
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(name_in_row(b, static_cast<int>(i)), cases[i].shown) << i;
+    // Columns count cells: the frame after a wide name stays in its column.
+    EXPECT_EQ(b.console.at(3 + 3, 42).ch, U'日');
+    EXPECT_EQ(b.console.at(3 + 3, 43).part, CellPart::Right);
+    EXPECT_EQ(b.console.at(3 + 3, 44).ch, U'本');
+    EXPECT_EQ(b.console.at(3 + 3, 46).ch, U'.');
+    EXPECT_EQ(b.console.at(3 + 3, 79).ch, U'║');
+    EXPECT_EQ(b.console.at(3 + 2, 45).ch, U'e');
+    EXPECT_EQ(b.console.at(3 + 2, 45).marks[0], U'\u0301');
+    EXPECT_EQ(b.console.at(3 + 2, 46).ch, U'.');
+    // The archivers still get the stored bytes.
+    EXPECT_EQ(b.abm->entry_name(1), "caf\xC3\xA9.txt");
+    EXPECT_EQ(b.abm->entry_name(5), "\xFF\xFE" "ab");
+}
+
+TEST(BrowserScreen, AWideCharacterIsNeverCutInHalf) {
+    // 37 cells of room: a blank stands where the half of a character would.
+    std::string name = "x" + repeat("\xE6\x97\xA5", 20) + "y";  // 42 cells
+    Browser b(zip_of_names({name}), ScreenSize{80, 25});
+    EXPECT_EQ(name_in_row(b, 0), "… " + repeat("日", 17) + "y");
+    EXPECT_EQ(b.console.at(3, 79).ch, U'║');
+}
+
+TEST(BrowserScreen, AResizeKeepsTheSelectionOnScreen) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i) names.push_back("file" + std::to_string(i));
+    Browser b(zip_of_names(names), ScreenSize{80, 25});
+    for (int i = 0; i < 30; ++i) b.frontend.press(Down);
+    for (int i = 0; i < 30; ++i) {
+        b.abm->read_command();
+        b.abm->show_selection();
+    }
+    ASSERT_EQ(b.abm->current, 30);
+    b.frontend.resize(132, 43);
+    EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
+    b.abm->show_selection();
+    EXPECT_EQ(b.console.columns(), 132);
+    EXPECT_EQ(b.console.rows(), 43);
+    expect_frame_whole(b);
+    EXPECT_EQ(b.abm->current, 30);
+    int row = b.abm->row_of(30);
+    EXPECT_EQ(name_in_row(b, row), "file30");
+    EXPECT_EQ(b.console.at(row + 3, 1).attr, 0x30);
+    EXPECT_EQ(b.abm->bottom - b.abm->top + 1, 36);
+    b.frontend.resize(80, 25);
+    b.abm->read_command();
+    b.abm->show_selection();
+    expect_frame_whole(b);
+    row = b.abm->row_of(30);
+    EXPECT_TRUE(row >= 0 && row < 18);
+    EXPECT_EQ(name_in_row(b, row), "file30");
+    EXPECT_EQ(b.bar_row(), row);
+    b.key(Down);
+    EXPECT_EQ(name_in_row(b, b.bar_row()), "file31");
+}
+
+TEST(BrowserScreen, OnAShortTerminalTheWholeNameTakesTheTitleRow) {
+    std::string long_name = std::string(50, 'n') + ".txt";
+    Browser b(zip_of_names({"short", long_name}), ScreenSize{80, 24});
+    EXPECT_EQ(b.console.rows(), 25);
+    std::string title = b.row(0);
+    EXPECT_EQ(title.substr(0, 15), " Velmora/2 v0.1");
+    b.key(Down);
+    EXPECT_EQ(b.row(0), " " + long_name + std::string(80 - 1 - long_name.size(), ' '));
+    b.key(Up);
+    EXPECT_EQ(b.row(0), title);
+}
+
+TEST(BrowserScreen, AMessageStandsOverTheKeyBarUntilTheNextKey) {
+    Browser b(3);
+    std::string before = b.screen();
+    b.abm->message = "Cannot view entry\x1b[2J: no extract command";
+    b.abm->draw_screen();
+    EXPECT_EQ(b.row(24), " Cannot view entry←[2J: no extract command" + std::string(80 - 42, ' '));
+    EXPECT_EQ(b.console.at(24, 0).attr, 0x4F);
+    EXPECT_EQ(b.console.at(24, 79).attr, 0x4F);
+    b.key(Down);
+    EXPECT_TRUE(b.abm->message.empty());
+    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit  ");
+    EXPECT_EQ(b.console.at(24, 0).attr, 0x07);
+    b.key(Up);
+    EXPECT_EQ(b.screen(), before);
+}
+
+TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("file" + std::to_string(i));
+    Browser b(zip_of_names(names), ScreenSize{100, 30}, "archiver z\nextension zip\nos2 extract unzip %a %f\nend\n");
+    for (int i = 0; i < 25; ++i) b.key(Down);
+    std::string list = b.screen();
+    b.frontend.press(F1);
+    EXPECT_EQ(b.abm->read_command(), BrowserCommand::Help);
+    b.frontend.type('x');
+    b.abm->show_help();
+    std::string help = b.frontend.screen_text();
+    for (const char* text : {"Enter, Space, F3", "View the entry", "F4, F5", "F8", "Delete the entry", "Esc, F10",
+                             "Home, PgUp", "End, PgDn", "F1", "Other keys"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    EXPECT_NE(help.find(b.dir.file("test.zip")), std::string::npos);
+    EXPECT_NE(help.find("Configuration file   " + b.dir.file("vm.cfg")), std::string::npos);
+    EXPECT_NE(help.find("Definition file      " + b.dir.file("archivers.def")), std::string::npos);
+    EXPECT_NE(help.find("View directory       " + b.dir.file("view")), std::string::npos);
+    EXPECT_NE(help.find("Commands for zip     View yes, Unpack yes, Delete no"), std::string::npos);
+    EXPECT_EQ(b.screen(), list);
+    EXPECT_EQ(b.abm->current, 25);
+}
+
+TEST(BrowserHelp, F1InTheRunLoopOnAnEmptyList) {
+    Browser b(0);
+    b.frontend.press(F1);
+    b.frontend.press(Down);  // leaves the help
+    b.frontend.press(F10);
+    EXPECT_EQ(b.run(), 1);
+    EXPECT_TRUE(b.frontend.keys.empty());
 }

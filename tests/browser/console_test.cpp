@@ -109,14 +109,14 @@ TEST_F(Screen, ScrollingARectangle) {
 
 TEST_F(Screen, SavingAndRestoringRectangles) {
     console.put_text(0, 0, "AB", 2, 0x1E);
-    std::vector<uint8_t> buffer(4000, 0xEE);
+    std::vector<Cell> buffer(2000, Cell{'#', 0xEE});
     EXPECT_EQ(console.save_rect(1, 1, 80, 26, buffer.data()), 0);
     EXPECT_EQ(console.save_rect(0, 1, 80, 25, buffer.data()), 0);
-    EXPECT_EQ(buffer[0], 0xEE);
+    EXPECT_EQ(buffer[0].attr, 0xEE);
     EXPECT_EQ(console.save_rect(1, 1, 80, 25, buffer.data()), 1);
-    EXPECT_EQ(buffer[0], 'A');
-    EXPECT_EQ(buffer[1], 0x1E);
-    EXPECT_EQ(buffer[2], 'B');
+    EXPECT_EQ(buffer[0].ch, U'A');
+    EXPECT_EQ(buffer[0].attr, 0x1E);
+    EXPECT_EQ(buffer[1].ch, U'B');
     console.put_text(0, 0, "xy", 2, 0x07);
     EXPECT_EQ(console.restore_rect(1, 1, 80, 25, buffer.data()), 1);
     EXPECT_EQ(row(0).substr(0, 2), "AB");
@@ -134,4 +134,39 @@ TEST_F(Screen, ExtendedKeysComeAsZeroThenTheirScanCode) {
     EXPECT_EQ(console.read_key(), 'a');
     EXPECT_EQ(console.read_key(), -1);
     EXPECT_GE(frontend.shows, 1);
+}
+
+TEST_F(Screen, OverwritingHalfOfAWideCharacterBlanksTheOtherHalf) {
+    const Cell wide[] = {Cell{U'日', 0x1B, CellPart::Left}, Cell{' ', 0x1B, CellPart::Right},
+                         Cell{U'本', 0x1B, CellPart::Left}, Cell{' ', 0x1B, CellPart::Right}};
+    console.put_cells(5, 10, wide, 4);
+    console.put_text(5, 11, "x", 1, 0x07);  // over the right half of the first
+    console.put_text(5, 12, "y", 1, 0x07);  // over the left half of the second
+    EXPECT_EQ(console.at(5, 10), (Cell{' ', 0x1B}));
+    EXPECT_EQ(console.at(5, 11).ch, U'x');
+    EXPECT_EQ(console.at(5, 12).ch, U'y');
+    EXPECT_EQ(console.at(5, 13), (Cell{' ', 0x1B}));
+}
+
+TEST_F(Screen, TheLogicalScreenTakesTheTerminalsSizeButNeverLessThan80By25) {
+    MemoryFrontend large(132, 43);
+    Console big(large);
+    EXPECT_EQ(big.columns(), 132);
+    EXPECT_EQ(big.rows(), 43);
+    big.put_text(42, 130, "abc", 3, 0x1B);  // stops at the end of the screen
+    EXPECT_EQ(big.at(42, 131).ch, U'b');
+    MemoryFrontend small(70, 20);
+    Console least(small);
+    EXPECT_EQ(least.columns(), 80);
+    EXPECT_EQ(least.rows(), 25);
+    EXPECT_EQ(least.visible_rows(), 20);
+    // A resize comes as a key, and the screen takes the new size blank.
+    small.resize(100, 30);
+    small.type('a');
+    EXPECT_EQ(least.read_key(), key_resized);
+    EXPECT_EQ(least.columns(), 100);
+    EXPECT_EQ(least.rows(), 30);
+    EXPECT_TRUE(least.key_waiting());
+    EXPECT_EQ(least.read_key(), 'a');
+    EXPECT_FALSE(least.key_waiting());
 }

@@ -130,7 +130,7 @@ void queue_view_unpack_delete_quit(MemoryFrontend& frontend) {
 
 void expect_every_cell_a_glyph(const MemoryFrontend& frontend) {
     for (const Cell& cell : frontend.shown) {
-        char32_t c = cp437_to_unicode(cell.ch);
+        char32_t c = cell.ch;
         ASSERT_TRUE(c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) << int(cell.ch);
     }
 }

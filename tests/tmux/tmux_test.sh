@@ -191,6 +191,97 @@ small)
   for _ in $(seq 1 200); do colours | sed -n 10p | grep -qF $'\e[30m\e[46m     8893' && exit_ok=1 && break; sleep 0.05; done
   [ "${exit_ok:-}" = 1 ] || fail "End after the resize"
   ;;
+names)
+  # A zip of long names, some of them UTF-8 and wide, scrolled from the
+  # first entry to the last and back: every screen keeps its frame, and the
+  # selected entry's whole name stands in the bottom frame line.
+  mkdir -p "$work/tree"
+  for i in $(seq 10 39); do
+    d="$work/tree/a_long_directory_name_$i/and_a_second_level"
+    mkdir -p "$d"
+    : > "$d/file_with_a_long_name_$i.txt"
+    : > "$work/tree/日本語のファイル名はとても長い_$i.txt"
+  done
+  : > "$work/tree/naïve café.txt"
+  (cd "$work/tree" && zip -qrD "$work/cwd/names.zip" .)
+  mapfile -t names < <("$build/vmlist" "$work/cwd/names.zip" | sed '1d;$d' | cut -d, -f6-)
+  [ "${#names[@]}" = 61 ] || fail "the archive holds ${#names[@]} names"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' names.zip; sleep 30"
+  wait_for "61 files"
+  frame_whole() {
+    screen > "$work/screen"
+    [ "$(wc -l < "$work/screen")" = 25 ] || fail "$1: 25 rows"
+    sed -n 2,24p "$work/screen" | grep -vqE '^[║╔╟╚].*[║╗╢╝]$' && fail "$1: a row without its frame"
+    [ "$(sed -n 2,24p "$work/screen" | wc -L)" = 80 ] || fail "$1: a row wider than 80"
+    return 0
+  }
+  check_selected() {
+    local name=$1
+    # Cut names are shown whole below; the others are on their row.
+    if [ "$(printf '%s' "$name" | wc -L)" -gt 37 ]; then
+      for _ in $(seq 1 200); do screen | sed -n 24p | grep -qF -- "$name" && break; sleep 0.02; done
+      screen | sed -n 24p | grep -qF -- "$name" || fail "the whole name of $name"
+    else
+      for _ in $(seq 1 200); do screen | sed -n 24p | grep -qE '^╚═+╝$' && break; sleep 0.02; done
+    fi
+    frame_whole "$name"
+  }
+  frame_whole first
+  for i in $(seq 1 60); do keys Down; check_selected "${names[$i]}"; done
+  colours | sed -n 21p | grep -qF $'\e[30m\e[46m' || fail "the bar on the last row"
+  for i in $(seq 59 -1 0); do keys Up; check_selected "${names[$i]}"; done
+  colours | sed -n 4p | grep -qF $'\e[30m\e[46m' || fail "the bar on the first row"
+  screen | grep -qF "naïve café.txt" || fail "a UTF-8 name as its characters"
+  ;;
+resize)
+  # 80 x 25 to 132 x 43 and back: the screen takes the new size at once and
+  # the selected entry stays selected and on screen.
+  cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' many.zip; sleep 30"
+  wait_for "30 files"
+  for _ in $(seq 1 24); do keys Down; done
+  selected() { colours | grep -F $'\e[30m\e[46m' | grep -oE 'file[0-9]+\.txt' | head -1; }
+  for _ in $(seq 1 200); do [ "$(selected)" = file25.txt ] && break; sleep 0.05; done
+  [ "$(selected)" = file25.txt ] || fail "file25.txt selected before the resize"
+  tmux -L "$socket" resize-window -t vm -x 132 -y 43
+  for _ in $(seq 1 200); do screen | sed -n 42p | grep -qF "╚" && break; sleep 0.05; done
+  screen > "$work/screen"
+  [ "$(wc -l < "$work/screen")" = 43 ] || fail "43 rows"
+  sed -n 2p "$work/screen" | grep -qxE '╔═{130}╗' || fail "the top frame across 132 columns"
+  sed -n 40p "$work/screen" | grep -qxE '╟─{130}╢' || fail "the separator above the totals"
+  sed -n 41p "$work/screen" | grep -qF "30 files" || fail "the totals"
+  sed -n 43p "$work/screen" | grep -qF "1Help" || fail "the key bar on the last row"
+  [ "$(selected)" = file25.txt ] || fail "the selection after growing: $(selected)"
+  screen | grep -qF "file01.txt" || fail "the list fills the rows"
+  tmux -L "$socket" resize-window -t vm -x 80 -y 25
+  for _ in $(seq 1 200); do screen | sed -n 24p | grep -qxE '╚═{78}╝' && break; sleep 0.05; done
+  screen | sed -n 24p | grep -qxE '╚═{78}╝' || fail "the bottom frame after shrinking back"
+  [ "$(selected)" = file25.txt ] || fail "the selection after shrinking: $(selected)"
+  keys Down
+  for _ in $(seq 1 200); do [ "$(selected)" = file26.txt ] && break; sleep 0.05; done
+  [ "$(selected)" = file26.txt ] || fail "Down after the resizes"
+  ;;
+help)
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  keys Down Down
+  sleep 0.2
+  colours > "$work/before"
+  keys F1
+  wait_for "Any key returns to the list"
+  screen | grep -qF "Enter, Space, F3" || fail "the keys"
+  screen | grep -qF "Archive              $work/cwd/files.zip" || fail "the archive's full path"
+  screen | grep -qF "Configuration file   $work/bin/vm.cfg" || fail "the configuration file"
+  screen | grep -qF "Definition file      $source/archivers.def" || fail "the definition file"
+  screen | grep -qF "View directory       $work/view" || fail "the view directory"
+  screen | grep -qF "Commands for zip     View yes, Unpack yes, Delete yes" || fail "the commands"
+  keys x
+  wait_for "5Unpack"
+  sleep 0.2
+  colours > "$work/after"
+  cmp -s "$work/before" "$work/after" || fail "the list is not back as it was"
+  ;;
 *)
   echo "unknown test $test"; exit 2 ;;
 esac

@@ -1,0 +1,93 @@
+// The help screen: the keys from the key table, the archive, the files in
+// use, and which commands the definitions give for this archive's kind.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/kinds.h"
+#include "archiver/definitions.h"
+#include "browser/abm.h"
+#include "browser/name_cells.h"
+#include "setup/program_config.h"
+
+namespace {
+constexpr uint8_t attr_text = 0x1B, attr_heading = 0x1E, attr_bar = 0x30;
+
+std::string full_path(const char* path) {
+    char* resolved = realpath(path, nullptr);
+    if (!resolved) return path;
+    std::string whole = resolved;
+    free(resolved);
+    return whole;
+}
+
+bool defined(int32_t kind, int command) {
+    if (kind < 0 || kind >= kind_count) return false;
+    const str& line = CommandTable[static_cast<size_t>(kind * commands_per_kind + command)];
+    return std::strcmp(line.c_str(), not_available) != 0;
+}
+
+struct HelpLine {
+    std::string label;
+    std::string text;  // stored bytes: shown as a name is
+    uint8_t attr;
+};
+
+std::vector<HelpLine> help_lines(const ABM& abm) {
+    std::vector<HelpLine> lines{{"Keys", "", attr_heading}};
+    // Keys that do the same stand on one line.
+    for (int i = 0; i < key_binding_count;) {
+        std::string keys = key_bindings[i].key_name;
+        int j = i + 1;
+        for (; j < key_binding_count && std::strcmp(key_bindings[j].what, key_bindings[i].what) == 0; ++j)
+            keys += std::string(", ") + key_bindings[j].key_name;
+        lines.push_back({"  " + keys, key_bindings[i].what, attr_text});
+        i = j;
+    }
+    lines.push_back({"  Other keys", "Go to the next entry whose name begins with that character", attr_text});
+    lines.push_back({"", "", attr_text});
+    lines.push_back({"Archive", full_path(abm.arc_name.c_str()), attr_text});
+    lines.push_back({"Configuration file", program_config.file, attr_text});
+    lines.push_back({"Definition file", program_config.definition_file, attr_text});
+    lines.push_back({"View directory", program_config.view_directory, attr_text});
+    bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2);
+    std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
+                        ", Delete " + (remove ? "yes" : "no");
+    lines.push_back({std::string("Commands for ") + kind_name(abm.kind), given, attr_text});
+    return lines;
+}
+}  // namespace
+
+void ABM::show_help() {
+    for (;;) {
+        int columns = console.columns(), rows = console.rows();
+        console.set_window(1, 1, columns, rows);
+        console.set_attribute(attr_text);
+        console.clear_window();
+        std::vector<Cell> title = fit_cut_front(name_cells(" Velmora/2 v0.1: help", attr_bar), columns);
+        console.put_cells(0, 0, title.data(), columns);
+        std::vector<HelpLine> lines = help_lines(*this);
+        constexpr int label_width = 22;
+        // Rows 2 to the last but two; what does not fit is left out.
+        for (size_t i = 0; i < lines.size() && static_cast<int>(i) + 2 < rows - 1; ++i) {
+            std::string label = " " + lines[i].label;
+            label.resize(std::max<size_t>(label.size() + 1, label_width), ' ');
+            std::vector<Cell> row = name_cells(label, lines[i].attr);
+            if (static_cast<int>(row.size()) > columns) row.resize(static_cast<size_t>(columns));
+            std::vector<Cell> text =
+                fit_cut_middle(name_cells(lines[i].text, lines[i].attr), columns - 1 - static_cast<int>(row.size()));
+            row.insert(row.end(), text.begin(), text.end());
+            console.put_cells(static_cast<int>(i) + 2, 0, row.data(), static_cast<int>(row.size()));
+        }
+        std::vector<Cell> bar = fit_cut_front(name_cells(" Any key returns to the list", attr_bar), columns);
+        console.put_cells(rows - 1, 0, bar.data(), columns);
+        int key = console.read_key();
+        if (key == key_resized) continue;
+        if (key == 0 || key == 224) key = console.read_key();
+        if (key != key_resized) break;
+    }
+    paint();
+}
