@@ -1,6 +1,9 @@
-// Times the browser's answer to End and to Home on a large archive, on the
-// in-memory console (the list logic and the screen cells, not the terminal).
+// Times the browser's first screen, and its answer to End (which reads the
+// rest of the directory) and to Home, on a large archive, on the in-memory
+// console (the list logic and the screen cells, not the terminal).
 //   keys_bench PROGRAM_PATH ARCHIVE
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -29,7 +32,11 @@ int main(int argc, char** argv) {
     auto loaded = std::chrono::steady_clock::now();
     double end_ms = milliseconds_for(browser, frontend, 79);
     double home_ms = milliseconds_for(browser, frontend, 71);
-    std::printf("%zu entries: list and first screen %.1f ms, End %.3f ms, Home %.3f ms\n", browser.items.size(),
-                std::chrono::duration<double, std::milli>(loaded - start).count(), end_ms, home_ms);
+    // End waits for the whole directory: the memory is the most it takes.
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%zu entries: list and first screen %.1f ms, End %.3f ms, Home %.3f ms, peak memory %ld KiB\n",
+                browser.items.size(), std::chrono::duration<double, std::milli>(loaded - start).count(), end_ms,
+                home_ms, usage.ru_maxrss);
     return 0;
 }

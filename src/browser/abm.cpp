@@ -2,6 +2,8 @@
 #include "browser/abm.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <string>
 
 #include "archive/report_format.h"
@@ -44,6 +46,7 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
 
 std::string& ABM::item_report(std::string& buf) {
     buf.clear();
+    if (!format_lines) return buf;
     append_screen_entry(buf, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
                         hour, minute);
     name_start = static_cast<int32_t>(buf.size());
@@ -60,9 +63,80 @@ std::string& ABM::bottom_report(std::string& buf) {
 
 int ABM::load_list() {
     items.clear();
+    list_complete = false;
     std::string line;
-    while (next(line)) items.add(line, name_start);
+    format_lines = false;
+    size_t first_screen = static_cast<size_t>(list_rows());
+    while (items.size() < first_screen) {
+        if (!next(line)) {
+            list_complete = true;
+            break;
+        }
+        items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
+    }
+    format_lines = true;
     return 1;
+}
+
+void ABM::finish_list() {
+    while (!list_complete) read_slice();
+}
+
+void ABM::read_slice() {
+    using clock = std::chrono::steady_clock;
+    auto until = clock::now() + std::chrono::milliseconds(slice_milliseconds);
+    size_t before = items.size();
+    std::string line;
+    format_lines = false;
+    for (int n = 0; !list_complete; ++n) {
+        if (!next(line)) {
+            list_complete = true;
+            break;
+        }
+        items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
+        // The clock is asked once every 1024 entries.
+        if ((n & 1023) == 1023 && clock::now() >= until) break;
+    }
+    format_lines = true;
+    // Rows of the window that were still empty.
+    for (int32_t i = std::max<int32_t>(top, static_cast<int32_t>(before)); i <= bottom && i < static_cast<int32_t>(items.size()); ++i) {
+        write_item(row_of(i), i);
+        if (i == current) paint_bar(row_of(i), true);
+    }
+    write_totals();
+    console.show();
+}
+
+void ABM::read_while_idle() {
+    while (!list_complete && !console.key_waiting()) read_slice();
+}
+
+bool ABM::wait_for_entries(int32_t index) {
+    while (!list_complete && static_cast<int64_t>(items.size()) <= index) {
+        read_slice();
+        if (list_complete || !console.key_waiting()) continue;
+        // Esc and F10 quit at once; other keys pressed meanwhile are dropped.
+        int key = console.read_key();
+        if (key == 27 || key == -1) return false;
+        if (key == 0 || key == 224) {
+            key = console.read_key();
+            if (key == 68 || key == -1) return false;
+        }
+        if (key == key_resized) paint();
+    }
+    return true;
+}
+
+bool ABM::entry_line(int32_t index, std::string& line, size_t& name_at) {
+    line.clear();
+    name_at = 0;
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) return false;
+    if (!decode_at(items.position(static_cast<size_t>(index)), line)) {
+        line.clear();
+        return false;
+    }
+    name_at = std::min(static_cast<size_t>(std::max(name_start, 0)), line.size());
+    return true;
 }
 
 int ABM::name_width() const { return console.columns() - 2 - name_column; }
@@ -81,8 +155,10 @@ void ABM::write_row(int row, const char* text, int length) {
 // An entry's row: its figures, then its name cut to the room left, with the
 // rest of the row blank.
 void ABM::write_item(int row, int32_t index) {
-    std::string_view line = items.line(static_cast<size_t>(index));
-    size_t name_at = line.size() - items.name(static_cast<size_t>(index)).size();
+    std::string text;
+    size_t name_at = 0;
+    entry_line(index, text, name_at);
+    std::string_view line = text;
     int width = console.columns() - 2;
     std::vector<Cell> cells = cp437_cells(line.substr(0, std::min(name_at, static_cast<size_t>(width))), attr_list);
     std::vector<Cell> name =
@@ -138,11 +214,11 @@ void ABM::show_whole_name() {
     int columns = console.columns(), frame_row = console.rows() - 2;
     bool on_frame = console.visible_rows() >= console.rows();
     std::vector<Cell> name;
-    if (!items.empty() && current >= 0 && current < static_cast<int32_t>(items.size())) {
-        std::string_view line = items.line(static_cast<size_t>(current));
-        std::string_view stored = items.name(static_cast<size_t>(current));
-        int room = console.columns() - 2 - static_cast<int>(line.size() - stored.size());
-        name = name_cells(stored, on_frame ? attr_list : attr_bar);
+    std::string line;
+    size_t name_at = 0;
+    if (entry_line(current, line, name_at)) {
+        int room = console.columns() - 2 - static_cast<int>(name_at);
+        name = name_cells(std::string_view(line).substr(name_at), on_frame ? attr_list : attr_bar);
         if (static_cast<int>(name.size()) <= room) name.clear();
     }
     if (!on_frame) {
@@ -208,8 +284,15 @@ void ABM::paint() {
     for (int32_t i = top; i < count && i <= bottom; ++i) write_item(row_of(i), i);
     // An empty list has no bar.
     if (count > 0) paint_bar(row_of(current), true);
+    write_totals();
+    show_whole_name();
+}
+
+// The totals; while the directory is still being read, the count so far.
+void ABM::write_totals() {
     std::string report;
     bottom_report(report);
-    write_row(shown_rows + 1, report.c_str(), static_cast<int>(report.size()));
-    show_whole_name();
+    if (!list_complete) report += " so far, reading...";
+    report.resize(static_cast<size_t>(console.columns() - 2), ' ');
+    write_row(list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
 }

@@ -9,7 +9,7 @@
 #include "archiver/arc_manager.h"
 #include "browser/console.h"
 #include "browser/keys.h"
-#include "browser/line_store.h"
+#include "browser/entry_list.h"
 #include "text/str.h"
 
 class ABM : public ArcManager {
@@ -20,7 +20,11 @@ public:
     std::string& item_report(std::string& buf) override;
     std::string& bottom_report(std::string& buf) override;
 
+    // Starts the list afresh from where the walk stands: reads the entries
+    // of the first screen; the rest are read while no key is waiting.
     int load_list();
+    // Reads the rest of the directory at once: for tests and benchmarks.
+    void finish_list();
     void draw_screen();
     void write_row(int row, const char* text, int length);
     void paint_bar(int row, bool selected);
@@ -31,9 +35,11 @@ public:
 
     int run();
     void restore_screen();
-    // The stored name of an entry, kept beside its line: a wide value pushes
-    // the name to the right in the line.
-    std::string entry_name(int32_t index) const;
+    // The stored name of an entry, read again from its header.
+    std::string entry_name(int32_t index);
+    // An entry's screen line and where its name begins in it, read again
+    // from its header; false (and an empty line) when it cannot be read.
+    bool entry_line(int32_t index, std::string& line, size_t& name_at);
     static std::string& add_backslash(std::string& path);
 
     // Draws the help screen and waits for a key; the list comes back as it was.
@@ -48,25 +54,39 @@ public:
     int32_t top = 0;
     int32_t bottom = 17;
     std::vector<Cell> saved_screen;
-    LineStore items;
+    EntryList items;
+    bool list_complete = true;  // the directory has been read to its end
+    // How long one slice of reading goes on before the keyboard is asked
+    // again: short enough to answer a key within 50 ms.
+    int slice_milliseconds = 15;
     // Said on the screen until the next key: what a command could not do.
     std::string message;
 
 private:
     void reset_selection();
+    // Reads entries for about slice_milliseconds (1024 at least), then
+    // shows what came.
+    void read_slice();
+    // Reads while no key is waiting, until the directory ends.
+    void read_while_idle();
+    // Reads until entry `index` is there or the directory ends, the count
+    // moving on the screen; false when Esc or F10 asked to quit meanwhile.
+    bool wait_for_entries(int32_t index);
+    void write_totals();
     // Draws the whole screen for the selection as it stands.
     void paint();
     void draw_title();
     void draw_key_bar();
     void show_whole_name();
     void write_item(int row, int32_t index);
-    void first_character_search(int key);
+    bool first_character_search(int key);
     void view();
     void unpack();
     void remove_entry();
 
     Console& console;
-    int32_t name_start = 0;  // of the line item_report made last
+    int32_t name_start = 0;     // of the line item_report made last
+    bool format_lines = true;  // false while the list is read: only positions are kept
 };
 
 // A name that stays inside the folder it is extracted into: relative, and

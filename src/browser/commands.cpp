@@ -59,7 +59,12 @@ bool stays_inside(const std::string& name) {
     return !base_name(name).empty();
 }
 
-std::string ABM::entry_name(int32_t index) const { return std::string(items.name(static_cast<size_t>(index))); }
+std::string ABM::entry_name(int32_t index) {
+    std::string line;
+    size_t name_at = 0;
+    entry_line(index, line, name_at);
+    return line.substr(name_at);
+}
 
 std::string& ABM::add_backslash(std::string& path) {
     if (!path.empty() && path.back() != '/') path += '/';
@@ -79,6 +84,7 @@ int ABM::run() {
     draw_screen();
     for (;;) {
         show_selection();
+        read_while_idle();
         BrowserCommand command = read_command();
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();

@@ -1,5 +1,6 @@
 // Moving the selection bar, scrolling the list, and the keys.
 #include <algorithm>
+#include <limits>
 
 #include "browser/abm.h"
 
@@ -36,17 +37,24 @@ void ABM::show_selection() {
 }
 
 // Selects the next entry after the selection whose name begins with the
-// character, going round to the first entry.
-void ABM::first_character_search(int key) {
-    int32_t n = static_cast<int32_t>(items.size());
-    for (int32_t step = 1; step <= n; ++step) {
-        int32_t i = (current + step) % n;
-        std::string_view name = items.name(static_cast<size_t>(i));
-        if (!name.empty() && fold(static_cast<unsigned char>(name[0])) == fold(key)) {
+// character, going round to the first entry; waits for entries not yet read.
+// False when the user asked to quit meanwhile.
+bool ABM::first_character_search(int key) {
+    uint8_t wanted = fold(key);
+    for (int32_t i = current + 1;; ++i) {
+        if (static_cast<size_t>(i) >= items.size() && !wait_for_entries(i)) return false;
+        if (static_cast<size_t>(i) >= items.size()) break;
+        if (fold(items.first_byte(static_cast<size_t>(i))) == wanted) {
             current = i;
-            return;
+            return true;
         }
     }
+    for (int32_t i = 0; i <= current && static_cast<size_t>(i) < items.size(); ++i)
+        if (fold(items.first_byte(static_cast<size_t>(i))) == wanted) {
+            current = i;
+            return true;
+        }
+    return true;
 }
 
 BrowserCommand ABM::read_command() {
@@ -71,12 +79,16 @@ BrowserCommand ABM::read_command() {
     }
     const KeyBinding* binding = find_binding(extended, static_cast<uint8_t>(key));
     if (!binding) {
-        if (!extended) first_character_search(key);
+        if (!extended && !first_character_search(key)) return BrowserCommand::Quit;
         return BrowserCommand::None;
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
     // On an empty list only Quit and Help do anything.
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
+    // Down past the entries read so far, and End, wait for the reading.
+    if (binding->movement == Movement::Down && !wait_for_entries(current + 1)) return BrowserCommand::Quit;
+    if (binding->movement == Movement::Last && !wait_for_entries(std::numeric_limits<int32_t>::max()))
+        return BrowserCommand::Quit;
     int32_t last = static_cast<int32_t>(items.size()) - 1;
     switch (binding->movement) {
     case Movement::First: current = 0; break;

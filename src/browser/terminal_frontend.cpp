@@ -3,6 +3,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <langinfo.h>
 #include <ncurses.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -103,6 +104,8 @@ bool TerminalFrontend::start() {
         }
         started = true;
         active_frontend = this;
+        // A screen laid out for another size is laid out again at once.
+        if (COLS != reported.columns || LINES != reported.rows) ungetch(KEY_RESIZE);
         install_signal_handlers();
         set_escdelay(25);
         cbreak();
@@ -136,12 +139,24 @@ void TerminalFrontend::suspend() {
     if (in_full_screen && active_frontend == this) leave_full_screen();
 }
 
+namespace {
+int environment_number(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    int value = text ? std::atoi(text) : 0;
+    return value > 0 ? value : otherwise;
+}
+}  // namespace
+
+// Before full-screen mode starts, the size as ncurses will find it: the
+// terminal's, unless LINES and COLUMNS say otherwise.
 ScreenSize TerminalFrontend::size() const {
     if (started) return ScreenSize{COLS, LINES};
+    ScreenSize found;
     struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
-        return ScreenSize{ws.ws_col, ws.ws_row};
-    return ScreenSize{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) found = ScreenSize{ws.ws_col, ws.ws_row};
+    found = ScreenSize{environment_number("COLUMNS", found.columns), environment_number("LINES", found.rows)};
+    reported = found;
+    return found;
 }
 
 bool TerminalFrontend::key_waiting() {
@@ -149,9 +164,14 @@ bool TerminalFrontend::key_waiting() {
     nodelay(stdscr, TRUE);
     int ch = getch();
     nodelay(stdscr, FALSE);
-    if (ch == ERR) return false;
-    ungetch(ch);
-    return true;
+    if (ch != ERR) {
+        ungetch(ch);
+        return true;
+    }
+    // Input that has ended (or a terminal that went away) does not wait
+    // either: the next read says so at once.
+    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
 }
 
 // On a terminal of fewer rows than the logical screen the rows at the bottom

@@ -32,4 +32,5 @@ private:
     bool drawn_valid = false;
     ScreenView view{};
     int color_mode = 0;  // 16, 8 or 0 colours
+    mutable ScreenSize reported;  // the size given before full-screen mode started
 };

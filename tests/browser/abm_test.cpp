@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,7 @@ TEST(BrowserCommands, DeleteReloadsTheListAndPutsTheBarOnTheFirstEntry) {
     b.frontend.press(F8);
     b.run();
     EXPECT_EQ(b.abm->items.size(), 0u);
+    EXPECT_TRUE(b.abm->list_complete);
     EXPECT_EQ(b.shown_bar_row(), -1);
 }
 
@@ -420,7 +422,10 @@ TEST(BrowserScreen, FillsLargerTerminals) {
         EXPECT_EQ(b.console.at(2, size.columns - 2).attr, 0x1B);
         // Every row between the column titles and the separator holds an entry.
         for (int r = 0; r < b.abm->list_rows(); ++r) EXPECT_EQ(name_in_row(b, r), names[static_cast<size_t>(r)]) << r;
-        EXPECT_EQ(b.row(size.rows - 3).substr(0, 52), "║       60       60 100%                  60 files");
+        // Only the first screen has been read.
+        std::string so_far = std::to_string(size.rows - 7);
+        EXPECT_EQ(b.row(size.rows - 3).substr(0, 71), "║       " + so_far + "       " + so_far +
+                                                          " 100%                  " + so_far + " files so far, reading...");
         // The key bar spans the last row; the bar the list's width.
         EXPECT_EQ(b.row(size.rows - 1), "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit" +
                                              std::string(static_cast<size_t>(size.columns - 78), ' '));
@@ -432,6 +437,8 @@ TEST(BrowserScreen, FillsLargerTerminals) {
         EXPECT_EQ(b.bar_row(), -1);  // the bar is below the 18 rows the helper looks at
         EXPECT_EQ(b.console.at(3 + b.abm->list_rows() - 1, 1).attr, 0x30);
         EXPECT_EQ(name_in_row(b, b.abm->list_rows() - 1), "file59");
+        EXPECT_EQ(b.row(size.rows - 3), "║       60       60 100%                  60 files" +
+                                            std::string(static_cast<size_t>(size.columns - 51), ' ') + "║");
         expect_frame_whole(b);
     }
 }
@@ -614,4 +621,103 @@ TEST(BrowserHelp, F1InTheRunLoopOnAnEmptyList) {
     b.frontend.press(F10);
     EXPECT_EQ(b.run(), 1);
     EXPECT_TRUE(b.frontend.keys.empty());
+}
+
+namespace {
+Bytes zip_of_count(int count, const std::function<std::string(int)>& name) {
+    Bytes zip;
+    for (int i = 0; i < count; ++i) zip.add(zip_local({name(i), 1, 1, 0, 0}));
+    zip.add(zip_central_start());
+    return zip;
+}
+
+std::string numbered(int i) { return "n" + std::to_string(i); }
+}  // namespace
+
+TEST(BrowserReading, TheFirstScreenComesBeforeTheRestIsRead) {
+    Browser b(zip_of_count(5000, numbered), ScreenSize{80, 25});
+    EXPECT_EQ(b.abm->items.size(), 18u);
+    EXPECT_FALSE(b.abm->list_complete);
+    EXPECT_EQ(b.row(22), "║       18       18 100%                  18 files so far, reading...          ║");
+    EXPECT_EQ(name_in_row(b, 17), "n17");
+    // With no key waiting the run loop reads on, then the keyboard is gone.
+    b.abm->slice_milliseconds = 0;
+    EXPECT_EQ(b.run(), 1);
+    EXPECT_TRUE(b.abm->list_complete);
+    EXPECT_EQ(b.abm->items.size(), 5000u);
+    EXPECT_EQ(b.frontend.row_text(22), "║     5000     5000 100%                  5000 files                           ║");
+    EXPECT_GT(b.frontend.shows, 3);  // the count moved on the screen
+}
+
+TEST(BrowserReading, EndAndASearchPastWhatIsReadWaitForTheReading) {
+    Browser b(zip_of_count(5000, [](int i) { return i == 3000 ? std::string("zebra") : numbered(i); }),
+              ScreenSize{80, 25});
+    b.abm->slice_milliseconds = 0;
+    b.frontend.type('z');
+    EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
+    b.abm->show_selection();
+    EXPECT_EQ(b.abm->current, 3000);
+    EXPECT_EQ(name_in_row(b, b.bar_row()), "zebra");
+    b.key(End);
+    EXPECT_TRUE(b.abm->list_complete);
+    EXPECT_EQ(b.abm->current, 4999);
+    EXPECT_EQ(name_in_row(b, 17), "n4999");
+    EXPECT_EQ(b.row(22).substr(0, 55), "║     5000     5000 100%                  5000 files ");
+}
+
+TEST(BrowserReading, EscAndF10QuitAtOnceWhileEndWaits) {
+    for (bool esc : {true, false}) {
+        Browser b(zip_of_count(20000, numbered), ScreenSize{80, 25});
+        b.abm->slice_milliseconds = 0;  // 1024 entries a slice
+        b.frontend.press(End);
+        if (esc) b.frontend.type(27);
+        else b.frontend.press(F10);
+        EXPECT_EQ(b.abm->read_command(), BrowserCommand::Quit);
+        EXPECT_FALSE(b.abm->list_complete);
+        EXPECT_LT(b.abm->items.size(), 2100u);
+    }
+}
+
+TEST(BrowserReading, RowsDecodedAgainAgreeWithTheWalkOnEveryKind) {
+    const uint32_t d = dos_date(2026, 12, 20), t = dos_time(9, 30);
+    auto entries = [&](const std::function<Bytes(const EntrySpec&)>& entry) {
+        Bytes b;
+        for (int i = 0; i < 40; ++i) b.add(entry({"name" + std::to_string(i) + ".txt", 100u + static_cast<uint32_t>(i), 50, d, t}));
+        return b;
+    };
+    std::vector<Bytes> archives;
+    archives.push_back(entries([](const EntrySpec& e) { return pak_entry(e); }).add(pak_end()));
+    archives.push_back(entries([](const EntrySpec& e) { return zip_local(e); }).add(zip_central_start()));
+    archives.push_back(entries([](const EntrySpec& e) { return lzh_entry(e); }).add(Bytes().u8(0)));
+    archives.push_back(Bytes(arj_main_header()).add(entries([](const EntrySpec& e) { return arj_entry(e); })).add(arj_end()));
+    archives.push_back(entries([](const EntrySpec& e) { return hyp_entry(e); }));
+    archives.push_back(Bytes(zoo_header()).add(entries([](const EntrySpec& e) { return zoo_entry(e); })));
+    for (const char* fixture : {"zip/files.zip", "zip/many.zip", "lzh/level0.lzh", "lzh/level1.lzh", "arj/files.arj",
+                                "pak/files.arc"}) {
+        std::string bytes = read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/" + fixture);
+        Bytes raw;
+        raw.insert(raw.end(), bytes.begin(), bytes.end());
+        archives.push_back(raw);
+    }
+    for (size_t k = 0; k < archives.size(); ++k) {
+        SCOPED_TRACE(k);
+        Browser b(archives[k], ScreenSize{80, 25});
+        // The whole walk, line by line, from a second reader of the same file.
+        ABM walker(b.console, b.dir.file("vm").c_str(), b.dir.file("test.zip").c_str());
+        std::vector<std::string> walked;
+        std::string line;
+        while (walker.next(line)) walked.push_back(line);
+        ASSERT_GT(walked.size(), 1u);
+        // A row decoded again in the middle of the reading leaves the walk as it was.
+        size_t name_at = 0;
+        ASSERT_TRUE(b.abm->entry_line(0, line, name_at));
+        b.abm->finish_list();
+        ASSERT_EQ(b.abm->items.size(), walked.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            ASSERT_TRUE(b.abm->entry_line(static_cast<int32_t>(i), line, name_at));
+            EXPECT_EQ(line, walked[i]) << i;
+        }
+        EXPECT_EQ(b.abm->count, walker.count);
+        EXPECT_EQ(b.abm->total_original, walker.total_original);
+    }
 }
