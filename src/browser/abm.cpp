@@ -61,20 +61,26 @@ std::string& ABM::bottom_report(std::string& buf) {
     return buf;
 }
 
+// Reads one entry into the list, without making its line; false at the end.
+bool ABM::read_entry() {
+    std::string line;
+    format_lines = false;
+    bool read = next(line);
+    format_lines = true;
+    if (!read) {
+        list_complete = true;
+        return false;
+    }
+    items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
+    return true;
+}
+
 int ABM::load_list() {
     items.clear();
     list_complete = false;
-    std::string line;
-    format_lines = false;
     size_t first_screen = static_cast<size_t>(list_rows());
-    while (items.size() < first_screen) {
-        if (!next(line)) {
-            list_complete = true;
-            break;
-        }
-        items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
+    while (items.size() < first_screen && read_entry()) {
     }
-    format_lines = true;
     return 1;
 }
 
@@ -85,21 +91,13 @@ void ABM::finish_list() {
 void ABM::read_slice() {
     using clock = std::chrono::steady_clock;
     auto until = clock::now() + std::chrono::milliseconds(slice_milliseconds);
-    size_t before = items.size();
-    std::string line;
-    format_lines = false;
-    for (int n = 0; !list_complete; ++n) {
-        if (!next(line)) {
-            list_complete = true;
-            break;
-        }
-        items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
-        // The clock is asked once every 1024 entries.
-        if ((n & 1023) == 1023 && clock::now() >= until) break;
-    }
-    format_lines = true;
+    auto before = static_cast<int32_t>(items.size());
+    // The clock is asked once every 1024 entries.
+    for (int n = 1; read_entry(); ++n)
+        if (n % 1024 == 0 && clock::now() >= until) break;
     // Rows of the window that were still empty.
-    for (int32_t i = std::max<int32_t>(top, static_cast<int32_t>(before)); i <= bottom && i < static_cast<int32_t>(items.size()); ++i) {
+    auto read = static_cast<int32_t>(items.size());
+    for (int32_t i = std::max(top, before); i <= bottom && i < read; ++i) {
         write_item(row_of(i), i);
         if (i == current) paint_bar(row_of(i), true);
     }
@@ -162,7 +160,7 @@ void ABM::write_item(int row, int32_t index) {
     int width = console.columns() - 2;
     std::vector<Cell> cells = cp437_cells(line.substr(0, std::min(name_at, static_cast<size_t>(width))), attr_list);
     std::vector<Cell> name =
-        fit_cut_front(name_cells(line.substr(name_at), attr_list), width - static_cast<int>(cells.size()));
+        fit_cut_front(name_cells(line.substr(name_at), attr_list), width - static_cast<int>(cells.size()), attr_list);
     cells.insert(cells.end(), name.begin(), name.end());
     console.put_cells(row + 3, 1, cells.data(), static_cast<int>(cells.size()));
 }
@@ -191,7 +189,7 @@ void ABM::draw_title() {
 void ABM::draw_key_bar() {
     int columns = console.columns(), last = console.rows() - 1;
     if (!message.empty()) {
-        std::vector<Cell> text = fit_cut_middle(name_cells(" " + message, attr_message), columns);
+        std::vector<Cell> text = fit_cut_middle(name_cells(" " + message, attr_message), columns, attr_message);
         console.put_cells(last, 0, text.data(), columns);
         return;
     }
@@ -224,7 +222,7 @@ void ABM::show_whole_name() {
     if (!on_frame) {
         if (name.empty()) return draw_title();
         std::vector<Cell> row{Cell{' ', attr_bar}};
-        std::vector<Cell> fitted = fit_cut_middle(name, columns - 2);
+        std::vector<Cell> fitted = fit_cut_middle(name, columns - 2, attr_bar);
         row.insert(row.end(), fitted.begin(), fitted.end());
         row.push_back(Cell{' ', attr_bar});
         console.put_cells(0, 0, row.data(), columns);
@@ -234,7 +232,7 @@ void ABM::show_whole_name() {
     console.put_text(frame_row, 0, frame.data(), columns, attr_list);
     if (name.empty()) return;
     std::vector<Cell> row{Cell{' ', attr_list}};
-    if (static_cast<int>(name.size()) > columns - 4) name = fit_cut_middle(name, columns - 4);
+    if (static_cast<int>(name.size()) > columns - 4) name = fit_cut_middle(name, columns - 4, attr_list);
     row.insert(row.end(), name.begin(), name.end());
     row.push_back(Cell{' ', attr_list});
     console.put_cells(frame_row, 1, row.data(), static_cast<int>(row.size()));

@@ -55,15 +55,16 @@ public:
     int32_t bottom = 17;
     std::vector<Cell> saved_screen;
     EntryList items;
+    // Said on the screen until the next key: what a command could not do.
+    std::string message;
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
     int slice_milliseconds = 15;
-    // Said on the screen until the next key: what a command could not do.
-    std::string message;
 
 private:
     void reset_selection();
+    bool read_entry();
     // Reads entries for about slice_milliseconds (1024 at least), then
     // shows what came.
     void read_slice();

@@ -67,7 +67,7 @@ void ABM::show_help() {
         console.set_window(1, 1, columns, rows);
         console.set_attribute(attr_text);
         console.clear_window();
-        std::vector<Cell> title = fit_cut_front(name_cells(" Velmora/2 v0.1: help", attr_bar), columns);
+        std::vector<Cell> title = fit_cut_front(name_cells(" Velmora/2 v0.1: help", attr_bar), columns, attr_bar);
         console.put_cells(0, 0, title.data(), columns);
         std::vector<HelpLine> lines = help_lines(*this);
         constexpr int label_width = 22;
@@ -78,11 +78,12 @@ void ABM::show_help() {
             std::vector<Cell> row = name_cells(label, lines[i].attr);
             if (static_cast<int>(row.size()) > columns) row.resize(static_cast<size_t>(columns));
             std::vector<Cell> text =
-                fit_cut_middle(name_cells(lines[i].text, lines[i].attr), columns - 1 - static_cast<int>(row.size()));
+                fit_cut_middle(name_cells(lines[i].text, lines[i].attr), columns - 1 - static_cast<int>(row.size()),
+                               lines[i].attr);
             row.insert(row.end(), text.begin(), text.end());
             console.put_cells(static_cast<int>(i) + 2, 0, row.data(), static_cast<int>(row.size()));
         }
-        std::vector<Cell> bar = fit_cut_front(name_cells(" Any key returns to the list", attr_bar), columns);
+        std::vector<Cell> bar = fit_cut_front(name_cells(" Any key returns to the list", attr_bar), columns, attr_bar);
         console.put_cells(rows - 1, 0, bar.data(), columns);
         int key = console.read_key();
         if (key == key_resized) continue;

@@ -82,8 +82,6 @@ std::vector<Cell> piece(const std::vector<Cell>& cells, size_t from, size_t coun
     blank_lone_halves(out);
     return out;
 }
-
-uint8_t attr_of(const std::vector<Cell>& cells) { return cells.empty() ? 0x07 : cells.front().attr; }
 }  // namespace
 
 CharClass char_class(char32_t c) {
@@ -122,10 +120,9 @@ std::vector<Cell> name_cells(std::string_view bytes, uint8_t attr) {
     return cells;
 }
 
-std::vector<Cell> fit_cut_front(const std::vector<Cell>& cells, int width) {
+std::vector<Cell> fit_cut_front(const std::vector<Cell>& cells, int width, uint8_t attr) {
     if (width <= 0) return {};
     auto w = static_cast<size_t>(width);
-    uint8_t attr = attr_of(cells);
     if (cells.size() <= w) {
         std::vector<Cell> out = cells;
         out.resize(w, Cell{' ', attr});
@@ -137,10 +134,9 @@ std::vector<Cell> fit_cut_front(const std::vector<Cell>& cells, int width) {
     return out;
 }
 
-std::vector<Cell> fit_cut_middle(const std::vector<Cell>& cells, int width) {
+std::vector<Cell> fit_cut_middle(const std::vector<Cell>& cells, int width, uint8_t attr) {
     if (width <= 0) return {};
     auto w = static_cast<size_t>(width);
-    uint8_t attr = attr_of(cells);
     if (cells.size() <= w) {
         std::vector<Cell> out = cells;
         out.resize(w, Cell{' ', attr});

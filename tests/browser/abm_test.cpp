@@ -631,7 +631,10 @@ Bytes zip_of_count(int count, const std::function<std::string(int)>& name) {
     return zip;
 }
 
-std::string numbered(int i) { return "n" + std::to_string(i); }
+std::string numbered(int i) {
+    std::string name = "n";
+    return name += std::to_string(i);
+}
 }  // namespace
 
 TEST(BrowserReading, TheFirstScreenComesBeforeTheRestIsRead) {

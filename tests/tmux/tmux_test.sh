@@ -282,6 +282,19 @@ help)
   colours > "$work/after"
   cmp -s "$work/before" "$work/after" || fail "the list is not back as it was"
   ;;
+locale)
+  # In a locale that is not UTF-8 the characters the terminal cannot show
+  # are "?", each in the cells vm gave it: no row shifts.
+  mkdir "$work/names"
+  (cd "$work/names" && : > "日本語のファイル名はとても長いのでとても長い.txt" && : > "naïve café.txt" &&
+   zip -q "$work/cwd/names.zip" -- *)
+  start sh -c "cd '$work/cwd' && LANG=C LC_ALL=C '$work/bin/vm' names.zip; sleep 30"
+  wait_for "2 files"
+  screen > "$work/screen"
+  grep -qF "na?ve caf?.txt" "$work/screen" || fail "unshown characters as ?"
+  [ "$(sed -n 1,24p "$work/screen" | wc -L)" = 80 ] || fail "a row wider than 80"
+  sed -n 5p "$work/screen" | grep -q '\.txt.$' || fail "the cut row ends at the frame"
+  ;;
 *)
   echo "unknown test $test"; exit 2 ;;
 esac
