@@ -95,7 +95,7 @@ int ArcBrowser::next(std::string& line) {
     for (;;) {
         if (next_offset >= arc_size) return 0;
         read_header(next_offset);
-        HeaderView view{header, read_count, next_offset, in, zip_directory};
+        HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory};
         Decoded d = kind_decoders[kind](view);
         if (d.step == Step::End) return 0;
         uint64_t reached = next_offset + d.advance;

@@ -43,7 +43,8 @@ struct Decoded {
 struct HeaderView {
     const uint8_t* bytes;  // the first 100, zero past `read_count`
     int32_t read_count;
-    uint64_t offset;  // of the header in the file
+    uint64_t offset;     // of the header in the file
+    uint64_t available;  // bytes from `offset` to the end of the file
     ArchiveFile& file;
     ZipDirectory& zip_directory;
 
