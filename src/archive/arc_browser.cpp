@@ -87,22 +87,45 @@ int ArcBrowser::detect() {
     }
     // Offsets are 32-bit: a larger file is walked as far as they reach.
     arc_size = static_cast<uint32_t>(std::min(in.end_position(), last_offset));
+    // The central directory is what the archivers act on, and it is one
+    // read at the end of the file instead of one per entry.
+    from_central = kind == kind_zip && !local_headers_only && central.open(in);
     return kind;
+}
+
+void ArcBrowser::use_local_headers() {
+    local_headers_only = true;
+    detect();
 }
 
 int ArcBrowser::next(std::string& line) {
     if (kind < 0 || kind >= kind_count) return 0;
+    if (!(from_central ? next_central_record() : next_header())) return 0;
+    report(line);
+    total_original += static_cast<uint32_t>(original);
+    total_packed += static_cast<uint32_t>(packed);
+    ratio_sum += ratio;
+    count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
+    return 1;
+}
+
+void ArcBrowser::report(std::string& line) {
+    ratio = entry_ratio(original, packed);
+    item_report(line);
+}
+
+bool ArcBrowser::next_header() {
     for (;;) {
-        if (next_offset >= arc_size) return 0;
+        if (next_offset >= arc_size) return false;
         read_header(next_offset);
         HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory};
         Decoded d = kind_decoders[kind](view);
-        if (d.step == Step::End) return 0;
+        if (d.step == Step::End) return false;
         uint64_t reached = next_offset + d.advance;
         if (d.step == Step::Skip) {
             // An advance that would wrap round ends the walk for good.
             next_offset = static_cast<uint32_t>(std::min(reached, last_offset));
-            if (reached > last_offset) return 0;
+            if (reached > last_offset) return false;
             continue;
         }
         entry_position = next_offset;
@@ -116,18 +139,35 @@ int ArcBrowser::next(std::string& line) {
         }
         take_stamp(d.unix_time ? last_unix_stamp : d.stamp, d.date_first);
         next_offset = static_cast<uint32_t>(std::min(reached, last_offset));
-        break;
+        return true;
     }
-    ratio = entry_ratio(original, packed);
-    item_report(line);
-    total_original += static_cast<uint32_t>(original);
-    total_packed += static_cast<uint32_t>(packed);
-    ratio_sum += ratio;
-    count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
-    return 1;
+}
+
+bool ArcBrowser::next_central_record() {
+    CentralEntry entry;
+    if (!central.next(in, entry)) return false;
+    take_central_record(entry);
+    return true;
+}
+
+void ArcBrowser::take_central_record(const CentralEntry& entry) {
+    entry_position = entry.position;
+    item_name.assign(reinterpret_cast<const char*>(entry.name), static_cast<int32_t>(entry.name_length));
+    original = static_cast<int32_t>(size_field(entry.sizes.original));
+    packed = static_cast<int32_t>(size_field(entry.sizes.packed));
+    take_stamp(entry.stamp, false);
 }
 
 int ArcBrowser::decode_at(uint64_t position, std::string& line) {
+    if (from_central) {
+        CentralEntry entry;
+        uint64_t walk_position = entry_position;
+        if (!central.read_at(in, position, entry)) return 0;
+        take_central_record(entry);
+        entry_position = walk_position;
+        report(line);
+        return 1;
+    }
     if (position >= arc_size) return 0;
     uint32_t walk_offset = next_offset, walk_ratio_sum = ratio_sum, walk_original = total_original,
              walk_packed = total_packed;

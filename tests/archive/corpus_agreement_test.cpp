@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/arc_browser.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -214,6 +215,24 @@ TEST_F(Corpus, ZipInEveryFormZipAndJarWrite) {
     for (const char* archive :
          {"zip.zip", "zip-to-pipe.zip", "zip-from-stdin.zip", "zip-from-stdin-to-pipe.zip", "jar.jar"}) {
         expect_listed(ours(archive), zipinfo_rows(dir->path, archive), archive);
+    }
+}
+
+TEST_F(Corpus, ZipFromTheCentralDirectoryListsWhatTheWalkLists) {
+    for (const char* archive :
+         {"zip.zip", "zip-to-pipe.zip", "zip-from-stdin.zip", "zip-from-stdin-to-pipe.zip", "jar.jar"}) {
+        std::string path = dir->path + "/" + archive;
+        ArcBrowser a(path.c_str());
+        EXPECT_TRUE(a.from_central_directory()) << archive;
+        std::vector<std::string> listed;
+        std::string line;
+        while (a.next(line)) listed.push_back(line);
+        listed.push_back(a.bottom_report(line));
+        a.use_local_headers();
+        std::vector<std::string> walked;
+        while (a.next(line)) walked.push_back(line);
+        walked.push_back(a.bottom_report(line));
+        EXPECT_EQ(listed, walked) << archive;
     }
 }
 
