@@ -31,6 +31,11 @@ public:
     // Decodes the next entry into the fields and reports it into `line`:
     // 1, or 0 when the directory has ended (`line` is then left alone).
     int next(std::string& line);
+    // The same without making the line: the entry is in the fields and in
+    // the totals.  For a lister that appends the lines itself.
+    int next_entry();
+    // Appends the comma-separated line of the current entry to `out`.
+    void append_item(std::string& out) const;
     // Decodes again the entry that next() reported at `position` (its
     // `entry_position` then), into the fields, and reports it into `line`;
     // the walk and the totals stay as they are.  1, or 0 when no entry is
@@ -75,7 +80,10 @@ private:
     bool next_header();
     bool next_central_record();
     void take_central_record(const CentralEntry& entry);
+    bool decode_next();
     void report(std::string& line);
+    void take_ratio();
+    void add_to_totals();
     void take_name(const NameField& directory, const NameField& name);
     void append_field(std::string& text, const NameField& field);
 
@@ -86,5 +94,8 @@ private:
     std::string name_text;  // a name being put together from its parts
     uint32_t last_unix_time = 0;
     uint32_t last_unix_stamp = 0;
+    // Neighbouring entries often have the same sizes: the last ratio.
+    int32_t ratio_original = 0, ratio_packed = 0;
+    uint32_t last_ratio = 0;
     void take_stamp(uint32_t stamp, bool date_first);
 };

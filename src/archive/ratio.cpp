@@ -25,9 +25,13 @@ uint64_t magnitude(uint64_t o, uint64_t p) {
     // original / 100 with a 64-bit significand: M * 2^-shift, M rounded to
     // nearest, ties to even, from the exact o * 2^shift / 100.
     int shift = 71 - std::bit_width(o);
+    if ((u128{o} << shift) >= u128{100} << 64) --shift;
     u128 scaled = u128{o} << shift;
-    if (scaled >= u128{100} << 64) scaled >>= 1;
-    u128 m = scaled / 100, rest = scaled % 100;
+    // scaled / 100 in two 64-bit steps (a 128-bit division is a slow call):
+    // o 2^25 first, then its remainder shifted by the rest, below 2^52.
+    uint64_t high = o << 25, low = high % 100 << (shift - 25);
+    u128 m = (u128{high / 100} << (shift - 25)) + low / 100;
+    uint64_t rest = low % 100;
     if (rest > 50 || (rest == 50 && (m & 1) != 0)) ++m;
     // 100 M - o 2^shift: how far M lies above the exact value, times 100.
     if (m * 100 <= scaled) return k;
