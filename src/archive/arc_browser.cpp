@@ -46,7 +46,7 @@ int ArcBrowser::valid() { return kind != kind_none; }
 
 void ArcBrowser::read_header(uint32_t offset) {
     read_count = in.read_at(offset, header, header_size);
-    std::memset(header + read_count, 0, static_cast<size_t>(header_size - read_count));
+    if (read_count < header_size) std::memset(header + read_count, 0, static_cast<size_t>(header_size - read_count));
 }
 
 int ArcBrowser::detect() {

@@ -12,7 +12,7 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* put_number(char* p, uint32_t value, int width) {
+inline char* put_number(char* p, uint32_t value, int width) {
     if (value < 10) {
         for (int pad = width - 1; pad > 0; --pad) *p++ = ' ';
         *p++ = static_cast<char>('0' + value);
@@ -31,10 +31,10 @@ char* put_number(char* p, uint32_t value, int width) {
     } else {
         *--d = static_cast<char>('0' + value);
     }
-    int n = static_cast<int>(digits + sizeof digits - d);
-    for (int pad = width - n; pad > 0; --pad) *p++ = ' ';
-    std::memcpy(p, d, static_cast<size_t>(n));
-    return p + n;
+    char* end = digits + sizeof digits;
+    for (int pad = width - static_cast<int>(end - d); pad > 0; --pad) *p++ = ' ';
+    while (d < end) *p++ = *d++;
+    return p;
 }
 
 char* put_two_digits(char* p, uint32_t value) {
@@ -43,22 +43,41 @@ char* put_two_digits(char* p, uint32_t value) {
     return p + 2;
 }
 
+
 char* put_text(char* p, const char* text) {
     while (*text) *p++ = *text++;
     return p;
 }
 
-char* put_date_time(char* p, uint32_t day, uint32_t month, uint32_t year, uint32_t hour, uint32_t minute,
+[[gnu::always_inline]] inline char* put_pair(char* p, uint32_t value) {
+    std::memcpy(p, digit_pairs + 2 * value, 2);
+    return p + 2;
+}
+
+[[gnu::always_inline]] inline char* put_date_time(char* p, uint32_t day, uint32_t month, uint32_t year, uint32_t hour, uint32_t minute,
                     char separator) {
-    p = put_two_digits(p, day);
+    uint32_t yy = (year + 1980) % 100;
+    // The stamp's fields are narrower than 100: two digits each, as a rule.
+    if ((day | month | hour | minute) >= 100) {
+        p = put_two_digits(p, day);
+        *p++ = '-';
+        p = put_two_digits(p, month);
+        *p++ = '-';
+        p = put_two_digits(p, yy);
+        *p++ = separator;
+        p = put_two_digits(p, hour);
+        *p++ = ':';
+        return put_two_digits(p, minute);
+    }
+    p = put_pair(p, day);
     *p++ = '-';
-    p = put_two_digits(p, month);
+    p = put_pair(p, month);
     *p++ = '-';
-    p = put_two_digits(p, (year + 1980) % 100);
+    p = put_pair(p, yy);
     *p++ = separator;
-    p = put_two_digits(p, hour);
+    p = put_pair(p, hour);
     *p++ = ':';
-    return put_two_digits(p, minute);
+    return put_pair(p, minute);
 }
 }  // namespace
 
