@@ -117,7 +117,7 @@ int ArcManager::delete_entry(const char* name, int64_t ordinal) {
             if (access(copy.c_str(), F_OK) != 0) {
                 // The archiver removed an archive it had emptied, as arj does.
                 if (!holds_only(archive, name))
-                    trouble = "the archiver removed the whole archive";
+                    trouble = "the archiver would have removed the whole archive";
                 else if (unlink(archive.c_str()) != 0)
                     trouble = because("the emptied archive cannot be removed");
                 else

@@ -55,6 +55,9 @@ int ArcManager::unpack_entry(const char* name) {
     bool arrived = false;
     if (trouble.empty()) {
         std::string found = find_extracted(folder, name);
+        // The file keeps the last name the archiver gave it: a backslash in a
+        // stored name is a folder to some archivers and a letter to others.
+        if (!found.empty()) file_name = found.substr(found.find_last_of('/') + 1);
         std::string target = here + "/" + file_name;
         std::string refused = found.empty() ? std::string() : refusal(target, arc_name.c_str());
         if (found.empty())
