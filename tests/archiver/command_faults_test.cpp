@@ -49,10 +49,6 @@ std::map<std::string, std::string> files_in(const TempDir& dir) {
     return files;
 }
 
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // Runs `f` in a child process that `limit` has restricted first; gives what
 // the child wrote on its standard output.
 template <class Limit, class F>
@@ -225,11 +221,11 @@ TEST(ShellEchoed, TheOutputIsShownAsItComesAndItsLastLineKept) {
     EXPECT_EQ(run.last_line, "three");
     // Something the command left running with the pipe open does not keep
     // vm waiting once the command itself has ended.
-    testing::internal::CaptureStdout();
+    // (Not captured: a capture keeps a copy of the test's own output open,
+    // which the sleeper would inherit.)
     time_t began = time(nullptr);
-    run = run_shell_echoed("sleep 20 & echo started");
-    testing::internal::GetCapturedStdout();
-    EXPECT_LT(time(nullptr) - began, 10);
+    run = run_shell_echoed("sleep 8 & echo started");
+    EXPECT_LT(time(nullptr) - began, 5);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.last_line, "started");
 }
