@@ -82,6 +82,7 @@ TEST(BrowserCommands, AMessageSaysWhatACommandCouldNotDo) {
         {{13}, "View `a.txt`: no file `a.txt` was extracted"},
         {{F4}, "Unpack `a.txt`: no file `a.txt` was extracted; nothing was unpacked"},
         {{F8}, "Delete `a.txt`: the archiver would have removed 3 entries; nothing was changed"},
+        {{Down, F8}, "Delete `*.txt`: the archiver would have removed 4 entries; nothing was changed"},
     };
     for (const Case& c : cases) {
         Browser b({"a.txt", "*.txt", "?.txt", "long.txt"}, "archiver t\nextension zip\nos2 extract true %a %f\n"
@@ -108,4 +109,12 @@ TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
     EXPECT_EQ(abm->items.size(), 1u);
     EXPECT_EQ(b.cwd.list(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(b.dir.list(), (std::vector<std::string>{"test.zip", "view", "viewer", "vm.cfg"}));
+}
+
+TEST(BrowserCommands, ACommandTheDefinitionsLackIsSaidBesideTheTones) {
+    Browser b({"a.txt"}, "archiver t\nextension zip\nos2 extract unzip -o -j -qq %a %p\nend\n");
+    b.frontend.press(F8);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "Delete `a.txt`: no delete command is defined for zip archives; nothing was changed");
 }

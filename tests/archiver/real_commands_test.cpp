@@ -230,3 +230,41 @@ TEST_F(RealCommands, DeletingTheOnlyEntryOfAnArjRemovesTheEmptiedArchive) {
     EXPECT_TRUE(dir.list().empty());
     EXPECT_FALSE(m.valid());
 }
+
+TEST_F(RealCommands, AnEntryOfTheSameNameInAFolderIsLeftAlone) {
+    for (const char* ext : {"zip", "lzh", "arj"}) {
+        SCOPED_TRACE(ext);
+        TempDir staging, dir;
+        mkdir(staging.file("sub").c_str(), 0755);
+        staging.write("a.txt", "top\n");
+        staging.write("sub/a.txt", "deep\n");
+        std::string archive = dir.file(std::string("test.") + ext);
+        std::vector<std::string> argv = std::string(ext) == "zip"   ? std::vector<std::string>{"zip", "-q", archive}
+                                        : std::string(ext) == "lzh" ? std::vector<std::string>{"jlha", "aq", archive}
+                                                                    : std::vector<std::string>{"arj", "a", "-y", archive};
+        argv[0] = "/usr/bin/" + argv[0];
+        argv.insert(argv.end(), {"a.txt", "sub/a.txt"});
+        ASSERT_EQ(run_process(argv, staging.path).status, 0);
+        std::vector<std::string> names = names_listed(archive);
+        ASSERT_EQ(names.size(), 2u);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            TempDir cwd;
+            ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+            ArcManager m(archive.c_str());
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(m.unpack_entry(name.c_str()), 1) << m.trouble;
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(files_in(cwd), (std::map<std::string, std::string>{{"a.txt", name == "a.txt" ? "top\n" : "deep\n"}}));
+
+            TempDir copy_dir;
+            std::string copy = copy_dir.file(std::string("test.") + ext);
+            copy_file(archive, copy);
+            ArcManager d(copy.c_str());
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(d.delete_entry(name.c_str(), ordinal_of(names, name)), 1) << d.trouble;
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(names_listed(copy), std::vector<std::string>{name == "a.txt" ? "sub/a.txt" : "a.txt"});
+        }
+    }
+}
