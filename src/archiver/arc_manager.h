@@ -47,4 +47,7 @@ private:
     // False, with the tones and `trouble`, when the definition file gives no
     // template for the command.
     bool command_available(int command);
+    // The delete on a private copy; false, with `trouble`, when the archive
+    // was left as it was.
+    bool delete_on_copy(const char* name, int64_t ordinal);
 };

@@ -66,15 +66,13 @@ bool copy_bytes(const std::string& from, const std::string& to) {
     return good;
 }
 
-// Gives the copy the archive's mode (and owner, where that is allowed),
-// flushes it and renames it over the archive.
+// Gives the copy the archive's mode (and, for root, its owner), flushes it
+// and renames it over the archive.
 bool put_in_place(const std::string& copy, const std::string& archive, const struct stat& was) {
     int fd = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    if (fchown(fd, was.st_uid, was.st_gid) != 0) {
-        // Only root may give a file away; the user's own copy stays theirs.
-    }
-    bool good = fchmod(fd, was.st_mode & 07777) == 0 && fsync(fd) == 0;
+    bool good = geteuid() != 0 || fchown(fd, was.st_uid, was.st_gid) == 0;
+    good = good && fchmod(fd, was.st_mode & 07777) == 0 && fsync(fd) == 0;
     int saved = errno;
     close(fd);
     errno = saved;
@@ -82,60 +80,70 @@ bool put_in_place(const std::string& copy, const std::string& archive, const str
 }
 
 std::string because(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
+
+// Removed, with all it holds, however the delete ends.
+struct FolderOnLoan {
+    std::string path;
+    ~FolderOnLoan() { remove_tree(path); }
+};
 }  // namespace
 
 int ArcManager::delete_entry(const char* name, int64_t ordinal) {
     trouble.clear();
     in.close();
-    bool deleted = false;
-    std::string archive = real_path(arc_name.c_str());
-    struct stat was {};
-    std::string folder;
-    if (!command_available(kw_delete)) {
-        // The tones have sounded and `trouble` says so: there is nothing to copy.
-    } else if (archive.empty() || stat(archive.c_str(), &was) != 0) {
-        trouble = because("the archive cannot be found");
-    } else if ((folder = make_private_folder(folder_of(archive))).empty()) {
-        trouble = because("no private folder can be made beside the archive");
-    } else {
-        std::string copy = folder + "/" + base_name(archive);
-        if (!copy_bytes(archive, copy)) {
-            trouble = because("no copy of the archive can be made beside it");
-        } else {
-            // The archiver runs inside the folder, where it keeps its
-            // temporary files and where zip looks for files of the names
-            // given.
-            SavedLocation saved;
-            save_drive_dir(saved);
-            if (set_drive_dir(folder.c_str()))
-                run_command_on(kw_delete, copy.c_str(), name);
-            else
-                trouble = because("the private folder cannot be entered");
-            restore_drive_dir(saved);
-        }
-        if (trouble.empty()) {
-            if (access(copy.c_str(), F_OK) != 0) {
-                // The archiver removed an archive it had emptied, as arj does.
-                if (!holds_only(archive, name))
-                    trouble = "the archiver would have removed the whole archive";
-                else if (unlink(archive.c_str()) != 0)
-                    trouble = because("the emptied archive cannot be removed");
-                else
-                    deleted = true;
-            } else {
-                trouble = check_after_delete(archive, copy, name, ordinal);
-                if (trouble.empty()) {
-                    if (put_in_place(copy, archive, was))
-                        deleted = true;
-                    else
-                        trouble = because("the new archive cannot take the old one's place");
-                }
-            }
-        }
-        remove_tree(folder);
-    }
+    bool deleted = command_available(kw_delete) && delete_on_copy(name, ordinal);
     if (!deleted) trouble += "; nothing was changed";
     in.open(arc_name.c_str());
     detect();
     return deleted ? 1 : 0;
+}
+
+bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
+    std::string archive = real_path(arc_name.c_str());
+    struct stat was {};
+    if (archive.empty() || stat(archive.c_str(), &was) != 0) {
+        trouble = because("the archive cannot be found");
+        return false;
+    }
+    std::string made = make_private_folder(folder_of(archive));
+    if (made.empty()) {
+        trouble = because("no private folder can be made beside the archive");
+        return false;
+    }
+    FolderOnLoan folder{made};
+    std::string copy = folder.path + "/" + base_name(archive);
+    if (!copy_bytes(archive, copy)) {
+        trouble = because("no copy of the archive can be made beside it");
+        return false;
+    }
+    // The archiver runs inside the folder, where it keeps its temporary
+    // files and where zip looks for files of the names given.
+    SavedLocation saved;
+    save_drive_dir(saved);
+    if (set_drive_dir(folder.path.c_str()))
+        run_command_on(kw_delete, copy.c_str(), name);
+    else
+        trouble = because("the private folder cannot be entered");
+    restore_drive_dir(saved);
+    if (!trouble.empty()) return false;
+
+    if (access(copy.c_str(), F_OK) != 0) {
+        // The archiver removed an archive it had emptied, as arj does.
+        if (!holds_only(archive, name)) {
+            trouble = "the archiver would have removed the whole archive";
+            return false;
+        }
+        if (unlink(archive.c_str()) != 0) {
+            trouble = because("the emptied archive cannot be removed");
+            return false;
+        }
+        return true;
+    }
+    trouble = check_after_delete(archive, copy, name, ordinal);
+    if (!trouble.empty()) return false;
+    if (!put_in_place(copy, archive, was)) {
+        trouble = because("the new archive cannot take the old one's place");
+        return false;
+    }
+    return true;
 }
