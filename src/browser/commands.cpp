@@ -35,7 +35,6 @@ std::string make_view_folder(const std::string& dir) {
     std::string folder = dir + (dir.back() == '/' ? "" : "/") + "vm-XXXXXX";
     return mkdtemp(folder.data()) ? folder : std::string();
 }
-
 }  // namespace
 
 bool stays_inside(const std::string& name) {

@@ -144,10 +144,11 @@ dash-names)
   printf 'the text of the dash file\n' > "$work/cwd/-n.txt"
   printf 'the text of the plus file\n' > "$work/cwd/+x"
   for name in -n.txt +x; do
+    # A server of its own for each name: a new one on a socket just given up may not start.
+    socket="vmtest-$$-$test-${name:0:1}"
     start sh -c "cd '$work/cwd' && LESS= '$work/bin/vm' '$name'; sleep 30"
     case $name in -*) text="the text of the dash file" ;; *) text="the text of the plus file" ;; esac
     wait_for "$text"
-    keys q
     tmux -L "$socket" kill-server 2>/dev/null
   done
   ;;
