@@ -12,6 +12,14 @@ std::string make_private_folder(const std::string& parent) {
 }
 
 void remove_tree(const std::string& path) {
+    // A folder the archiver made read-only (unzip restores stored modes)
+    // is opened up first, or what it holds could not be removed.
+    nftw(path.c_str(),
+         [](const char* p, const struct stat* st, int type, struct FTW*) {
+             if (type == FTW_D || type == FTW_DNR) chmod(p, (st->st_mode & 07777) | S_IRWXU);
+             return 0;
+         },
+         16, FTW_PHYS);
     nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p), 0; }, 16,
          FTW_DEPTH | FTW_PHYS);
 }

@@ -212,6 +212,27 @@ TEST(UnpackFaults, AFolderOfTheNameOrTheArchiveItselfIsNeverReplaced) {
     EXPECT_EQ(s.dir.list(), std::vector<std::string>{"test.zip"});
 }
 
+TEST(UnpackFaults, FoldersTheArchiverMadeReadOnlyGoAsWell) {
+    // Removing what a folder holds needs the right to write it; as root that
+    // is never missing, so the unpack runs as nobody.
+    Scripted s("extract", "echo mine > a.txt; mkdir -p d/e; echo x > d/e/f; chmod 0500 d/e d; chmod 0 d/e\n");
+    TempDir cwd;
+    chmod(cwd.path.c_str(), 0777);
+    chmod(s.dir.path.c_str(), 0755);
+    chmod(s.tools.path.c_str(), 0755);
+    std::string said = in_child(
+        [] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::printf("\n=could not become nobody");
+        },
+        [&] {
+            if (chdir(cwd.path.c_str()) != 0) return std::string("no cwd");
+            ArcManager m(s.archive.c_str());
+            return std::to_string(m.unpack_entry("a.txt")) + " " + m.trouble;
+        });
+    EXPECT_EQ(said, "1 ");
+    EXPECT_EQ(cwd.list(), std::vector<std::string>{"a.txt"});
+}
+
 TEST(ShellEchoed, TheOutputIsShownAsItComesAndItsLastLineKept) {
     testing::internal::CaptureStdout();
     ShellRun run = run_shell_echoed("echo one; echo two >&2; printf 'three\\n\\n  \\n'; exit 3");
