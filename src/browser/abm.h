@@ -42,6 +42,8 @@ public:
     int32_t bottom = 17;
     std::vector<uint8_t> saved_screen;
     LineStore items;
+    // Said on the screen until the next key: what a command could not do.
+    std::string message;
 
 private:
     void reset_selection();

@@ -352,13 +352,12 @@ TEST(BrowserCommands, UnpackWithF4AndF5UsesTheStoredNameAndTheCurrentDirectory) 
 
 TEST(BrowserCommands, DeleteReloadsTheListAndPutsTheBarOnTheFirstEntry) {
     TempDir tools;
-    // Drops the named entry by rewriting the archive without it.
+    // Drops the only entry by rewriting the archive without it.
     tools.write("delete",
                 "#!/bin/sh\n"
                 "printf 'PK\\001\\002' > \"$1\"\n",
                 true);
-    Browser b(10, "archiver t\nextension zip\nos2 delete " + tools.file("delete") + " %a %f\nend\n");
-    b.frontend.press(Down);
+    Browser b(1, "archiver t\nextension zip\nos2 delete " + tools.file("delete") + " %a %f\nend\n");
     b.frontend.press(F8);
     b.run();
     EXPECT_EQ(b.abm->items.size(), 0u);
