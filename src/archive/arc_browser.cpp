@@ -37,28 +37,16 @@ ArcBrowser::ArcBrowser(const char* name, const uint8_t* data, size_t size) : arc
 
 ArcBrowser::~ArcBrowser() = default;
 
-void HeaderView::read(uint64_t at, uint8_t* out, uint32_t n) const {
-    int32_t got = 0;
-    if (at + n <= static_cast<uint64_t>(read_count)) {
-        std::memcpy(out, bytes + at, n);
-        got = static_cast<int32_t>(n);
-    } else if (n > 0) {
-        got = file.read_at(offset + at, out, static_cast<int32_t>(n));
-    }
+void HeaderView::read_further(uint64_t at, uint8_t* out, uint32_t n) const {
+    int32_t got = n > 0 ? file.read_at(offset + at, out, static_cast<int32_t>(n)) : 0;
     std::memset(out + got, 0, n - static_cast<uint32_t>(got));
-}
-
-uint32_t HeaderView::u16(uint64_t at) const {
-    uint8_t b[2];
-    read(at, b, 2);
-    return le16(b);
 }
 
 int ArcBrowser::valid() { return kind != kind_none; }
 
 void ArcBrowser::read_header(uint32_t offset) {
     read_count = in.read_at(offset, header, header_size);
-    std::memset(header + read_count, 0, static_cast<size_t>(header_size - read_count));
+    if (read_count < header_size) std::memset(header + read_count, 0, static_cast<size_t>(header_size - read_count));
 }
 
 int ArcBrowser::detect() {
@@ -87,22 +75,69 @@ int ArcBrowser::detect() {
     }
     // Offsets are 32-bit: a larger file is walked as far as they reach.
     arc_size = static_cast<uint32_t>(std::min(in.end_position(), last_offset));
+    // The central directory is what the archivers act on, and it is one
+    // read at the end of the file instead of one per entry.
+    from_central = kind == kind_zip && !local_headers_only && central.open(in);
     return kind;
 }
 
+void ArcBrowser::use_local_headers() {
+    local_headers_only = true;
+    detect();
+}
+
 int ArcBrowser::next(std::string& line) {
-    if (kind < 0 || kind >= kind_count) return 0;
+    if (!decode_next()) return 0;
+    report(line);
+    add_to_totals();
+    return 1;
+}
+
+int ArcBrowser::next_entry() {
+    if (!decode_next()) return 0;
+    take_ratio();
+    add_to_totals();
+    return 1;
+}
+
+bool ArcBrowser::decode_next() {
+    if (kind < 0 || kind >= kind_count) return false;
+    return from_central ? next_central_record() : next_header();
+}
+
+void ArcBrowser::add_to_totals() {
+    total_original += static_cast<uint32_t>(original);
+    total_packed += static_cast<uint32_t>(packed);
+    ratio_sum += ratio;
+    count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
+}
+
+void ArcBrowser::take_ratio() {
+    if (original != ratio_original || packed != ratio_packed) {
+        ratio_original = original;
+        ratio_packed = packed;
+        last_ratio = entry_ratio(original, packed);
+    }
+    ratio = last_ratio;
+}
+
+void ArcBrowser::report(std::string& line) {
+    take_ratio();
+    item_report(line);
+}
+
+bool ArcBrowser::next_header() {
     for (;;) {
-        if (next_offset >= arc_size) return 0;
+        if (next_offset >= arc_size) return false;
         read_header(next_offset);
-        HeaderView view{header, read_count, next_offset, in, zip_directory};
+        HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory};
         Decoded d = kind_decoders[kind](view);
-        if (d.step == Step::End) return 0;
+        if (d.step == Step::End) return false;
         uint64_t reached = next_offset + d.advance;
         if (d.step == Step::Skip) {
             // An advance that would wrap round ends the walk for good.
             next_offset = static_cast<uint32_t>(std::min(reached, last_offset));
-            if (reached > last_offset) return 0;
+            if (reached > last_offset) return false;
             continue;
         }
         entry_position = next_offset;
@@ -116,18 +151,35 @@ int ArcBrowser::next(std::string& line) {
         }
         take_stamp(d.unix_time ? last_unix_stamp : d.stamp, d.date_first);
         next_offset = static_cast<uint32_t>(std::min(reached, last_offset));
-        break;
+        return true;
     }
-    ratio = entry_ratio(original, packed);
-    item_report(line);
-    total_original += static_cast<uint32_t>(original);
-    total_packed += static_cast<uint32_t>(packed);
-    ratio_sum += ratio;
-    count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
-    return 1;
+}
+
+bool ArcBrowser::next_central_record() {
+    CentralEntry entry;
+    if (!central.next(in, entry)) return false;
+    take_central_record(entry);
+    return true;
+}
+
+void ArcBrowser::take_central_record(const CentralEntry& entry) {
+    entry_position = entry.position;
+    item_name.assign(reinterpret_cast<const char*>(entry.name), static_cast<int32_t>(entry.name_length));
+    original = static_cast<int32_t>(size_field(entry.sizes.original));
+    packed = static_cast<int32_t>(size_field(entry.sizes.packed));
+    take_stamp(entry.stamp, false);
 }
 
 int ArcBrowser::decode_at(uint64_t position, std::string& line) {
+    if (from_central) {
+        CentralEntry entry;
+        uint64_t walk_position = entry_position;
+        if (!central.read_at(in, position, entry)) return 0;
+        take_central_record(entry);
+        entry_position = walk_position;
+        report(line);
+        return 1;
+    }
     if (position >= arc_size) return 0;
     uint32_t walk_offset = next_offset, walk_ratio_sum = ratio_sum, walk_original = total_original,
              walk_packed = total_packed;
@@ -147,12 +199,14 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
 // The name is taken whole: what lies past the header buffer is read with one
 // more positioned read.  A zero byte always ends it.
 void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
-    if (directory.length == 0 && name.separator == 0) {
+    if (directory.length == 0) {
         uint64_t end = uint64_t{name.offset} + name.length;
         uint64_t in_header = std::min<uint64_t>(end, header_size);
-        uint64_t begin = std::min<uint64_t>(name.offset, header_size), stop = begin;
-        while (stop < in_header && header[stop] != 0) ++stop;
-        if (stop < in_header || end <= header_size || read_count < header_size) {
+        uint64_t begin = std::min<uint64_t>(name.offset, header_size);
+        const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(header + begin, 0, in_header - begin));
+        uint64_t stop = zero ? static_cast<uint64_t>(zero - header) : in_header;
+        bool separated = name.separator != 0 && std::memchr(header + begin, name.separator, stop - begin);
+        if (!separated && (stop < in_header || end <= header_size || read_count < header_size)) {
             item_name.assign(reinterpret_cast<const char*>(header) + begin, static_cast<int32_t>(stop - begin));
             return;
         }
@@ -170,9 +224,12 @@ void ArcBrowser::append_field(std::string& text, const NameField& field) {
     uint64_t begin = field.offset, end = begin + field.length;
     size_t first = text.size();
     uint64_t in_header = std::min<uint64_t>(end, header_size);
-    uint64_t stop = begin;
-    while (stop < in_header && header[stop] != 0) ++stop;
-    if (stop > begin) text.append(reinterpret_cast<const char*>(header) + begin, static_cast<size_t>(stop - begin));
+    uint64_t stop = in_header;
+    if (begin < in_header) {
+        const void* zero = std::memchr(header + begin, 0, static_cast<size_t>(in_header - begin));
+        if (zero) stop = static_cast<uint64_t>(static_cast<const uint8_t*>(zero) - header);
+        text.append(reinterpret_cast<const char*>(header) + begin, static_cast<size_t>(stop - begin));
+    }
     uint64_t from = std::max<uint64_t>(begin, header_size);
     if (stop >= in_header && from < end && read_count == header_size) {
         std::vector<uint8_t> rest(static_cast<size_t>(end - from));
@@ -215,10 +272,14 @@ std::string& ArcBrowser::top_report(std::string& buf) {
 
 std::string& ArcBrowser::item_report(std::string& buf) {
     buf.clear();
-    append_comma_entry(buf, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
-                       hour, minute);
-    buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
+    append_item(buf);
     return buf;
+}
+
+void ArcBrowser::append_item(std::string& out) const {
+    append_comma_entry(out, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
+                       hour, minute);
+    out.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
 }
 
 std::string& ArcBrowser::bottom_report(std::string& buf) {

@@ -31,17 +31,29 @@ public:
     // Decodes the next entry into the fields and reports it into `line`:
     // 1, or 0 when the directory has ended (`line` is then left alone).
     int next(std::string& line);
+    // The same without making the line: the entry is in the fields and in
+    // the totals.  For a lister that appends the lines itself.
+    int next_entry();
+    // Appends the comma-separated line of the current entry to `out`.
+    void append_item(std::string& out) const;
     // Decodes again the entry that next() reported at `position` (its
     // `entry_position` then), into the fields, and reports it into `line`;
     // the walk and the totals stay as they are.  1, or 0 when no entry is
     // there any more.
     int decode_at(uint64_t position, std::string& line);
+    // From now on a zip is listed by walking its local headers even when
+    // its central directory reads whole; restarts the walk.  For tests that
+    // compare the two.
+    void use_local_headers();
+    // A zip listed from its central directory: `entry_position` is then the
+    // offset of the entry's central record.
+    bool from_central_directory() const { return from_central; }
 
     int32_t kind = kind_none;
     str arc_name;
     ArchiveFile in;
     uint32_t next_offset = 0;
-    uint64_t entry_position = 0;  // of the entry next() reported last
+    uint64_t entry_position = 0;  // of the header (or central record) next() reported last
     int32_t count = 0;
     uint32_t ratio_sum = 0;
     uint32_t total_original = 0;
@@ -65,12 +77,25 @@ protected:
 
 private:
     void read_header(uint32_t offset);
+    bool next_header();
+    bool next_central_record();
+    void take_central_record(const CentralEntry& entry);
+    bool decode_next();
+    void report(std::string& line);
+    void take_ratio();
+    void add_to_totals();
     void take_name(const NameField& directory, const NameField& name);
     void append_field(std::string& text, const NameField& field);
 
     ZipDirectory zip_directory;
+    ZipCentralListing central;
+    bool from_central = false;
+    bool local_headers_only = false;
     std::string name_text;  // a name being put together from its parts
     uint32_t last_unix_time = 0;
     uint32_t last_unix_stamp = 0;
+    // Neighbouring entries often have the same sizes: the last ratio.
+    int32_t ratio_original = 0, ratio_packed = 0;
+    uint32_t last_ratio = 0;
     void take_stamp(uint32_t stamp, bool date_first);
 };

@@ -71,7 +71,7 @@ bool ArchiveFile::fill(uint64_t offset, int32_t count) {
     return window_length > 0;
 }
 
-int32_t ArchiveFile::read_at(uint64_t offset, uint8_t* out, int32_t count) {
+int32_t ArchiveFile::read_outside(uint64_t offset, uint8_t* out, int32_t count) {
     if (!good() || count <= 0 || offset > static_cast<uint64_t>(INT64_MAX)) return 0;
     uint64_t window_end = window_start + window_length;
     bool inside = offset >= window_start && offset <= window_end &&

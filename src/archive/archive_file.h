@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class ArchiveFile {
@@ -21,13 +22,22 @@ public:
     void close();
     bool good() const { return fd >= 0 || bytes; }
     // Copies up to `count` bytes from `offset`; gives the number delivered.
-    int32_t read_at(uint64_t offset, uint8_t* out, int32_t count);
+    int32_t read_at(uint64_t offset, uint8_t* out, int32_t count) {
+        // Most headers lie wholly inside the window.
+        if (count > 0 && offset >= window_start && offset - window_start <= window_length &&
+            static_cast<uint64_t>(count) <= window_length - (offset - window_start)) {
+            std::memcpy(out, window.data() + (offset - window_start), static_cast<size_t>(count));
+            return count;
+        }
+        return read_outside(offset, out, count);
+    }
     uint64_t end_position() const;
     // Reads without touching the window, for a second reader elsewhere in
     // the file; gives the number of bytes delivered.
     size_t read_past_window(uint64_t offset, uint8_t* out, size_t count);
 
 private:
+    int32_t read_outside(uint64_t offset, uint8_t* out, int32_t count);
     bool fill(uint64_t offset, int32_t count);
 
     int fd = -1;

@@ -3,24 +3,32 @@
 //   2   2  basic header size b: 0 ends the archive
 //   4   1  first-header size f
 //   7   1  host system: 2 (Unix) stores the time stamp as seconds since 1970
+//   10  1  file type: 0 binary, 1 text, 3 directory; 2 (comment) and 4
+//          (volume label) are not stored files
 //   12  4  time word, date word
 //   16  4  packed size
-//   20  4  original size: 0 (a directory or an empty file) is not listed
+//   20  4  original size
 //   4+f    name, ended by a zero byte (34 for f = 30, 38 for 34, 50 for arj 3's 46)
 //   b+4 4  header CRC, then 2 bytes of extended header size: data at b+10
 #include "archive/header.h"
 
 namespace {
-constexpr int basic_size_at = 2, first_size_at = 4, host_at = 7, stamp_at = 12, packed_at = 16, original_at = 20;
+constexpr int basic_size_at = 2, first_size_at = 4, host_at = 7, file_type_at = 10, stamp_at = 12, packed_at = 16,
+              original_at = 20;
 constexpr uint64_t header_overhead = 10;
 constexpr uint8_t host_unix = 2;
+constexpr uint8_t binary_file = 0, text_file = 1, directory = 3;
+
+bool is_stored_file(uint8_t type) { return type == binary_file || type == text_file || type == directory; }
 }  // namespace
 
 Decoded decode_arj(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     uint32_t b = le16(h + basic_size_at);
     if (b == 0) return end_of_directory();
-    if (le32(h + original_at) == 0) return skipped(b + header_overhead);
+    // Headers of other types carry no data of their own; the empty ones
+    // among them are passed over.
+    if (le32(h + original_at) == 0 && !is_stored_file(h[file_type_at])) return skipped(b + header_overhead);
     Decoded d;
     d.step = Step::Report;
     d.stamp = le32(h + stamp_at);

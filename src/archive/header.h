@@ -43,13 +43,28 @@ struct Decoded {
 struct HeaderView {
     const uint8_t* bytes;  // the first 100, zero past `read_count`
     int32_t read_count;
-    uint64_t offset;  // of the header in the file
+    uint64_t offset;     // of the header in the file
+    uint64_t available;  // bytes from `offset` to the end of the file
     ArchiveFile& file;
     ZipDirectory& zip_directory;
 
     // Copies `count` bytes from `at` bytes into the header, zero past the end of the file.
-    void read(uint64_t at, uint8_t* out, uint32_t count) const;
-    uint32_t u16(uint64_t at) const;
+    void read(uint64_t at, uint8_t* out, uint32_t count) const {
+        if (at + count <= static_cast<uint64_t>(read_count)) {
+            for (uint32_t i = 0; i < count; ++i) out[i] = bytes[at + i];
+        } else {
+            read_further(at, out, count);
+        }
+    }
+    uint32_t u16(uint64_t at) const {
+        if (at + 2 <= static_cast<uint64_t>(read_count)) return le16(bytes + at);
+        uint8_t b[2];
+        read_further(at, b, 2);
+        return le16(b);
+    }
+
+private:
+    void read_further(uint64_t at, uint8_t* out, uint32_t count) const;
 };
 
 // A name that ends at a zero byte is looked for this far from its start.

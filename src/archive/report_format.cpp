@@ -1,42 +1,83 @@
 #include "archive/report_format.h"
 
+#include <cstring>
+
 namespace {
 // Each line is put together in a small buffer and appended at once.
 constexpr int longest_fixed_part = 96;
 
-char* put_number(char* p, uint32_t value, int width) {
+// "00" to "99", two characters each.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* put_number(char* p, uint32_t value, int width) {
+    if (value < 10) {
+        for (int pad = width - 1; pad > 0; --pad) *p++ = ' ';
+        *p++ = static_cast<char>('0' + value);
+        return p;
+    }
     char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int pad = width - n; pad > 0; --pad) *p++ = ' ';
-    while (n > 0) *p++ = digits[--n];
+    char* d = digits + sizeof digits;
+    while (value >= 100) {
+        d -= 2;
+        std::memcpy(d, digit_pairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        d -= 2;
+        std::memcpy(d, digit_pairs + 2 * value, 2);
+    } else {
+        *--d = static_cast<char>('0' + value);
+    }
+    char* end = digits + sizeof digits;
+    for (int pad = width - static_cast<int>(end - d); pad > 0; --pad) *p++ = ' ';
+    while (d < end) *p++ = *d++;
     return p;
 }
 
 char* put_two_digits(char* p, uint32_t value) {
-    if (value < 10) *p++ = '0';
-    return put_number(p, value, 0);
+    if (value >= 100) return put_number(p, value, 0);
+    std::memcpy(p, digit_pairs + 2 * value, 2);
+    return p + 2;
 }
+
 
 char* put_text(char* p, const char* text) {
     while (*text) *p++ = *text++;
     return p;
 }
 
-char* put_date_time(char* p, uint32_t day, uint32_t month, uint32_t year, uint32_t hour, uint32_t minute,
+[[gnu::always_inline]] inline char* put_pair(char* p, uint32_t value) {
+    std::memcpy(p, digit_pairs + 2 * value, 2);
+    return p + 2;
+}
+
+[[gnu::always_inline]] inline char* put_date_time(char* p, uint32_t day, uint32_t month, uint32_t year, uint32_t hour, uint32_t minute,
                     char separator) {
-    p = put_two_digits(p, day);
+    uint32_t yy = (year + 1980) % 100;
+    // The stamp's fields are narrower than 100: two digits each, as a rule.
+    if ((day | month | hour | minute) >= 100) {
+        p = put_two_digits(p, day);
+        *p++ = '-';
+        p = put_two_digits(p, month);
+        *p++ = '-';
+        p = put_two_digits(p, yy);
+        *p++ = separator;
+        p = put_two_digits(p, hour);
+        *p++ = ':';
+        return put_two_digits(p, minute);
+    }
+    p = put_pair(p, day);
     *p++ = '-';
-    p = put_two_digits(p, month);
+    p = put_pair(p, month);
     *p++ = '-';
-    p = put_two_digits(p, (year + 1980) % 100);
+    p = put_pair(p, yy);
     *p++ = separator;
-    p = put_two_digits(p, hour);
+    p = put_pair(p, hour);
     *p++ = ':';
-    return put_two_digits(p, minute);
+    return put_pair(p, minute);
 }
 }  // namespace
 
@@ -51,7 +92,7 @@ void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, ui
     *p++ = ',';
     p = put_date_time(p, day, month, year, hour, minute, ',');
     *p++ = ',';
-    out.append(buf, p);
+    out.append(buf, static_cast<size_t>(p - buf));
 }
 
 void append_comma_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
@@ -66,7 +107,7 @@ void append_comma_totals(std::string& out, uint32_t total_original, uint32_t tot
     p = put_number(p, count, 0);
     *p++ = ' ';
     p = put_text(p, word);
-    out.append(buf, p);
+    out.append(buf, static_cast<size_t>(p - buf));
 }
 
 void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
@@ -79,7 +120,7 @@ void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, u
     p = put_text(p, "%  ");
     p = put_date_time(p, day, month, year, hour, minute, ' ');
     p = put_text(p, "  ");
-    out.append(buf, p);
+    out.append(buf, static_cast<size_t>(p - buf));
 }
 
 void append_screen_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
@@ -93,5 +134,5 @@ void append_screen_totals(std::string& out, uint32_t total_original, uint32_t to
     p = put_number(p, count, 0);
     *p++ = ' ';
     p = put_text(p, word);
-    out.append(buf, p);
+    out.append(buf, static_cast<size_t>(p - buf));
 }

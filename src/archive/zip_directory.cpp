@@ -2,14 +2,18 @@
 // up to 65535 bytes follows):
 //   0   4  "PK" 5 6
 //   16  4  offset of the first record
-// When that is all ones, the zip64 locator stands just before it:
+//   10  2  number of records, 12: size of the directory (4)
+// When the offset, the size or the count is all ones, the zip64 end record
+// holds it: the locator stands just before the end record:
 //   0   4  "PK" 6 7
-//   8   8  offset of the zip64 end record: "PK" 6 6, offset of the first
-//          record at 48 (8 bytes)
-// The records are read while their signature holds: the counts are not
-// trusted, since some writers let them wrap past 65535.
+//   8   8  offset of the zip64 end record: "PK" 6 6, number of records at
+//          32 (8 bytes), offset of the first record at 48 (8 bytes)
+// For the sizes of the walk the records are read while their signature
+// holds: the counts are not trusted, since some writers let them wrap past
+// 65535.  The listing wants the count to agree, the 16-bit one modulo 65536.
 // Central directory record:
 //   0   4  "PK" 1 2
+//   12  4  time word, date word
 //   20  4  packed size
 //   24  4  original size
 //   28  2  name length n, 30: extra length e, 32: comment length c
@@ -154,4 +158,135 @@ void ZipDirectory::build_index(ArchiveFile& file) {
     if (!std::is_sorted(records.begin(), records.end(), by_offset)) {
         std::stable_sort(records.begin(), records.end(), by_offset);
     }
+}
+
+const uint8_t* ChunkReader::bytes_at(ArchiveFile& file, uint64_t at, size_t count) {
+    if (at >= start && count <= length && at - start <= length - count) return chunk.data() + (at - start);
+    if (chunk.size() < std::max(least_read, count)) chunk.resize(std::max(least_read, count));
+    start = at;
+    length = file.read_past_window(at, chunk.data(), chunk.size());
+    return count <= length ? chunk.data() : nullptr;
+}
+
+namespace {
+constexpr uint32_t comment_length_at = 20, count_at = 10, size_at = 12, offset_at = 16;
+constexpr uint32_t end64_count_at = 32, end64_start_at = 48;
+constexpr uint16_t count_mark = 0xFFFF;
+constexpr int record_stamp_at = 12, record_packed_at = 20, record_original_at = 24, record_name_length_at = 28,
+              record_extra_length_at = 30, record_comment_length_at = 32, record_local_offset_at = 42;
+
+// The bytes a record takes, from its fixed part.
+uint64_t record_length(const uint8_t* r) {
+    return uint64_t{record_size} + le16(r + record_name_length_at) + le16(r + record_extra_length_at) +
+           le16(r + record_comment_length_at);
+}
+
+// `r` holds the fixed part, the name and the extra fields.
+void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
+    uint32_t n = le16(r + record_name_length_at), e = le16(r + record_extra_length_at);
+    entry.position = position;
+    entry.name = r + record_size;
+    const void* zero = std::memchr(entry.name, 0, n);
+    entry.name_length = zero ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - entry.name) : n;
+    entry.sizes = {le32(r + record_original_at), le32(r + record_packed_at)};
+    entry.stamp = le32(r + record_stamp_at);
+    uint64_t local_offset = le32(r + record_local_offset_at);
+    if (e > 0) read_zip64_sizes(r + record_size + n, e, entry.sizes, &local_offset);
+}
+}  // namespace
+
+void ZipCentralListing::reset() {
+    start = limit = count = cursor = left = 0;
+    count_is_16_bit = false;
+    sequential.reset();
+    single.reset();
+}
+
+bool ZipCentralListing::open(ArchiveFile& file) {
+    reset();
+    if (!find_end(file) || !reads_whole(file)) {
+        reset();
+        return false;
+    }
+    cursor = start;
+    left = count;
+    return true;
+}
+
+// The last end record whose comment stays inside the file.
+bool ZipCentralListing::find_end(ArchiveFile& file) {
+    uint64_t file_size = file.end_position();
+    if (file_size < end_size) return false;
+    uint64_t tail_start = file_size - std::min<uint64_t>(file_size, end_size + longest_comment);
+    size_t tail_length = static_cast<size_t>(file_size - tail_start);
+    const uint8_t* tail = single.bytes_at(file, tail_start, tail_length);
+    if (!tail) return false;
+    for (size_t at = tail_length - end_size + 1; at-- > 0;) {
+        const uint8_t* end = tail + at;
+        if (le32(end) != end_signature || at + end_size + le16(end + comment_length_at) > tail_length) continue;
+        uint64_t end_at = tail_start + at;
+        start = le32(end + offset_at);
+        count = le16(end + count_at);
+        count_is_16_bit = true;
+        limit = end_at;
+        bool marked = count == count_mark || le32(end + size_at) == zip64_mark || start == zip64_mark;
+        uint8_t locator[locator_size], end64[end64_size];
+        if (marked && end_at >= locator_size &&
+            file.read_past_window(end_at - locator_size, locator, locator_size) == locator_size &&
+            le32(locator) == locator_signature) {
+            // The zip64 end record stands before its locator.
+            uint64_t end64_at = le64(locator + 8), locator_at = end_at - locator_size;
+            if (end64_at < locator_at && locator_at - end64_at >= end64_size &&
+                file.read_past_window(end64_at, end64, end64_size) == end64_size &&
+                le32(end64) == end64_signature) {
+                start = le64(end64 + end64_start_at);
+                count = le64(end64 + end64_count_at);
+                count_is_16_bit = false;
+                limit = end64_at;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ZipCentralListing::reads_whole(ArchiveFile& file) {
+    if (start > limit) return false;
+    uint64_t records = 0;
+    for (uint64_t at = start; at < limit;) {
+        if (limit - at < record_size) return false;
+        const uint8_t* r = sequential.bytes_at(file, at, record_size);
+        if (!r || le32(r) != record_signature) break;
+        uint64_t length = record_length(r);
+        if (length > limit - at) return false;
+        at += length;
+        ++records;
+    }
+    return count_is_16_bit ? (records & 0xFFFF) == count : records == count;
+}
+
+bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {
+    if (left == 0) return false;
+    const uint8_t* r = sequential.bytes_at(file, cursor, record_size);
+    if (!r || le32(r) != record_signature) return false;
+    uint64_t length = record_length(r);
+    // The name and the extra fields, with the fixed part, in one piece.
+    r = sequential.bytes_at(file, cursor, static_cast<size_t>(length - le16(r + record_comment_length_at)));
+    if (!r) return false;
+    take_record(r, cursor, entry);
+    cursor += length;
+    --left;
+    return true;
+}
+
+bool ZipCentralListing::read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry) {
+    if (position < start || position >= limit || limit - position < record_size) return false;
+    const uint8_t* r = single.bytes_at(file, position, record_size);
+    if (!r || le32(r) != record_signature) return false;
+    uint64_t length = record_length(r);
+    if (length > limit - position) return false;
+    r = single.bytes_at(file, position, static_cast<size_t>(length - le16(r + record_comment_length_at)));
+    if (!r) return false;
+    take_record(r, position, entry);
+    return true;
 }

@@ -1,5 +1,5 @@
-// The sizes that a zip keeps in its central directory, for the entries whose
-// local header does not hold them.
+// A zip's central directory: the listing of its entries, and the sizes it
+// keeps for the entries whose local header does not hold them.
 #pragma once
 
 #include <cstddef>
@@ -45,4 +45,59 @@ private:
     std::vector<uint8_t> chunk;  // bytes of the directory from chunk_start
     uint64_t chunk_start = 0;
     size_t chunk_length = 0;
+};
+
+// One record of the central directory, as the listing takes it.
+struct CentralEntry {
+    uint64_t position = 0;          // of the record in the file
+    const uint8_t* name = nullptr;  // valid until the next read
+    uint32_t name_length = 0;       // up to the first zero byte
+    ZipSizes sizes;
+    uint32_t stamp = 0;  // time word, date word
+};
+
+// Bytes of the file read in large pieces, apart from the walk's window.
+class ChunkReader {
+public:
+    explicit ChunkReader(size_t least_read) : least_read(least_read) {}
+    void reset() { start = length = 0; }
+    // The `count` bytes at `at`, or null when the file ends before them.
+    const uint8_t* bytes_at(ArchiveFile& file, uint64_t at, size_t count);
+
+private:
+    size_t least_read;
+    std::vector<uint8_t> chunk;
+    uint64_t start = 0;
+    size_t length = 0;
+};
+
+// The entries in the order of the central directory, used only when it
+// reads whole: the end record (or the zip64 one) leads to it, every record
+// has its signature and lies in the file before the end records, and there
+// are as many as the end record says.  The records are read in order in
+// large sequential pieces; nothing is kept per entry.
+class ZipCentralListing {
+public:
+    // Looks for the directory and checks it whole; false when it does not
+    // read so, and the local headers must be walked instead.
+    bool open(ArchiveFile& file);
+    void reset();
+    // The next record in order; false after the last.
+    bool next(ArchiveFile& file, CentralEntry& entry);
+    // The record at `position`, without moving the order on; false when
+    // there is none.
+    bool read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry);
+
+private:
+    bool find_end(ArchiveFile& file);
+    bool reads_whole(ArchiveFile& file);
+
+    uint64_t start = 0;  // of the first record
+    uint64_t limit = 0;  // the records end at or before this offset
+    uint64_t count = 0;  // records, as the end record says
+    bool count_is_16_bit = false;
+    uint64_t cursor = 0;
+    uint64_t left = 0;  // records not yet listed
+    ChunkReader sequential{1 << 20};
+    ChunkReader single{4096};
 };

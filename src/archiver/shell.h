@@ -17,3 +17,14 @@ std::optional<std::string> sh_word_at(const std::string& line, size_t at, const 
 
 // Runs the line and waits for it; gives its exit status (-1 when it could not run).
 int run_shell(const char* line);
+
+struct ShellRun {
+    int status = -1;        // the exit status, 128 + the signal, -1 when it could not run
+    std::string last_line;  // the last line it wrote that holds more than blanks
+};
+
+// Runs the line with its standard output and error through a pipe, copied to
+// our standard output as it comes, and keeps its last line for a message.
+// Stops reading when the command has ended, even if something it started
+// keeps the pipe open.
+ShellRun run_shell_echoed(const char* line);

@@ -188,7 +188,7 @@ void ABM::draw_title() {
 
 void ABM::draw_key_bar() {
     int columns = console.columns(), last = console.rows() - 1;
-    if (!message.empty()) {
+    if (!message.empty() && !message_seen) {
         std::vector<Cell> text = fit_cut_middle(name_cells(" " + message, attr_message), columns, attr_message);
         console.put_cells(last, 0, text.data(), columns);
         return;
@@ -238,8 +238,10 @@ void ABM::show_whole_name() {
     console.put_cells(frame_row, 1, row.data(), static_cast<int>(row.size()));
 }
 
+// After every command: a message it left is shown.
 void ABM::draw_screen() {
     reset_selection();
+    message_seen = false;
     paint();
 }
 

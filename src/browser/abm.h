@@ -88,6 +88,7 @@ private:
     Console& console;
     int32_t name_start = 0;     // of the line item_report made last
     bool format_lines = true;  // false while the list is read: only positions are kept
+    bool message_seen = false;  // a key came since the message was drawn
 };
 
 // A name that stays inside the folder it is extracted into: relative, and

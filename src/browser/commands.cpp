@@ -1,11 +1,12 @@
 // The run loop and the View, Unpack and Delete commands.
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "archiver/message_text.h"
+#include "archiver/private_folder.h"
 #include "browser/abm.h"
 #include "setup/program_config.h"
 #include "setup/run_viewer.h"
@@ -33,17 +34,6 @@ void make_private_directory(const std::string& dir) {
 std::string make_view_folder(const std::string& dir) {
     std::string folder = dir + (dir.back() == '/' ? "" : "/") + "vm-XXXXXX";
     return mkdtemp(folder.data()) ? folder : std::string();
-}
-
-void remove_tree(const std::string& path) {
-    // Depth first, and links are removed, never followed.
-    nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p), 0; }, 16,
-         FTW_DEPTH | FTW_PHYS);
-}
-
-std::string base_name(const std::string& name) {
-    size_t slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 }  // namespace
 
@@ -102,20 +92,28 @@ int ABM::run() {
 
 void ABM::view() {
     restore_screen();
+    message.clear();
     std::string name = entry_name(current);
     std::string dir = view_directory();
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
-    if (stays_inside(name) && !dir.empty()) {
+    if (!stays_inside(name)) {
+        message = "View " + quoted(name) + ": the name leads out of the view directory; nothing was run";
+    } else if (dir.empty()) {
+        message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
+    } else {
         make_private_directory(dir);
         std::string folder = make_view_folder(dir);
-        if (!folder.empty()) {
+        if (folder.empty()) {
+            message = "View " + quoted(name) + ": no private folder can be made in the view directory";
+        } else {
             extract(name.c_str(), folder.c_str());
-            // The shipped extract templates drop stored directories; others
-            // may keep them.
-            std::string path = folder + "/" + name;
-            if (access(path.c_str(), F_OK) != 0) path = folder + "/" + base_name(name);
-            run_viewer(path);
+            // Only the entry's own file is shown, never a link or whatever
+            // else the archiver wrote.
+            std::string path = find_extracted(folder, name);
+            if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name)) + " was extracted";
+            if (!path.empty()) run_viewer(path);
+            if (!trouble.empty()) message = "View " + quoted(name) + ": " + trouble;
             remove_tree(folder);
         }
     }
@@ -124,13 +122,17 @@ void ABM::view() {
 
 void ABM::unpack() {
     restore_screen();
-    extract(entry_name(current).c_str(), nullptr);
+    std::string name = entry_name(current);
+    unpack_entry(name.c_str());
+    message = trouble.empty() ? std::string() : "Unpack " + quoted(name) + ": " + trouble;
     draw_screen();
 }
 
 void ABM::remove_entry() {
     restore_screen();
-    delete_entry(entry_name(current).c_str());
+    std::string name = entry_name(current);
+    delete_entry(name.c_str(), current);
+    message = trouble.empty() ? std::string() : "Delete " + quoted(name) + ": " + trouble;
     load_list();
     current = 0;
     draw_screen();

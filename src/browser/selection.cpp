@@ -59,9 +59,9 @@ bool ABM::first_character_search(int key) {
 
 BrowserCommand ABM::read_command() {
     int key = console.read_key();
-    // The message stays until the next key.
-    if (!message.empty()) {
-        message.clear();
+    // The message stays on the screen until the next key.
+    if (!message.empty() && !message_seen) {
+        message_seen = true;
         draw_key_bar();
     }
     // A keyboard that cannot be read (the terminal went away) ends the run.

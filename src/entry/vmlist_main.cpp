@@ -10,10 +10,10 @@
 
 namespace {
 // A stored name must not send escape sequences to the user's terminal.
-void mask_control_bytes(std::string& line) {
-    for (char& c : line) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (b < 32 || b == 127) c = '?';
+void mask_control_bytes(std::string& text, size_t from = 0) {
+    for (size_t i = from; i < text.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 32 || b == 127) text[i] = '?';
     }
 }
 }  // namespace
@@ -33,17 +33,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vmlist: %s: not a recognised archive\n", argv[1]);
         return 1;
     }
-    static char out_buffer[1 << 20];
-    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-    bool terminal = isatty(STDOUT_FILENO);
-    std::string line;
+    // Lines gather in one large block, written whenever it fills.
+    constexpr size_t block = 1 << 20;
+    std::string out, line;
+    out.reserve(block + 4096);
+    bool terminal = isatty(STDOUT_FILENO), written = true;
+    auto flush = [&] {
+        if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) written = false;
+        out.clear();
+    };
     auto put = [&](std::string& text) {
         if (terminal) mask_control_bytes(text);
-        text += '\n';
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        out += text;
+        out += '\n';
+        if (out.size() >= block) flush();
     };
     put(archive.top_report(line));
-    while (archive.next(line)) put(line);
+    while (archive.next_entry()) {
+        size_t from = out.size();
+        archive.append_item(out);
+        if (terminal) mask_control_bytes(out, from);
+        out += '\n';
+        if (out.size() >= block) flush();
+    }
     put(archive.bottom_report(line));
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    flush();
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

@@ -6,8 +6,11 @@
 void run_viewer(const std::string& file) {
     // Without a viewer the line would run the file itself: run nothing.
     if (program_config.viewer_command.find_first_not_of(" \t") == std::string::npos) return;
+    // A viewer reads a word that begins with "-" or "+" as an option or a
+    // command of its own; "./" keeps it the file's name.
+    std::string path = !file.empty() && (file[0] == '-' || file[0] == '+') ? "./" + file : file;
     std::string line = program_config.viewer_command + " ";
-    std::optional<std::string> word = sh_word_at(line, line.size(), file.c_str());
+    std::optional<std::string> word = sh_word_at(line, line.size(), path.c_str());
     if (!word) return;
     line += *word;
     run_shell(line.c_str());

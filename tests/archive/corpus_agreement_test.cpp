@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/arc_browser.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -217,34 +218,45 @@ TEST_F(Corpus, ZipInEveryFormZipAndJarWrite) {
     }
 }
 
-TEST_F(Corpus, ArjMadeOnLinux) {
-    // Empty files and directories (original size 0) are not listed.
-    std::vector<Row> theirs;
-    for (const Row& r : arj_rows(dir->path, "arj.arj"))
-        if (r.original != 0) theirs.push_back(r);
-    expect_listed(ours("arj.arj"), theirs, "arj.arj");
+TEST_F(Corpus, ZipFromTheCentralDirectoryListsWhatTheWalkLists) {
+    for (const char* archive :
+         {"zip.zip", "zip-to-pipe.zip", "zip-from-stdin.zip", "zip-from-stdin-to-pipe.zip", "jar.jar"}) {
+        std::string path = dir->path + "/" + archive;
+        ArcBrowser a(path.c_str());
+        EXPECT_TRUE(a.from_central_directory()) << archive;
+        std::vector<std::string> listed;
+        std::string line;
+        while (a.next(line)) listed.push_back(line);
+        listed.push_back(a.bottom_report(line));
+        a.use_local_headers();
+        std::vector<std::string> walked;
+        while (a.next(line)) walked.push_back(line);
+        walked.push_back(a.bottom_report(line));
+        EXPECT_EQ(listed, walked) << archive;
+    }
+}
+
+TEST_F(Corpus, ArjMadeOnLinuxWithEmptyFilesAndDirectories) {
+    for (const char* archive : {"arj.arj", "arj-with-directories.arj"}) {
+        expect_listed(ours(archive), arj_rows(dir->path, archive), archive);
+    }
 }
 
 TEST_F(Corpus, Arc) { expect_listed(ours("arc.arc"), nomarch_rows(dir->path, "arc.arc"), "arc.arc"); }
 
-TEST_F(Corpus, LhaLevelsZeroAndTwo) {
-    for (const char* archive : {"lha-0.lzh", "lha-2.lzh"}) {
+TEST_F(Corpus, LhaEveryLevel) {
+    for (const char* archive : {"lha-0.lzh", "lha-1.lzh", "lha-2.lzh", "lha-1-same-names.lzh"}) {
         for (const char* lister : {"jlha", "lhasa"}) {
             expect_listed(ours(archive), lha_rows(lister, dir->path, archive), std::string(archive) + " " + lister);
         }
     }
 }
 
-TEST_F(Corpus, LhaLevelOneListsTheBaseHeader) {
-    // A level-1 header keeps the directory in an extended header, and its
-    // packed size counts the extended headers; the listing shows the name
-    // of the base header and that packed size.
-    for (const char* lister : {"jlha", "lhasa"}) {
-        std::vector<Row> theirs = lha_rows(lister, dir->path, "lha-1.lzh");
-        for (Row& r : theirs) {
-            r.name = r.name.substr(r.name.rfind('/') + 1);
-            r.packed = -1;
-        }
-        expect_listed(ours("lha-1.lzh"), theirs, std::string("lha-1.lzh ") + lister);
-    }
+TEST_F(Corpus, LhaLevelOneNamesKeepTheirDirectories) {
+    // Two entries of the same name in different folders, and a stored file
+    // whose packed size is its own, not its extended headers'.
+    std::vector<std::string> lines = lines_of({std::string(VM_BUILD_DIR) + "/vmlist", "lha-1-same-names.lzh"}, dir->path);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1].substr(0, 8) + lines[1].substr(lines[1].rfind(',')), "5,5,100,,last.txt");
+    EXPECT_EQ(lines[2].substr(0, 8) + lines[2].substr(lines[2].rfind(',')), "5,5,100,,sub/deeper/last.txt");
 }

@@ -79,15 +79,14 @@ TEST(ListerAgreement, LzhLevel0) {
     EXPECT_EQ(ours(fixture("lzh/level0.lzh")), theirs);
 }
 
-TEST(ListerAgreement, ArjWithoutEmptyEntries) {
+TEST(ListerAgreement, Arj) {
     std::vector<Listed> theirs;
     std::vector<std::string> lines = lines_of({"/usr/bin/arj", "v", "arj/files.arj"});
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string& l = lines[i];
         if (l.size() > 5 && l[3] == ')' && l[4] == ' ') {
             auto sizes = words(lines[i + 1]);
-            long original = std::stol(sizes[2]);
-            if (original != 0) theirs.push_back({l.substr(5), original, std::stol(sizes[3])});
+            theirs.push_back({l.substr(5), std::stol(sizes[2]), std::stol(sizes[3])});
         }
     }
     ASSERT_FALSE(theirs.empty());

@@ -17,6 +17,71 @@ TEST(Ratio, ExtendedPrecisionFigures) {
 }
 
 namespace {
+// The figure as the x87 extended format gives it, the way the listing has
+// always computed it: both sizes rounded to single precision, then
+// packed / (original / 100) with a 64-bit significand, truncated.
+uint32_t x87_ratio(int32_t original, int32_t packed) {
+    if (original == 0) return 0;
+    volatile float o = static_cast<float>(original);
+    volatile float p = static_cast<float>(packed);
+    long double per_cent = static_cast<long double>(o) / 100.0L;
+    long double quotient = static_cast<long double>(p) / per_cent;
+    return static_cast<uint32_t>(static_cast<int64_t>(quotient));
+}
+
+void expect_as_x87(int32_t original, int32_t packed, uint64_t& checked) {
+    ++checked;
+    ASSERT_EQ(entry_ratio(original, packed), x87_ratio(original, packed)) << original << "/" << packed;
+}
+}  // namespace
+
+TEST(Ratio, EveryFigureIsTheExtendedPrecisionOne) {
+    uint64_t checked = 0;
+    // Every pair of small sizes, where the quotients that are whole numbers
+    // (the stored files above all) lie close together.
+    for (int32_t o = -300; o <= 1200; ++o)
+        for (int32_t p = -300; p <= 1200; ++p) expect_as_x87(o, p, checked);
+    // Whole-number quotients of larger sizes, where the rounding of
+    // original / 100 decides between k and k - 1.
+    for (int64_t o = 1; o < (int64_t{1} << 31); o = o * 3 / 2 + 7)
+        for (int64_t k : {1, 2, 4, 50, 64, 99, 100, 128, 200, 255, 256, 1000, 4096, 65536})
+            for (int64_t p = o * k / 100 - 2; p <= o * k / 100 + 2; ++p)
+                if (p >= INT32_MIN && p <= INT32_MAX) {
+                    expect_as_x87(static_cast<int32_t>(o), static_cast<int32_t>(p), checked);
+                    expect_as_x87(static_cast<int32_t>(-o), static_cast<int32_t>(p), checked);
+                }
+    // Both sizes equal (a stored file) over the whole range, around each
+    // power of two and where single precision starts to round.
+    for (int shift = 0; shift < 31; ++shift)
+        for (int64_t delta = -70; delta <= 70; ++delta) {
+            int64_t v = (int64_t{1} << shift) + delta;
+            if (v < INT32_MIN || v > INT32_MAX) continue;
+            int32_t x = static_cast<int32_t>(v);
+            expect_as_x87(x, x, checked);
+            expect_as_x87(x, x / 2, checked);
+            expect_as_x87(x, 1, checked);
+            expect_as_x87(1, x, checked);
+            expect_as_x87(x, INT32_MAX, checked);
+            expect_as_x87(x, INT32_MIN, checked);
+        }
+    for (int32_t edge : {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, -1, 1, 0, 16777216, 16777217, 100})
+        for (int32_t other : {INT32_MIN, INT32_MAX, -1, 0, 1, 99, 100, 101, 16777217, 33554431})
+            expect_as_x87(edge, other, checked), expect_as_x87(other, edge, checked);
+    // And a few million pairs drawn at random, sizes of every magnitude.
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto draw = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return static_cast<int32_t>(static_cast<uint32_t>(state) >> (state >> 59));
+    };
+    for (int i = 0; i < 3000000; ++i) {
+        int32_t o = draw(), p = draw();
+        expect_as_x87(o, p, checked);
+        expect_as_x87(o, static_cast<int32_t>(static_cast<int64_t>(o) * (i % 300) / 100), checked);
+    }
+    EXPECT_GT(checked, 8000000u);
+}
+
+namespace {
 struct Reports : ArcBrowser {
     Reports() : ArcBrowser("C:\\ARC\\X.ZIP") { kind = kind_zip; }
 };

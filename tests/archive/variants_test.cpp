@@ -14,8 +14,11 @@
 namespace {
 const uint32_t d93 = dos_date(1993, 6, 5), t1407 = dos_time(14, 7);
 
+// The walk through the local headers, even where the central directory
+// would be listed: the two are compared in the ZipCentral tests.
 std::vector<std::string> walk(const Bytes& bytes) {
     ArcBrowser a("memory", bytes.data(), bytes.size());
+    a.use_local_headers();
     std::vector<std::string> lines;
     std::string line;
     while (a.next(line)) lines.push_back(line);
@@ -112,7 +115,152 @@ Bytes lzh2_entry(uint32_t original, uint32_t packed, uint32_t unix_time,
 }
 
 std::string name_of(const std::string& line) { return line.substr(line.find(',', line.find(':')) + 1); }
+
+// Every line vmlist would print, the header and totals lines included.
+std::vector<std::string> all_lines(ArcBrowser& a) {
+    std::vector<std::string> lines;
+    std::string line;
+    lines.push_back(a.top_report(line));
+    while (a.next(line)) lines.push_back(line);
+    lines.push_back(a.bottom_report(line));
+    return lines;
+}
+
+// The listing from the central directory, when the reader takes it, and the
+// listing by the walk through the local headers.
+struct BothWays {
+    bool central = false;
+    std::vector<std::string> listed, walked;
+};
+
+BothWays list_both_ways(const Bytes& bytes) {
+    ArcBrowser a("memory", bytes.data(), bytes.size());
+    BothWays both;
+    both.central = a.from_central_directory();
+    both.listed = all_lines(a);
+    a.use_local_headers();
+    both.walked = all_lines(a);
+    return both;
+}
+
+std::vector<ZipEntry> three_plain() { return {{"a.txt", 11, 4}, {"sub/b.txt", 22, 6}, {"c", 0, 0}}; }
+
+// Where the central record of `name` lies in the archive.
+size_t central_record_of(const Bytes& zip, const std::string& name) {
+    for (size_t at = zip.size() - 46; at-- > 0;)
+        if (zip[at] == 'P' && zip[at + 1] == 'K' && zip[at + 2] == 1 && zip[at + 3] == 2 &&
+            std::string(zip.begin() + static_cast<long>(at) + 46, zip.begin() + static_cast<long>(at + 46 + name.size())) == name)
+            return at;
+    return 0;
+}
 }  // namespace
+
+TEST(ZipCentral, ListsWhatTheWalkListsWhereTheyAgree) {
+    const std::vector<std::pair<const char*, Bytes>> archives = {
+        {"plain", zip_archive(three_plain())},
+        {"sizes after the data", zip_archive({{"first.txt", 1000, 300, 8},
+                                              {"no-signature.txt", 20, 7, 8, {}, false, false},
+                                              {"plain.txt", 10, 5},
+                                              {"sub/last.txt", 0, 0, 8, {}, false}})},
+        {"zip64 sizes in the local header", zip_archive({{"-", 8893, 4200, 0, zip64_field({8893, 4200}), false},
+                                                         {"piped", 70, 40, 8, zip64_field({0, 0}), false},
+                                                         {"after", 3, 3}})},
+        {"a size past 4 GiB", zip_archive({{"huge", 0x100000005ull, 4, 0, zip64_field({0x100000005ull, 4}), false},
+                                           {"next", 1, 1}})},
+        {"zip64 end records", zip_archive(three_plain(), {}, true)},
+        {"no entries", zip_archive({})},
+        {"a name with a zero byte", zip_archive({{std::string("cut\0off", 7), 3, 3}, {"x", 1, 1}})},
+    };
+    for (const auto& [what, zip] : archives) {
+        BothWays both = list_both_ways(zip);
+        EXPECT_TRUE(both.central) << what;
+        EXPECT_EQ(both.listed, both.walked) << what;
+        EXPECT_GE(both.listed.size(), 2u) << what;
+    }
+}
+
+TEST(ZipCentral, TheRealArchiversZipsListTheSameBothWays) {
+    for (const char* rel : {"/tests/fixtures/zip/files.zip", "/tests/fixtures/zip/many.zip",
+                            "/tests/fixtures/zip/ten.zip", "/demo/demo.zip"}) {
+        std::string path = std::string(VM_SOURCE_DIR) + rel;
+        ArcBrowser a(path.c_str());
+        EXPECT_TRUE(a.from_central_directory()) << rel;
+        std::vector<std::string> listed = all_lines(a);
+        a.use_local_headers();
+        EXPECT_FALSE(a.from_central_directory());
+        EXPECT_EQ(listed, all_lines(a)) << rel;
+        EXPECT_GE(listed.size(), 3u) << rel;
+    }
+}
+
+TEST(ZipCentral, ADirectoryThatDoesNotReadWholeLeavesTheWalk) {
+    Bytes good = zip_archive(three_plain());
+    size_t first_record = central_record_of(good, "a.txt"), end = good.size() - 22 - 9;
+    auto with = [&](size_t at, uint8_t value) {
+        Bytes b = good;
+        b[at] = value;
+        return b;
+    };
+    Bytes cut_comment = good;
+    cut_comment.resize(cut_comment.size() - 1);
+    Bytes cut_directory = good;
+    cut_directory.resize(central_record_of(good, "c") + 20);
+    const std::vector<std::pair<const char*, Bytes>> archives = {
+        {"a record's signature", with(central_record_of(good, "sub/b.txt") + 2, 9)},
+        {"a count too high", with(end + 10, 4)},
+        {"a count too low", with(end + 10, 2)},
+        {"a start past the records", with(end + 16, static_cast<uint8_t>(first_record + 1))},
+        {"a name running into the end record", with(central_record_of(good, "c") + 28, 40)},
+        {"a comment longer than the file", cut_comment},
+        {"the directory cut", cut_directory},
+    };
+    for (const auto& [what, zip] : archives) {
+        BothWays both = list_both_ways(zip);
+        EXPECT_FALSE(both.central) << what;
+        EXPECT_EQ(both.listed, both.walked) << what;
+    }
+}
+
+TEST(ZipCentral, WhereTheyDisagreeTheCentralDirectoryIsListed) {
+    // Its order, its names and its sizes are what the archivers act on.
+    Bytes zip = zip_archive({{"a", 11, 4, 8}, {"b", 22, 6, 8}, {"c", 33, 8, 8}}, {2, 0, 1}, true);
+    zip[central_record_of(zip, "b") + 46] = 'B';
+    zip[central_record_of(zip, "c") + 24] = 34;  // original size
+    BothWays both = list_both_ways(zip);
+    ASSERT_TRUE(both.central);
+    EXPECT_EQ(both.listed, (std::vector<std::string>{
+                               "zip: memory",
+                               "34,8, 23,05-06-93,14:07,c",
+                               "11,4, 36,05-06-93,14:07,a",
+                               "22,6, 27,05-06-93,14:07,B",
+                               "67,18, 28%, , ,3 files",
+                           }));
+}
+
+TEST(ZipCentral, DecodeAtReadsOneCentralRecord) {
+    Bytes zip = zip_archive({{"a", 11, 4}, {"b", 22, 6}, {"c", 33, 8}}, {2, 0, 1}, true);
+    ArcBrowser a("memory", zip.data(), zip.size());
+    ASSERT_TRUE(a.from_central_directory());
+    std::vector<std::string> lines;
+    std::vector<uint64_t> positions;
+    std::string line;
+    while (a.next(line)) {
+        lines.push_back(line);
+        positions.push_back(a.entry_position);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(positions[0], central_record_of(zip, "c"));
+    for (size_t i : {1, 0, 2, 1}) {
+        ASSERT_EQ(a.decode_at(positions[i], line), 1);
+        EXPECT_EQ(line, lines[i]);
+    }
+    EXPECT_EQ(a.count, 3);
+    EXPECT_EQ(a.entry_position, positions[2]);
+    // Not a record: the local header, the end record, past the file.
+    for (uint64_t not_one : {uint64_t{0}, uint64_t{zip.size() - 22}, uint64_t{zip.size() + 5}})
+        EXPECT_EQ(a.decode_at(not_one, line), 0) << not_one;
+}
+
 
 TEST(ZipVariants, SizesAfterTheDataComeFromTheCentralDirectory) {
     Bytes zip = zip_archive({

@@ -144,20 +144,77 @@ TEST(Walk, LzhHeaderIsDecodedWhateverItsMethod) {
     EXPECT_EQ(names(walk(c)), "first|odd.bin|");
 }
 
-TEST(Walk, ArjSkipsDirectoriesAndFindsNamesByFirstHeaderSize) {
+TEST(Walk, ArjFindsNamesByFirstHeaderSize) {
     Bytes b;
     b.add(arj_main_header());
-    b.add(arj_entry({"dir", 0, 0, d93, t1407}, 30));
     b.add(arj_entry({"thirty.txt", 10, 5, d93, t1407}, 30));
     b.add(arj_entry({"thirty-four.txt", 10, 5, d93, t1407}, 34));
     b.add(arj_entry({"forty-six.txt", 10, 5, d93, t1407}, 46));
     b.add(arj_end());
     ArcBrowser a(write_temp_file(b).c_str());
     std::string line;
-    ASSERT_EQ(a.next(line), 1);  // the directory is passed over by the same call
+    ASSERT_EQ(a.next(line), 1);
     EXPECT_EQ(line, "10,5, 50,05-06-93,14:07,thirty.txt");
     EXPECT_EQ(names(walk(a)), "thirty-four.txt|forty-six.txt|");
     EXPECT_EQ(a.count, 3);
+}
+
+TEST(Walk, ArjListsEmptyFilesAndDirectoriesButNotLabels) {
+    // File types: 0 binary, 1 text, 3 directory are stored files, as arj v
+    // lists them; an empty comment (2) or volume label (4) header is passed
+    // over by the same call.
+    Bytes b;
+    b.add(arj_main_header());
+    b.add(arj_entry({"label", 0, 0, d93, t1407}, 30, 0, 4));
+    b.add(arj_entry({"empty.bin", 0, 0, d93, t1407}, 30, 0, 0));
+    b.add(arj_entry({"empty.txt", 0, 0, d93, t1407}, 30, 0, 1));
+    b.add(arj_entry({"comment", 0, 0, d93, t1407}, 30, 0, 2));
+    b.add(arj_entry({"sub/deeper", 0, 0, d93, t1407}, 30, 0, 3));
+    b.add(arj_entry({"full.txt", 10, 5, d93, t1407}, 30, 0, 1));
+    b.add(arj_end());
+    ArcBrowser a(write_temp_file(b).c_str());
+    std::vector<std::string> lines = walk(a);
+    EXPECT_EQ(names(lines), "empty.bin|empty.txt|sub/deeper|full.txt|");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "0,0,  0,05-06-93,14:07,empty.bin");
+    EXPECT_EQ(a.count, 4);
+}
+
+TEST(Walk, LzhLevelOneNamesAreWholeAndPackedSizesLessTheExtendedHeaders) {
+    Bytes b;
+    b.add(lzh1_entry({"last.txt", 5, 5, d93, t1407}, {{0, "\x12\x34"}}));
+    b.add(lzh1_entry({"last.txt", 5, 5, d93, t1407}, {{0, "\x12\x34"}, {2, "sub\xff" "deeper\xff"}}));
+    // A directory without its last separator, and a name of its own in an
+    // extended header, which stands for the base header's.
+    b.add(lzh1_entry({"base", 10, 4, d93, t1407}, {{2, "dir"}, {1, "long-name.txt"}}));
+    // In the base name '\' separates directories, as at level 0; 0xFF is a
+    // byte of the name there.
+    b.add(lzh1_entry({"q\\r.txt", 4, 4, d93, t1407}, {{2, "sub\xff"}}));
+    b.add(lzh1_entry({"q\xffr.txt", 4, 4, d93, t1407}, {}));
+    b.u8(0);
+    ArcBrowser a(write_temp_file(b).c_str());
+    EXPECT_EQ(walk(a), (std::vector<std::string>{
+                           "5,5,100,05-06-93,14:07,last.txt",
+                           "5,5,100,05-06-93,14:07,sub/deeper/last.txt",
+                           "10,4, 40,05-06-93,14:07,dir/long-name.txt",
+                           "4,4,100,05-06-93,14:07,sub/q/r.txt",
+                           "4,4,100,05-06-93,14:07,q\xffr.txt",
+                       }));
+    EXPECT_EQ(a.total_packed, 22u);
+}
+
+TEST(Walk, LzhLevelOneDamagedExtendedHeadersEndTheChain) {
+    // A size past the packed size, or past the end of the file, ends the
+    // chain there; the walk goes on by the packed size field as before.
+    Bytes over = lzh1_entry({"a.txt", 5, 5, d93, t1407}, {{2, "sub\xff"}});
+    over[over.size() - 5 - 2 - 4 - 1 - 2] = 200;  // the first extended header's size, its low byte
+    Bytes b;
+    b.add(over).add(lzh1_entry({"b.txt", 3, 3, d93, t1407}, {{2, "d\xff"}})).u8(0);
+    EXPECT_EQ(walk(b), (std::vector<std::string>{"5,12,240,05-06-93,14:07,a.txt", "3,3,100,05-06-93,14:07,d/b.txt"}));
+
+    Bytes cut = lzh1_entry({"c.txt", 0, 0, d93, t1407}, {{2, "sub\xff"}});
+    cut.resize(cut.size() - 2);
+    EXPECT_EQ(walk(cut), (std::vector<std::string>{"0,7,  0,05-06-93,14:07,c.txt"}));
 }
 
 TEST(Walk, ArjMadeOnUnixHasUnixTimeStamps) {

@@ -117,6 +117,20 @@ const std::vector<std::string> hostile_names = {
     "d/" + std::string(298, 'x'),
 };
 
+// The delete tool works on a copy of the archive in a private folder beside
+// it; each such record is checked and then stands for the archive.
+std::vector<std::vector<std::string>> with_copies_as_archive(const Sandbox& box) {
+    std::vector<std::vector<std::string>> records = box.records();
+    for (auto& r : records) {
+        if (r[0] != box.root.file("tools/delete")) continue;
+        std::string beside = box.root.file("archive/.vm-");
+        EXPECT_EQ(r[1].rfind(beside, 0), 0u) << r[1];
+        EXPECT_EQ(r[1].substr(r[1].size() - 9), "/test.zip") << r[1];
+        r[1] = box.archive;
+    }
+    return records;
+}
+
 bool leads_out(const std::string& name) {
     return name[0] == '/' || name.find("..") != std::string::npos;
 }
@@ -162,7 +176,7 @@ TEST(Hostile, EachCommandHandsOverExactlyTheName) {
         expected.push_back({extract, box.archive, name});
         expected.push_back({del, box.archive, name});
     }
-    std::vector<std::vector<std::string>> got = box.records();
+    std::vector<std::vector<std::string>> got = with_copies_as_archive(box);
     // The viewer's records name a fresh folder; set them apart.
     std::vector<std::vector<std::string>> tools_but_viewer;
     for (const auto& r : got) {
@@ -206,7 +220,7 @@ TEST(Hostile, DamagedSizesListWhatTheyCanAndCommandsStillWork) {
     box.run(frontend);
     std::string extract = box.root.file("tools/extract"), del = box.root.file("tools/delete");
     std::vector<std::vector<std::string>> got;
-    for (const auto& r : box.records())
+    for (const auto& r : with_copies_as_archive(box))
         if (r[0] != box.root.file("tools/viewer")) got.push_back(r);
     std::string name = "huge;$(touch pwned)";
     EXPECT_EQ(got, (std::vector<std::vector<std::string>>{
@@ -219,7 +233,7 @@ namespace {
 struct Fault {
     const char* what;
     std::string extract_body;  // what the extractor does besides recording
-    size_t listed_after_delete;
+    std::vector<std::string> tools;  // run in this order, "viewer" for the viewer
 };
 
 std::vector<std::string> names_of(const std::vector<std::vector<std::string>>& records) {
@@ -233,15 +247,18 @@ TEST(Faults, TheArchiveOrTheArchiverFailsWhileShown) {
     // View (which runs the extractor, which brings the fault about), then
     // Delete, which reads the archive again, then View and Unpack on what is
     // left: vm goes on, lists what the file now holds, and leaves no file in
-    // the view directory.
+    // the view directory.  The viewer runs only where a file was extracted,
+    // and the delete tool only where an archive is left to copy.
     Bytes three = zip_of({"one.txt", "two.txt", "three.txt"});
     std::string first_entry_only = std::to_string(zip_of({"one.txt"}).size() - 4);
     Fault faults[] = {
-        {"vanishes", "rm -f \"$1\"; exit 1\n", 0},
-        {"is truncated", "head -c " + first_entry_only + " \"$1\" > \"$1.t\" && mv \"$1.t\" \"$1\"\n", 1},
-        {"is replaced by a text", "echo 'no archive' > \"$1\"\n", 0},
-        {"has its extractor fail and hang up its output", "exec >&- 2>&-; printf partial > \"./${2##*/}\"; exit 3\n", 3},
-        {"has no extractor", "exec /nonexistent/unzip \"$@\"\n", 3},
+        {"vanishes", "rm -f \"$1\"; exit 1\n", {"extract"}},
+        {"is truncated", "head -c " + first_entry_only + " \"$1\" > \"$1.t\" && mv \"$1.t\" \"$1\"\n",
+         {"extract", "delete", "extract", "extract"}},
+        {"is replaced by a text", "echo 'no archive' > \"$1\"\n", {"extract", "delete"}},
+        {"has its extractor fail and hang up its output", "exec >&- 2>&-; printf partial > \"./${2##*/}\"; exit 3\n",
+         {"extract", "viewer", "delete", "extract", "viewer", "extract"}},
+        {"has no extractor", "exec /nonexistent/unzip \"$@\"\n", {"extract", "delete", "extract", "extract"}},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -253,9 +270,8 @@ TEST(Faults, TheArchiveOrTheArchiverFailsWhileShown) {
         frontend.press(F4);
         frontend.press(F10);
         box.run(frontend);
-        std::vector<std::string> expected = {"extract one.txt", "viewer " + box.view, "delete one.txt"};
-        if (f.listed_after_delete > 0) expected.insert(expected.end(), {"extract one.txt", "viewer " + box.view,
-                                                                        "extract one.txt"});
+        std::vector<std::string> expected;
+        for (const std::string& tool : f.tools) expected.push_back(tool == "viewer" ? "viewer " + box.view : tool + " one.txt");
         std::vector<std::string> got = names_of(box.records());
         for (std::string& g : got)
             if (g.rfind("viewer ", 0) == 0) g = "viewer " + box.view;
@@ -284,11 +300,9 @@ TEST(Faults, ADefinitionFileThatIsAFolderMakesEveryCommandUnavailable) {
     MemoryFrontend frontend;
     queue_view_unpack_delete_quit(frontend);
     box.run(frontend);
-    // The unavailable commands ring; the viewer is still asked to show
-    // what was to be extracted.
-    std::vector<std::string> got = names_of(box.records());
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].rfind("viewer " + box.view + "/vm-", 0), 0u);
+    // The unavailable commands ring, and with nothing extracted there is
+    // nothing to show.
+    EXPECT_TRUE(box.records().empty());
     EXPECT_EQ(CommandTable.size(), static_cast<size_t>(command_table_size));
     for (const str& t : CommandTable) EXPECT_STREQ(t.c_str(), not_available);
     EXPECT_TRUE(fs::is_empty(box.view));

@@ -33,8 +33,12 @@ cat sub/numbers.txt | zip -q "$out/zip-from-stdin.zip" -
 cat sub/numbers.txt | zip -q - - | cat > "$out/zip-from-stdin-to-pipe.zip"
 jar cf "$out/jar.jar" "${files[@]}"
 arj a "$out/arj.arj" "${files[@]}" >/dev/null
+# -a1 stores the directories too, as entries of their own.
+arj a -a1 -r "$out/arj-with-directories.arj" readme.txt empty.txt sub >/dev/null
 arc a "$out/arc.arc" readme.txt empty.txt sub/numbers.txt >/dev/null
 # jlha by its own name: /usr/bin/lha may be lhasa's, which only reads.
 jlha a0q "$out/lha-0.lzh" "${files[@]}"
 jlha a1q "$out/lha-1.lzh" "${files[@]}"
 jlha a2q "$out/lha-2.lzh" readme.txt empty.txt sub
+cp sub/deeper/last.txt last.txt
+jlha a1q "$out/lha-1-same-names.lzh" last.txt sub/deeper/last.txt

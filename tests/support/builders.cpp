@@ -63,6 +63,20 @@ Bytes lzh_entry(const EntrySpec& e, const char* method) {
     return b.add(data_of(e));
 }
 
+Bytes lzh1_entry(const EntrySpec& e, const std::vector<std::pair<uint8_t, std::string>>& extended) {
+    // Each size counts its type byte, its data and the size that follows.
+    auto size_of = [&](size_t i) {
+        return i < extended.size() ? static_cast<uint32_t>(extended[i].second.size() + 3) : 0u;
+    };
+    Bytes chain;
+    for (size_t i = 0; i < extended.size(); ++i) chain.u8(extended[i].first).text(extended[i].second).u16(size_of(i + 1));
+    uint32_t n = static_cast<uint32_t>(e.name.size());
+    Bytes b;
+    b.u8(25 + n).u8(0).text("-lh0-").u32(e.packed + static_cast<uint32_t>(chain.size())).u32(e.original);
+    b.u16(e.time).u16(e.date).u8(0x20).u8(1).u8(n).text(e.name).u16(0).u8('U').u16(size_of(0));
+    return b.add(chain).add(data_of(e));
+}
+
 namespace {
 Bytes arj_header(uint8_t type, const EntrySpec& e, uint8_t first_size, uint8_t host) {
     Bytes first;
@@ -77,8 +91,8 @@ Bytes arj_header(uint8_t type, const EntrySpec& e, uint8_t first_size, uint8_t h
 }  // namespace
 
 Bytes arj_main_header() { return arj_header(2, EntrySpec{"archive.arj"}, 30, 0); }
-Bytes arj_entry(const EntrySpec& e, uint8_t first_size, uint8_t host) {
-    return arj_header(0, e, first_size, host).add(data_of(e));
+Bytes arj_entry(const EntrySpec& e, uint8_t first_size, uint8_t host, uint8_t type) {
+    return arj_header(type, e, first_size, host).add(data_of(e));
 }
 Bytes arj_end() { return Bytes().u8(0x60).u8(0xEA).u16(0); }
 

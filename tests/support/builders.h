@@ -33,8 +33,12 @@ Bytes pak_end();
 Bytes zip_local(const EntrySpec& e, uint32_t extra = 0);
 Bytes zip_central_start();
 Bytes lzh_entry(const EntrySpec& e, const char* method = "-lh5-");
+// A level-1 header: the extended headers given as (type, data) pairs follow
+// the base header, and the packed size field counts them.
+Bytes lzh1_entry(const EntrySpec& e, const std::vector<std::pair<uint8_t, std::string>>& extended);
 Bytes arj_main_header();
-Bytes arj_entry(const EntrySpec& e, uint8_t first_size = 46, uint8_t host = 0);
+// `type`: 0 binary, 1 text, 2 comment, 3 directory, 4 volume label.
+Bytes arj_entry(const EntrySpec& e, uint8_t first_size = 46, uint8_t host = 0, uint8_t type = 0);
 Bytes arj_end();
 Bytes hyp_entry(const EntrySpec& e, const char* mark = "ST");
 Bytes zoo_header();

@@ -1,0 +1,252 @@
+// Archivers that go wrong: a delete that damages the copy, fails, or removes
+// other entries; a folder where no copy can be made; an extract that leaves
+// no file, a link or a folder.  The archive and the user's files stay as they
+// were, and `trouble` says why.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archiver/arc_manager.h"
+#include "archiver/definitions.h"
+#include "archiver/shell.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+// A real zip of a.txt, b.txt and c.txt, and a definition file whose zip
+// template runs a script with the archive and the name as $1 and $2.
+struct Scripted {
+    TempDir tools, dir;
+    std::string archive = dir.file("test.zip");
+
+    explicit Scripted(const std::string& keyword, const std::string& body) {
+        TempDir staging;
+        for (const char* n : {"a.txt", "b.txt", "c.txt"}) staging.write(n, std::string("the bytes of ") + n + "\n");
+        run_process({"/usr/bin/zip", "-q", archive, "a.txt", "b.txt", "c.txt"}, staging.path);
+        tools.write("tool", "#!/bin/sh\n" + body, true);
+        tools.write("archivers.def", "archiver t\nextension zip\nos2 " + keyword + " " + tools.file("tool") +
+                                         " %a %f\nend\n");
+        load_definitions(tools.file("archivers.def").c_str());
+    }
+};
+
+std::map<std::string, std::string> files_in(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : dir.list()) {
+        struct stat st {};
+        lstat(dir.file(name).c_str(), &st);
+        files[name] = S_ISREG(st.st_mode) ? read_whole_file(dir.file(name)) : "(not a file)";
+    }
+    return files;
+}
+
+// Runs `f` in a child process that `limit` has restricted first; gives what
+// the child wrote on its standard output.
+template <class Limit, class F>
+std::string in_child(Limit limit, F f) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        dup2(ends[1], 1);
+        limit();
+        std::string said = f();
+        std::fflush(stdout);
+        std::printf("\n=%s", said.c_str());
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string out;
+    std::vector<char> chunk(4096);
+    for (ssize_t n; (n = read(ends[0], chunk.data(), chunk.size())) > 0;) out.append(chunk.data(), static_cast<size_t>(n));
+    close(ends[0]);
+    waitpid(pid, nullptr, 0);
+    size_t mark = out.rfind("\n=");
+    return mark == std::string::npos ? "the child said nothing" : out.substr(mark + 2);
+}
+}  // namespace
+
+TEST(DeleteFaults, TheArchiveStaysAsItWasAndTheTroubleIsSaid) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string said;
+    } cases[] = {
+        {"truncates the copy", "head -c 60 \"$1\" > \"$1.t\"; mv \"$1.t\" \"$1\"\n", "the archiver would have removed 2 entries"},
+        {"fails", "echo 'first line'; echo 'the disk is on fire' >&2; exit 2\n",
+         "tool ended with status 2 (the disk is on fire)"},
+        {"deletes another entry", "zip -q -d \"$1\" b.txt\n", "the archiver would have removed another entry"},
+        {"deletes two", "zip -q -d \"$1\" a.txt b.txt\n", "the archiver would have removed 2 entries"},
+        {"deletes nothing", "true\n", "the archiver removed nothing"},
+        {"removes the archive", "rm \"$1\"\n", "the archiver would have removed the whole archive"},
+        {"writes a text", "echo text > \"$1\"\n", "the archiver left an archive that vm cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted s("delete", c.body);
+        std::string before = read_whole_file(s.archive);
+        ArcManager m(s.archive.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(m.delete_entry("a.txt", 0), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(m.trouble, c.said + "; nothing was changed");
+        EXPECT_EQ(read_whole_file(s.archive), before);
+        EXPECT_EQ(s.dir.list(), std::vector<std::string>{"test.zip"});
+        EXPECT_TRUE(m.valid());
+    }
+}
+
+TEST(DeleteFaults, WhatTheArchiverLeavesBesideTheCopyGoesWithIt) {
+    Scripted s("delete", "cp \"$1\" \"$1.bak\"; : > leftover.tmp; zip -q -d \"$1\" \"$2\"\n");
+    ArcManager m(s.archive.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.delete_entry("b.txt", 1), 1) << m.trouble;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.dir.list(), std::vector<std::string>{"test.zip"});
+    std::string line;
+    std::vector<std::string> names;
+    while (m.next(line)) names.push_back(m.item_name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "c.txt"}));
+}
+
+TEST(DeleteFaults, NoCopyBesideTheArchiveChangesNothing) {
+    Scripted s("delete", "zip -q -d \"$1\" \"$2\"\n");
+    std::string before = read_whole_file(s.archive);
+    auto run_delete = [&] {
+        ArcManager m(s.archive.c_str());
+        m.delete_entry("a.txt", 0);
+        return m.trouble;
+    };
+    // A folder that cannot be written: root writes anywhere, so the delete
+    // runs as nobody there; others lose the right to write.
+    chmod(s.dir.path.c_str(), 0555);
+    chmod(s.archive.c_str(), 0644);
+    std::string said = in_child(
+        [] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::printf("\n=could not become nobody");
+        },
+        run_delete);
+    chmod(s.dir.path.c_str(), 0755);
+    EXPECT_EQ(said, "no private folder can be made beside the archive (Permission denied); nothing was changed");
+    EXPECT_EQ(read_whole_file(s.archive), before);
+
+    // A full disk, as the copy meets it: files may grow no larger than a few bytes.
+    said = in_child(
+        [] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit small{16, 16};
+            setrlimit(RLIMIT_FSIZE, &small);
+        },
+        run_delete);
+    EXPECT_EQ(said, "no copy of the archive can be made beside it (File too large); nothing was changed");
+    EXPECT_EQ(read_whole_file(s.archive), before);
+    EXPECT_EQ(s.dir.list(), std::vector<std::string>{"test.zip"});
+}
+
+TEST(UnpackFaults, NothingArrivesButTheEntrysOwnFile) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string said;  // empty when a.txt arrives
+    } cases[] = {
+        {"extracts nothing", "true\n", "no file `a.txt` was extracted; nothing was unpacked"},
+        {"extracts another file", "echo other > b.txt\n", "no file `a.txt` was extracted; nothing was unpacked"},
+        {"makes a link", "ln -s /etc/passwd a.txt\n", "no file `a.txt` was extracted; nothing was unpacked"},
+        {"makes a folder", "mkdir a.txt\n", "no file `a.txt` was extracted; nothing was unpacked"},
+        {"fails after a part", "echo part > a.txt; echo 'crc error' >&2; exit 2\n",
+         "tool ended with status 2 (crc error); nothing was unpacked"},
+        {"extracts more", "echo mine > a.txt; echo more > b.txt; mkdir sub; echo x > sub/c.txt\n", ""},
+        {"keeps the stored folder", "mkdir -p d; echo mine > d/a.txt\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted s("extract", c.body);
+        TempDir cwd;
+        cwd.write("b.txt", "the user's b");
+        std::map<std::string, std::string> expected = files_in(cwd);
+        if (c.said.empty()) expected["a.txt"] = "mine\n";
+        char* start = getcwd(nullptr, 0);
+        ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+        ArcManager m(s.archive.c_str());
+        testing::internal::CaptureStdout();
+        int arrived = m.unpack_entry(std::string(c.what) == "keeps the stored folder" ? "d/a.txt" : "a.txt");
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(chdir(start), 0);
+        std::free(start);
+        EXPECT_EQ(arrived, c.said.empty() ? 1 : 0);
+        EXPECT_EQ(m.trouble, c.said);
+        EXPECT_EQ(files_in(cwd), expected);
+    }
+}
+
+TEST(UnpackFaults, AFolderOfTheNameOrTheArchiveItselfIsNeverReplaced) {
+    Scripted s("extract", "echo mine > \"${2##*/}\"\n");
+    TempDir cwd;
+    mkdir(cwd.file("a.txt").c_str(), 0755);
+    char* start = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+    ArcManager m(s.archive.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.unpack_entry("a.txt"), 0);
+    EXPECT_EQ(m.trouble, "`a.txt` was not unpacked: a folder of that name is here; nothing was unpacked");
+    ASSERT_EQ(chdir(s.dir.path.c_str()), 0);
+    std::string before = read_whole_file(s.archive);
+    EXPECT_EQ(m.unpack_entry("test.zip"), 0);
+    EXPECT_EQ(m.trouble, "`test.zip` was not unpacked: that is the archive itself; nothing was unpacked");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(chdir(start), 0);
+    std::free(start);
+    EXPECT_EQ(read_whole_file(s.archive), before);
+    EXPECT_EQ(s.dir.list(), std::vector<std::string>{"test.zip"});
+}
+
+TEST(UnpackFaults, FoldersTheArchiverMadeReadOnlyGoAsWell) {
+    // Removing what a folder holds needs the right to write it; as root that
+    // is never missing, so the unpack runs as nobody.
+    Scripted s("extract", "echo mine > a.txt; mkdir -p d/e; echo x > d/e/f; chmod 0500 d/e d; chmod 0 d/e\n");
+    TempDir cwd;
+    chmod(cwd.path.c_str(), 0777);
+    chmod(s.dir.path.c_str(), 0755);
+    chmod(s.tools.path.c_str(), 0755);
+    std::string said = in_child(
+        [] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::printf("\n=could not become nobody");
+        },
+        [&] {
+            if (chdir(cwd.path.c_str()) != 0) return std::string("no cwd");
+            ArcManager m(s.archive.c_str());
+            return std::to_string(m.unpack_entry("a.txt")) + " " + m.trouble;
+        });
+    EXPECT_EQ(said, "1 ");
+    EXPECT_EQ(cwd.list(), std::vector<std::string>{"a.txt"});
+}
+
+TEST(ShellEchoed, TheOutputIsShownAsItComesAndItsLastLineKept) {
+    testing::internal::CaptureStdout();
+    ShellRun run = run_shell_echoed("echo one; echo two >&2; printf 'three\\n\\n  \\n'; exit 3");
+    std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shown, "one\ntwo\nthree\n\n  \n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.last_line, "three");
+    // Something the command left running with the pipe open does not keep
+    // vm waiting once the command itself has ended.
+    // (Not captured: a capture keeps a copy of the test's own output open,
+    // which the sleeper would inherit.)
+    time_t began = time(nullptr);
+    run = run_shell_echoed("sleep 8 & echo started");
+    EXPECT_LT(time(nullptr) - began, 5);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.last_line, "started");
+}

@@ -1,0 +1,270 @@
+// Unpack and Delete with the real archivers of the shipped definition file,
+// on names that are wildcard patterns or look like options, beside entries
+// those patterns would match: each command reaches its entry alone, or
+// changes nothing and says why.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archiver/arc_manager.h"
+#include "archiver/definitions.h"
+#include "support/builders.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+std::string bytes_of(const std::string& name) { return "the bytes of " + name + "\n"; }
+
+// Every file of the folder with its content.
+std::map<std::string, std::string> files_in(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : dir.list()) files[name] = read_whole_file(dir.file(name));
+    return files;
+}
+
+// vm's own listing of the archive, one line per entry.
+std::vector<std::string> listing(const std::string& archive) {
+    ArcBrowser a(archive.c_str());
+    std::vector<std::string> lines;
+    std::string line;
+    while (a.valid() && a.next(line)) lines.push_back(line + " | " + a.item_name.c_str());
+    return lines;
+}
+
+// A zoo archive of stored entries, as zoo 2.10 writes them: each directory
+// entry points at its data and at the next entry; one with no next ends it.
+uint16_t crc16(const std::string& data) {
+    uint16_t crc = 0;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+Bytes zoo_of(const std::vector<std::string>& names) {
+    constexpr uint32_t tag = 0xFDC4A7DC, first = 42, entry_size = 71;
+    Bytes zoo;
+    zoo.text("ZOO 2.10 Archive.").u8(0x1A).fill_to(20).u32(tag).u32(first).u32(0u - first).u8(2).u8(0).fill_to(first);
+    for (const std::string& name : names) {
+        std::string data = bytes_of(name);
+        uint32_t at = static_cast<uint32_t>(zoo.size());
+        uint32_t size = static_cast<uint32_t>(data.size());
+        Bytes entry;
+        entry.u32(tag).u8(1).u8(0).u32(at + entry_size + size).u32(at + entry_size);
+        entry.u16(dos_date(2020, 1, 2)).u16(dos_time(3, 4)).u16(crc16(data)).u32(size).u32(size);
+        entry.u8(1).u8(0).u8(0).u8(0).u32(0).u16(0).text(name).fill_to(entry_size).text(data);
+        zoo.add(entry);
+    }
+    return zoo.add(Bytes().u32(tag).u8(1).fill_to(56));
+}
+
+// One archiver of the shipped definitions: how an archive of such names is
+// made, and which of them it can reach exactly.
+struct Archiver {
+    const char* extension;
+    std::vector<std::string> names;  // in the order they are added
+    std::vector<std::string> inexact;  // names that its delete cannot reach alone
+    bool can_delete = true;
+};
+
+const std::vector<std::string> pattern_names = {"a.txt", "*.txt", "?.txt", "[ab].txt", "back\\slash.txt",
+                                                "-n.txt", "+x.txt", "-x", "c.txt"};
+
+const Archiver archivers[] = {
+    {"zip", pattern_names, {}},
+    {"lzh", pattern_names, {}},
+    // arj reads "\" as a folder and "[" as a pattern even when adding, and
+    // an added pattern replaces the first entry it matches: "*.txt" goes first.
+    {"arj", {"*.txt", "a.txt", "-n.txt", "+x.txt", "c.txt"}, {"*.txt"}},
+    // arc keeps names of 8.3 characters.
+    {"arc", {"a.txt", "*.txt", "?.txt", "[ab].txt", "-n.txt", "+x.txt", "c.txt"}, {"*.txt", "?.txt"}},
+    {"zoo", {"a.txt", "*.txt", "?.txt", "[ab].txt", "-n.txt", "+x.txt", "c.txt"}, {}, false},
+};
+
+// Makes the archive with the real archiver, adding each name from a folder
+// that holds only that file, so that no pattern meets another file.
+std::string make_archive(const Archiver& a, const TempDir& dir) {
+    std::string archive = dir.file(std::string("test.") + a.extension);
+    if (std::string(a.extension) == "zoo") {
+        Bytes zoo = zoo_of(a.names);
+        dir.write("test.zoo", std::string(zoo.begin(), zoo.end()));
+        return archive;
+    }
+    for (const std::string& name : a.names) {
+        TempDir one;
+        one.write(name, bytes_of(name));
+        std::vector<std::string> argv;
+        std::string ext = a.extension;
+        if (ext == "zip") argv = {"zip", "-q", archive, "--", name};
+        if (ext == "lzh") argv = {"jlha", "aq", archive, name};
+        if (ext == "arj") argv = {"arj", "a", "-y", archive, "--", name};
+        if (ext == "arc") argv = {"arc", "a", archive, name};
+        argv[0] = "/usr/bin/" + argv[0];
+        ProcessResult r = run_process(argv, one.path);
+        EXPECT_EQ(r.status, 0) << ext << " " << name << r.out << r.err;
+    }
+    return archive;
+}
+
+std::vector<std::string> names_listed(const std::string& archive) {
+    ArcBrowser a(archive.c_str());
+    std::vector<std::string> names;
+    std::string line;
+    while (a.valid() && a.next(line)) names.push_back(a.item_name.c_str());
+    return names;
+}
+
+int64_t ordinal_of(const std::vector<std::string>& names, const std::string& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int64_t>(i);
+    return -1;
+}
+
+class RealCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        load_definitions((std::string(VM_SOURCE_DIR) + "/archivers.def").c_str());
+        char* cwd = getcwd(nullptr, 0);
+        start = cwd;
+        std::free(cwd);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(start.c_str()), 0); }
+    std::string start;
+};
+}  // namespace
+
+TEST_F(RealCommands, TheArchivesHoldTheNamesAsAdded) {
+    for (const Archiver& a : archivers) {
+        TempDir dir;
+        std::string archive = make_archive(a, dir);
+        std::vector<std::string> listed = names_listed(archive), expected = a.names;
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << a.extension;
+    }
+}
+
+TEST_F(RealCommands, UnpackBringsTheEntrysOwnFileAndNothingElse) {
+    for (const Archiver& a : archivers) {
+        TempDir dir;
+        std::string archive = make_archive(a, dir);
+        for (const std::string& name : a.names) {
+            SCOPED_TRACE(std::string(a.extension) + " " + name);
+            // The user's files, some of which the name as a pattern matches.
+            TempDir cwd;
+            for (const char* mine : {"b.txt", "c.txt", "d.txt", "x"}) cwd.write(mine, std::string("mine: ") + mine);
+            std::map<std::string, std::string> expected = files_in(cwd);
+            expected[name] = bytes_of(name);  // as a file name, "\\" is a letter
+            ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+            ArcManager m(archive.c_str());
+            testing::internal::CaptureStdout();
+            int arrived = m.unpack_entry(name.c_str());
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(arrived, 1) << m.trouble;
+            EXPECT_EQ(m.trouble, "");
+            EXPECT_EQ(files_in(cwd), expected);
+        }
+    }
+}
+
+TEST_F(RealCommands, DeleteRemovesTheOneEntryOrChangesNothing) {
+    for (const Archiver& a : archivers) {
+        if (!a.can_delete) continue;
+        TempDir original_dir;
+        std::string original = make_archive(a, original_dir);
+        for (const std::string& name : a.names) {
+            SCOPED_TRACE(std::string(a.extension) + " " + name);
+            TempDir dir;
+            std::string archive = dir.file(std::string("test.") + a.extension);
+            copy_file(original, archive);
+            chmod(archive.c_str(), 0640);
+            std::string bytes_before = read_whole_file(archive);
+            std::vector<std::string> before = listing(archive);
+            int64_t ordinal = ordinal_of(names_listed(archive), name);
+            ArcManager m(archive.c_str());
+            ASSERT_EQ(chdir(dir.path.c_str()), 0);
+            testing::internal::CaptureStdout();
+            int deleted = m.delete_entry(name.c_str(), ordinal);
+            testing::internal::GetCapturedStdout();
+            bool exact = std::find(a.inexact.begin(), a.inexact.end(), name) == a.inexact.end();
+            EXPECT_EQ(dir.list(), std::vector<std::string>{"test." + std::string(a.extension)});
+            if (exact) {
+                EXPECT_EQ(deleted, 1) << m.trouble;
+                EXPECT_EQ(m.trouble, "");
+                std::vector<std::string> expected = before;
+                expected.erase(expected.begin() + ordinal);
+                EXPECT_EQ(listing(archive), expected);
+                struct stat st {};
+                stat(archive.c_str(), &st);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            } else {
+                EXPECT_EQ(deleted, 0);
+                EXPECT_EQ(read_whole_file(archive), bytes_before);
+                EXPECT_NE(m.trouble.find("the archiver would have removed"), std::string::npos) << m.trouble;
+                EXPECT_NE(m.trouble.find("; nothing was changed"), std::string::npos) << m.trouble;
+            }
+            // The reader is on the archive as it now is.
+            std::string line;
+            int n = 0;
+            while (m.next(line)) ++n;
+            EXPECT_EQ(n, static_cast<int>(before.size()) - deleted);
+        }
+    }
+}
+
+TEST_F(RealCommands, DeletingTheOnlyEntryOfAnArjRemovesTheEmptiedArchive) {
+    TempDir dir;
+    Archiver one{"arj", {"only.txt"}, {}};
+    std::string archive = make_archive(one, dir);
+    ArcManager m(archive.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.delete_entry("only.txt", 0), 1) << m.trouble;
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dir.list().empty());
+    EXPECT_FALSE(m.valid());
+}
+
+TEST_F(RealCommands, AnEntryOfTheSameNameInAFolderIsLeftAlone) {
+    for (const char* ext : {"zip", "lzh", "arj"}) {
+        SCOPED_TRACE(ext);
+        TempDir staging, dir;
+        mkdir(staging.file("sub").c_str(), 0755);
+        staging.write("a.txt", "top\n");
+        staging.write("sub/a.txt", "deep\n");
+        std::string archive = dir.file(std::string("test.") + ext);
+        std::vector<std::string> argv = std::string(ext) == "zip"   ? std::vector<std::string>{"zip", "-q", archive}
+                                        : std::string(ext) == "lzh" ? std::vector<std::string>{"jlha", "aq", archive}
+                                                                    : std::vector<std::string>{"arj", "a", "-y", archive};
+        argv[0] = "/usr/bin/" + argv[0];
+        argv.insert(argv.end(), {"a.txt", "sub/a.txt"});
+        ASSERT_EQ(run_process(argv, staging.path).status, 0);
+        std::vector<std::string> names = names_listed(archive);
+        ASSERT_EQ(names.size(), 2u);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            TempDir cwd;
+            ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+            ArcManager m(archive.c_str());
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(m.unpack_entry(name.c_str()), 1) << m.trouble;
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(files_in(cwd), (std::map<std::string, std::string>{{"a.txt", name == "a.txt" ? "top\n" : "deep\n"}}));
+
+            TempDir copy_dir;
+            std::string copy = copy_dir.file(std::string("test.") + ext);
+            copy_file(archive, copy);
+            ArcManager d(copy.c_str());
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(d.delete_entry(name.c_str(), ordinal_of(names, name)), 1) << d.trouble;
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(names_listed(copy), std::vector<std::string>{name == "a.txt" ? "sub/a.txt" : "a.txt"});
+        }
+    }
+}
