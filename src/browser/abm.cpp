@@ -2,6 +2,7 @@
 #include "browser/abm.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <limits>
 #include <string>
@@ -172,11 +173,15 @@ void ABM::paint_bar(int row, bool selected) {
 void ABM::draw_title() {
     int columns = console.columns();
     std::string report;
-    str upper = str::upper_copy(top_report(report).c_str());
+    top_report(report);
+    // The kind is shown in capitals, the path as it is: on this system a path
+    // in capitals names another file.
+    size_t kind_end = std::min(report.find(": "), report.size());
+    for (size_t i = 0; i < kind_end; ++i) report[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(report[i])));
     // The report, right-aligned up to the last column but one; a long one is
     // cut at its end as on the first screens, and the help screen has it whole.
     std::vector<Cell> title = cp437_cells(title_text, attr_bar);
-    std::vector<Cell> path = name_cells(std::string_view(upper.c_str(), static_cast<size_t>(upper.length())), attr_bar);
+    std::vector<Cell> path = name_cells(report, attr_bar);
     int room = columns - 1 - static_cast<int>(title.size());
     if (static_cast<int>(path.size()) < room) title.resize(title.size() + static_cast<size_t>(room) - path.size(), Cell{' ', attr_bar});
     title.insert(title.end(), path.begin(), path.end());

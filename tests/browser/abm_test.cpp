@@ -103,7 +103,7 @@ std::string entry_line(int i) {
 TEST(BrowserScreen, FiveEntries) {
     Browser b(5);
     const char* expected =
-        " Velmora/2 v0.1 (c) 2026 vm developers                 ZIP: /TMP/VM-TEST-XXXXXX \n"
+        " Velmora/2 v0.1 (c) 2026 vm developers                 ZIP: /tmp/vm-test-XXXXXX \n"
         "╔══════════════════════════════════════════════════════════════════════════════╗\n"
         "║ Original   Packed Ratio   Date   Time   Name                                 ║\n"
         "║      100       50  50%  05-06-93 14:07  entry00.txt                          ║\n"
@@ -114,8 +114,8 @@ TEST(BrowserScreen, FiveEntries) {
     std::string screen = b.screen();
     std::string title = b.row(0);
     EXPECT_EQ(title.substr(0, 39), " Velmora/2 v0.1 (c) 2026 vm developers ");
+    // The kind in capitals, the path as it is.
     std::string report = "ZIP: " + b.dir.file("test.zip");
-    for (char& c : report) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string shown_report = report.size() <= 40 ? std::string(40 - report.size(), ' ') + report : report.substr(0, 41);
     EXPECT_EQ(title.substr(39), (shown_report + " ").substr(0, 41));
     EXPECT_EQ(screen.substr(screen.find('\n') + 1, std::string(expected).size() - std::string(expected).find('\n') - 1),
@@ -412,7 +412,7 @@ TEST(BrowserScreen, FillsLargerTerminals) {
         expect_frame_whole(b);
         // The title's report ends one column before the right edge.
         std::string title = b.row(0);
-        EXPECT_EQ(title.substr(title.size() - 9), "TEST.ZIP ");
+        EXPECT_EQ(title.substr(title.size() - 9), "test.zip ");
         EXPECT_EQ(b.console.at(0, size.columns - 1).ch, U' ');
         EXPECT_NE(b.console.at(0, size.columns - 2).ch, U' ');
         EXPECT_EQ(b.row(2), "║ Original   Packed Ratio   Date   Time   Name" +

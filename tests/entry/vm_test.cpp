@@ -89,15 +89,9 @@ TEST(Vm, LongConfigurationLineShiftsTheLaterValues) {
     EXPECT_EQ(p.viewed(), "[notes.txt]");
 }
 
-namespace {
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-}  // namespace
-
 // With no keyboard to read, vm draws its first screen and quits; the title
-// names the archive it opened.
+// names the archive it opened, its path as it is (in capitals it would name
+// another file).
 TEST(Vm, ArchiveFoundInTheCurrentDirectoryBeforeThePath) {
     Program p;
     p.configure_viewer();
@@ -108,8 +102,8 @@ TEST(Vm, ArchiveFoundInTheCurrentDirectoryBeforeThePath) {
     copy_file(zip, third.file("third.zip"));
     std::string path = "PATH=" + first.path + ":" + second.path + ":" + third.path;
     ProcessResult here = run_process({p.vm, "both.zip"}, p.files.path, {"TERM=xterm", path});
-    EXPECT_NE(here.out.find(upper("zip: " + p.files.file("both.zip"))), std::string::npos);
+    EXPECT_NE(here.out.find("ZIP: " + p.files.file("both.zip")), std::string::npos);
     ProcessResult far = run_process({p.vm, "third.zip"}, p.files.path, {"TERM=xterm", path});
-    EXPECT_NE(far.out.find(upper("zip: " + third.file("third.zip"))), std::string::npos);
+    EXPECT_NE(far.out.find("ZIP: " + third.file("third.zip")), std::string::npos);
     EXPECT_EQ(p.viewed(), "");
 }

@@ -53,7 +53,7 @@ screen)
   wait_for "5Unpack"
   screen > "$work/screen"
   grep -qF " Velmora/2 v0.1 (c) 2026 vm developers" "$work/screen" || fail "title"
-  grep -qF "ZIP: ${work^^}/CWD/FILES.ZIP" "$work/screen" || grep -qF "ZIP: ${work^^}" "$work/screen" || fail "archive in the title"
+  grep -qF "ZIP: ${work}/cwd/files.zip" "$work/screen" || grep -qF "ZIP: ${work}" "$work/screen" || fail "archive in the title"
   grep -qxF "╔══════════════════════════════════════════════════════════════════════════════╗" "$work/screen" || fail "top frame"
   grep -qxF "║ Original   Packed Ratio   Date   Time   Name                                 ║" "$work/screen" || fail "header"
   grep -qxF "║     1160       42   3%  05-06-93 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
