@@ -357,6 +357,24 @@ TEST(LzhLevel2, DamagedHeadersStillEnd) {
     EXPECT_LE(lines.size(), 3u);
 }
 
+TEST(ZipVariants, AnEntryDecodedAgainTakesTheSameCentralRecord) {
+    // Two records name the first local header; the count is damaged, so the
+    // local headers are walked.  Decoded again, the entry takes the first
+    // record again, not the one after it.
+    Bytes zip = zip_archive({{"a", 11, 4, 8, {}, false}, {"b", 22, 6, 8, {}, false}});
+    zip[central_record_of(zip, "b") + 42] = 0;  // its local header offset, low byte
+    zip[zip.size() - 22 - 9 + 10] = 3;          // the count
+    ArcBrowser a("memory", zip.data(), zip.size());
+    ASSERT_FALSE(a.from_central_directory());
+    std::string first, again;
+    ASSERT_EQ(a.next(first), 1);
+    EXPECT_EQ(first, "11,4, 36,05-06-93,14:07,a");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(a.decode_at(0, again), 1);
+        EXPECT_EQ(again, first);
+    }
+}
+
 TEST(ZipVariants, ADamagedCentralRecordLeavesTheLocalSizes) {
     // zip writing to a pipe knows the original size before the data: it is
     // in the local header; a central record that cannot be read changes nothing.
