@@ -49,6 +49,19 @@ char* put_text(char* p, const char* text) {
     return p;
 }
 
+// A number without padding; the small ones, the common case, at once.
+[[gnu::always_inline]] inline char* put_small_first(char* p, uint32_t value) {
+    if (value < 10) {
+        *p = static_cast<char>('0' + value);
+        return p + 1;
+    }
+    if (value < 100) {
+        std::memcpy(p, digit_pairs + 2 * value, 2);
+        return p + 2;
+    }
+    return put_number(p, value, 0);
+}
+
 [[gnu::always_inline]] inline char* put_pair(char* p, uint32_t value) {
     std::memcpy(p, digit_pairs + 2 * value, 2);
     return p + 2;
@@ -84,9 +97,9 @@ char* put_text(char* p, const char* text) {
 void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
                         uint32_t month, uint32_t year, uint32_t hour, uint32_t minute) {
     char buf[longest_fixed_part];
-    char* p = put_number(buf, original, 0);
+    char* p = put_small_first(buf, original);
     *p++ = ',';
-    p = put_number(p, packed, 0);
+    p = put_small_first(p, packed);
     *p++ = ',';
     p = put_number(p, ratio, 3);
     *p++ = ',';
