@@ -270,7 +270,9 @@ bool ZipCentralListing::reads_whole(ArchiveFile& file) {
         at += length;
         ++records;
     }
-    return count_is_16_bit ? (records & 0xFFFF) == count : records == count;
+    if (count_is_16_bit ? (records & 0xFFFF) != count : records != count) return false;
+    count = records;
+    return true;
 }
 
 bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {

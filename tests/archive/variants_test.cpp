@@ -170,6 +170,7 @@ TEST(ZipCentral, ListsWhatTheWalkListsWhereTheyAgree) {
         {"zip64 end records", zip_archive(three_plain(), {}, true)},
         {"no entries", zip_archive({})},
         {"a name with a zero byte", zip_archive({{std::string("cut\0off", 7), 3, 3}, {"x", 1, 1}})},
+        {"a 16-bit count wrapped past 65535", zip_archive(std::vector<ZipEntry>(65537, ZipEntry{"e", 1, 1}))},
     };
     for (const auto& [what, zip] : archives) {
         BothWays both = list_both_ways(zip);
@@ -177,6 +178,7 @@ TEST(ZipCentral, ListsWhatTheWalkListsWhereTheyAgree) {
         EXPECT_EQ(both.listed, both.walked) << what;
         EXPECT_GE(both.listed.size(), 2u) << what;
     }
+    EXPECT_EQ(list_both_ways(archives.back().second).listed.size(), 65537u + 2);
 }
 
 TEST(ZipCentral, TheRealArchiversZipsListTheSameBothWays) {
