@@ -285,6 +285,15 @@ std::string& ArcBrowser::item_report(std::string& buf) {
     return buf;
 }
 
+char* ArcBrowser::put_item(char* out) const {
+    char* p = put_comma_entry(out, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month,
+                              year, hour, minute);
+    if (name_length > 0) std::memcpy(p, name_at, name_length);
+    return p + name_length;
+}
+
+size_t ArcBrowser::item_room() const { return longest_entry_part + name_length; }
+
 void ArcBrowser::append_item(std::string& out) const {
     append_comma_entry(out, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
                        hour, minute);

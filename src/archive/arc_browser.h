@@ -38,6 +38,10 @@ public:
     // Appends the comma-separated line of the entry that next() or
     // next_entry() decoded last to `out`.
     void append_item(std::string& out) const;
+    // Writes that line at `out`, which has room for item_room() bytes, and
+    // gives its end.
+    char* put_item(char* out) const;
+    size_t item_room() const;
     // Decodes again the entry that next() reported at `position` (its
     // `entry_position` then), into the fields, and reports it into `line`;
     // the walk and the totals stay as they are.  1, or 0 when no entry is
