@@ -1,5 +1,7 @@
 // The directory walk over any bytes: recognition, every layout, all reports.
-// Properties: the walk ends, and a second walk after detect lists the same.
+// Properties: the walk ends, a second walk after detect lists the same, each
+// entry decoded again from its position gives its line, and a zip walked
+// through its local headers instead of its central directory ends too.
 #include <string>
 #include <vector>
 
@@ -11,8 +13,10 @@ FUZZ_TARGET(fuzz_walk) {
     ArcBrowser a("fuzz input", data, size);
     std::string line, report;
     std::vector<std::string> first;
+    std::vector<uint64_t> positions;
     while (a.next(line)) {
         first.push_back(line);
+        positions.push_back(a.entry_position);
         report.clear();
         append_screen_entry(report, static_cast<uint32_t>(a.original), static_cast<uint32_t>(a.packed), a.ratio,
                             a.day, a.month, a.year, a.hour, a.minute);
@@ -32,5 +36,11 @@ FUZZ_TARGET(fuzz_walk) {
         ++i;
     }
     FUZZ_CHECK(i == first.size());
+    for (size_t j = first.size(); j-- > 0;) FUZZ_CHECK(a.decode_at(positions[j], line) == 1 && line == first[j]);
+    if (a.from_central_directory()) {
+        a.use_local_headers();
+        size_t walked = 0;
+        while (a.next(line)) FUZZ_CHECK(++walked <= size / 2 + 1);
+    }
     return 0;
 }

@@ -88,6 +88,7 @@ void ArcBrowser::use_local_headers() {
 
 int ArcBrowser::next(std::string& line) {
     if (!decode_next()) return 0;
+    take_item_name();
     report(line);
     add_to_totals();
     return 1;
@@ -104,6 +105,8 @@ bool ArcBrowser::decode_next() {
     if (kind < 0 || kind >= kind_count) return false;
     return from_central ? next_central_record() : next_header();
 }
+
+void ArcBrowser::take_item_name() { item_name.assign(name_at, static_cast<int32_t>(name_length)); }
 
 void ArcBrowser::add_to_totals() {
     total_original += static_cast<uint32_t>(original);
@@ -164,7 +167,8 @@ bool ArcBrowser::next_central_record() {
 
 void ArcBrowser::take_central_record(const CentralEntry& entry) {
     entry_position = entry.position;
-    item_name.assign(reinterpret_cast<const char*>(entry.name), static_cast<int32_t>(entry.name_length));
+    name_at = reinterpret_cast<const char*>(entry.name);
+    name_length = entry.name_length;
     original = static_cast<int32_t>(size_field(entry.sizes.original));
     packed = static_cast<int32_t>(size_field(entry.sizes.packed));
     take_stamp(entry.stamp, false);
@@ -176,6 +180,7 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
         uint64_t walk_position = entry_position;
         if (!central.read_at(in, position, entry)) return 0;
         take_central_record(entry);
+        take_item_name();
         entry_position = walk_position;
         report(line);
         return 1;
@@ -207,7 +212,8 @@ void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
         uint64_t stop = zero ? static_cast<uint64_t>(zero - header) : in_header;
         bool separated = name.separator != 0 && std::memchr(header + begin, name.separator, stop - begin);
         if (!separated && (stop < in_header || end <= header_size || read_count < header_size)) {
-            item_name.assign(reinterpret_cast<const char*>(header) + begin, static_cast<int32_t>(stop - begin));
+            name_at = reinterpret_cast<const char*>(header) + begin;
+            name_length = static_cast<size_t>(stop - begin);
             return;
         }
     }
@@ -217,7 +223,8 @@ void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
         if (!name_text.empty() && name_text.back() != '/') name_text += '/';
     }
     append_field(name_text, name);
-    item_name.assign(name_text.data(), static_cast<int32_t>(name_text.size()));
+    name_at = name_text.data();
+    name_length = name_text.size();
 }
 
 void ArcBrowser::append_field(std::string& text, const NameField& field) {
@@ -272,14 +279,25 @@ std::string& ArcBrowser::top_report(std::string& buf) {
 
 std::string& ArcBrowser::item_report(std::string& buf) {
     buf.clear();
-    append_item(buf);
+    append_comma_entry(buf, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
+                       hour, minute);
+    buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
 }
+
+char* ArcBrowser::put_item(char* out) const {
+    char* p = put_comma_entry(out, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month,
+                              year, hour, minute);
+    if (name_length > 0) std::memcpy(p, name_at, name_length);
+    return p + name_length;
+}
+
+size_t ArcBrowser::item_room() const { return longest_entry_part + name_length; }
 
 void ArcBrowser::append_item(std::string& out) const {
     append_comma_entry(out, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
                        hour, minute);
-    out.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
+    out.append(name_at, name_length);
 }
 
 std::string& ArcBrowser::bottom_report(std::string& buf) {

@@ -31,11 +31,17 @@ public:
     // Decodes the next entry into the fields and reports it into `line`:
     // 1, or 0 when the directory has ended (`line` is then left alone).
     int next(std::string& line);
-    // The same without making the line: the entry is in the fields and in
-    // the totals.  For a lister that appends the lines itself.
+    // The same without making the line or setting `item_name`: the entry
+    // is in the other fields and in the totals.  For a lister that appends
+    // the lines itself, with append_item, and copies no name.
     int next_entry();
-    // Appends the comma-separated line of the current entry to `out`.
+    // Appends the comma-separated line of the entry that next() or
+    // next_entry() decoded last to `out`.
     void append_item(std::string& out) const;
+    // Writes that line at `out`, which has room for item_room() bytes, and
+    // gives its end.
+    char* put_item(char* out) const;
+    size_t item_room() const;
     // Decodes again the entry that next() reported at `position` (its
     // `entry_position` then), into the fields, and reports it into `line`;
     // the walk and the totals stay as they are.  1, or 0 when no entry is
@@ -83,6 +89,7 @@ private:
     bool decode_next();
     void report(std::string& line);
     void take_ratio();
+    void take_item_name();
     void add_to_totals();
     void take_name(const NameField& directory, const NameField& name);
     void append_field(std::string& text, const NameField& field);
@@ -92,6 +99,10 @@ private:
     bool from_central = false;
     bool local_headers_only = false;
     std::string name_text;  // a name being put together from its parts
+    // The name of the entry decoded last: in `header`, in `name_text` or in
+    // the central directory's bytes, until the next entry is decoded.
+    const char* name_at = "";
+    size_t name_length = 0;
     uint32_t last_unix_time = 0;
     uint32_t last_unix_stamp = 0;
     // Neighbouring entries often have the same sizes: the last ratio.

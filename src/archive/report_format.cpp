@@ -5,6 +5,7 @@
 namespace {
 // Each line is put together in a small buffer and appended at once.
 constexpr int longest_fixed_part = 96;
+static_assert(longest_entry_part <= longest_fixed_part);
 
 // "00" to "99", two characters each.
 constexpr char digit_pairs[] =
@@ -49,6 +50,36 @@ char* put_text(char* p, const char* text) {
     return p;
 }
 
+// A number without padding; the small ones, the common case, at once.
+[[gnu::always_inline]] inline char* put_small_first(char* p, uint32_t value) {
+    if (value < 10) {
+        *p = static_cast<char>('0' + value);
+        return p + 1;
+    }
+    if (value < 100) {
+        std::memcpy(p, digit_pairs + 2 * value, 2);
+        return p + 2;
+    }
+    return put_number(p, value, 0);
+}
+
+// A ratio, right-aligned in three characters, without a loop while it fits.
+[[gnu::always_inline]] inline char* put_ratio(char* p, uint32_t value) {
+    if (value >= 1000) return put_number(p, value, 3);
+    if (value < 10) {
+        p[0] = ' ';
+        p[1] = ' ';
+        p[2] = static_cast<char>('0' + value);
+    } else if (value < 100) {
+        p[0] = ' ';
+        std::memcpy(p + 1, digit_pairs + 2 * value, 2);
+    } else {
+        p[0] = static_cast<char>('0' + value / 100);
+        std::memcpy(p + 1, digit_pairs + 2 * (value % 100), 2);
+    }
+    return p + 3;
+}
+
 [[gnu::always_inline]] inline char* put_pair(char* p, uint32_t value) {
     std::memcpy(p, digit_pairs + 2 * value, 2);
     return p + 2;
@@ -81,17 +112,23 @@ char* put_text(char* p, const char* text) {
 }
 }  // namespace
 
-void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
-                        uint32_t month, uint32_t year, uint32_t hour, uint32_t minute) {
-    char buf[longest_fixed_part];
-    char* p = put_number(buf, original, 0);
+char* put_comma_entry(char* p, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day, uint32_t month,
+                      uint32_t year, uint32_t hour, uint32_t minute) {
+    p = put_small_first(p, original);
     *p++ = ',';
-    p = put_number(p, packed, 0);
+    p = put_small_first(p, packed);
     *p++ = ',';
-    p = put_number(p, ratio, 3);
+    p = put_ratio(p, ratio);
     *p++ = ',';
     p = put_date_time(p, day, month, year, hour, minute, ',');
     *p++ = ',';
+    return p;
+}
+
+void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
+                        uint32_t month, uint32_t year, uint32_t hour, uint32_t minute) {
+    char buf[longest_fixed_part];
+    char* p = put_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute);
     out.append(buf, static_cast<size_t>(p - buf));
 }
 

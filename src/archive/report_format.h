@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string>
 
+// The comma-separated form of an entry line, up to its name, is never longer than this.
+constexpr int longest_entry_part = 80;
+// Writes it at `p` and gives its end.
+char* put_comma_entry(char* p, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day, uint32_t month,
+                      uint32_t year, uint32_t hour, uint32_t minute);
 // The comma-separated form of an entry line, up to its name.
 void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
                         uint32_t month, uint32_t year, uint32_t hour, uint32_t minute);

@@ -75,7 +75,7 @@ bool read_zip64_sizes(const uint8_t* extra, uint32_t length, ZipSizes& sizes, ui
 
 void ZipDirectory::reset() {
     found = indexed = false;
-    cursor = start = 0;
+    cursor = start = cursor_passed = 0;
     chunk_start = chunk_length = 0;
     records.clear();
     records.shrink_to_fit();
@@ -91,7 +91,12 @@ bool ZipDirectory::sizes_of(ArchiveFile& file, uint64_t local_offset, ZipSizes& 
         if (!find_directory(file, start)) return false;
         cursor = start;
     }
+    // The cursor finds the first record of an offset only while the offsets
+    // asked for grow: for one asked for again (an entry decoded once more)
+    // it starts again from the first record, or it would find the next one.
+    if (!indexed && cursor_passed > local_offset) cursor = start;
     if (!indexed) {
+        cursor_passed = local_offset + 1;
         Record r{};
         bool read = false;
         while ((read = read_record(file, cursor, r)) && r.local_offset < local_offset) {
@@ -160,11 +165,14 @@ void ZipDirectory::build_index(ArchiveFile& file) {
     }
 }
 
-const uint8_t* ChunkReader::bytes_at(ArchiveFile& file, uint64_t at, size_t count) {
+const uint8_t* ChunkReader::bytes_at(ArchiveFile& file, uint64_t at, size_t count, uint64_t until) {
     if (at >= start && count <= length && at - start <= length - count) return chunk.data() + (at - start);
-    if (chunk.size() < std::max(least_read, count)) chunk.resize(std::max(least_read, count));
+    size_t want = least_read;
+    if (until > at && until - at < want) want = static_cast<size_t>(until - at);
+    want = std::max(want, count);
+    if (chunk.size() < want) chunk.resize(want);
     start = at;
-    length = file.read_past_window(at, chunk.data(), chunk.size());
+    length = file.read_past_window(at, chunk.data(), want);
     return count <= length ? chunk.data() : nullptr;
 }
 
@@ -219,7 +227,7 @@ bool ZipCentralListing::find_end(ArchiveFile& file) {
     if (file_size < end_size) return false;
     uint64_t tail_start = file_size - std::min<uint64_t>(file_size, end_size + longest_comment);
     size_t tail_length = static_cast<size_t>(file_size - tail_start);
-    const uint8_t* tail = single.bytes_at(file, tail_start, tail_length);
+    const uint8_t* tail = single.bytes_at(file, tail_start, tail_length, file_size);
     if (!tail) return false;
     for (size_t at = tail_length - end_size + 1; at-- > 0;) {
         const uint8_t* end = tail + at;
@@ -255,23 +263,25 @@ bool ZipCentralListing::reads_whole(ArchiveFile& file) {
     uint64_t records = 0;
     for (uint64_t at = start; at < limit;) {
         if (limit - at < record_size) return false;
-        const uint8_t* r = sequential.bytes_at(file, at, record_size);
+        const uint8_t* r = sequential.bytes_at(file, at, record_size, limit);
         if (!r || le32(r) != record_signature) break;
         uint64_t length = record_length(r);
         if (length > limit - at) return false;
         at += length;
         ++records;
     }
-    return count_is_16_bit ? (records & 0xFFFF) == count : records == count;
+    if (count_is_16_bit ? (records & 0xFFFF) != count : records != count) return false;
+    count = records;
+    return true;
 }
 
 bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {
     if (left == 0) return false;
-    const uint8_t* r = sequential.bytes_at(file, cursor, record_size);
+    const uint8_t* r = sequential.bytes_at(file, cursor, record_size, limit);
     if (!r || le32(r) != record_signature) return false;
     uint64_t length = record_length(r);
     // The name and the extra fields, with the fixed part, in one piece.
-    r = sequential.bytes_at(file, cursor, static_cast<size_t>(length - le16(r + record_comment_length_at)));
+    r = sequential.bytes_at(file, cursor, static_cast<size_t>(length - le16(r + record_comment_length_at)), limit);
     if (!r) return false;
     take_record(r, cursor, entry);
     cursor += length;
@@ -281,11 +291,11 @@ bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {
 
 bool ZipCentralListing::read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry) {
     if (position < start || position >= limit || limit - position < record_size) return false;
-    const uint8_t* r = single.bytes_at(file, position, record_size);
+    const uint8_t* r = single.bytes_at(file, position, record_size, limit);
     if (!r || le32(r) != record_signature) return false;
     uint64_t length = record_length(r);
     if (length > limit - position) return false;
-    r = single.bytes_at(file, position, static_cast<size_t>(length - le16(r + record_comment_length_at)));
+    r = single.bytes_at(file, position, static_cast<size_t>(length - le16(r + record_comment_length_at)), limit);
     if (!r) return false;
     take_record(r, position, entry);
     return true;

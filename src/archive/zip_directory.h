@@ -40,6 +40,7 @@ private:
     bool found = false;    // the end record has been looked for
     uint64_t start = 0;    // of the first record
     uint64_t cursor = 0;   // of the next record in order
+    uint64_t cursor_passed = 0;  // the offsets asked for so far are below this
     bool indexed = false;  // the records are in `records`, by local offset
     std::vector<Record> records;
     std::vector<uint8_t> chunk;  // bytes of the directory from chunk_start
@@ -62,7 +63,8 @@ public:
     explicit ChunkReader(size_t least_read) : least_read(least_read) {}
     void reset() { start = length = 0; }
     // The `count` bytes at `at`, or null when the file ends before them.
-    const uint8_t* bytes_at(ArchiveFile& file, uint64_t at, size_t count);
+    // A new piece is read no further than `until` when that is far enough.
+    const uint8_t* bytes_at(ArchiveFile& file, uint64_t at, size_t count, uint64_t until);
 
 private:
     size_t least_read;

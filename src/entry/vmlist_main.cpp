@@ -3,17 +3,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/arc_browser.h"
 #include "text/out_of_memory.h"
 
 namespace {
 // A stored name must not send escape sequences to the user's terminal.
-void mask_control_bytes(std::string& text, size_t from = 0) {
-    for (size_t i = from; i < text.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 32 || b == 127) text[i] = '?';
+void mask_control_bytes(char* from, char* to) {
+    for (char* c = from; c < to; ++c) {
+        unsigned char b = static_cast<unsigned char>(*c);
+        if (b < 32 || b == 127) *c = '?';
     }
 }
 }  // namespace
@@ -35,26 +37,40 @@ int main(int argc, char** argv) {
     }
     // Lines gather in one large block, written whenever it fills.
     constexpr size_t block = 1 << 20;
-    std::string out, line;
-    out.reserve(block + 4096);
+    std::vector<char> out(block);
+    char* end = out.data();
     bool terminal = isatty(STDOUT_FILENO), written = true;
     auto flush = [&] {
-        if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) written = false;
-        out.clear();
+        size_t n = static_cast<size_t>(end - out.data());
+        if (n > 0 && std::fwrite(out.data(), 1, n, stdout) != n) written = false;
+        end = out.data();
     };
-    auto put = [&](std::string& text) {
-        if (terminal) mask_control_bytes(text);
-        out += text;
-        out += '\n';
-        if (out.size() >= block) flush();
+    // Makes room for `n` more bytes and gives where they go.
+    auto room = [&](size_t n) {
+        if (static_cast<size_t>(out.data() + out.size() - end) < n) {
+            flush();
+            if (out.size() < n) {
+                out.resize(n);
+                end = out.data();
+            }
+        }
+        return end;
+    };
+    auto finish = [&](char* from, char* to) {
+        if (terminal) mask_control_bytes(from, to);
+        *to++ = '\n';
+        end = to;
+    };
+    std::string line;
+    auto put = [&](const std::string& text) {
+        char* p = room(text.size() + 1);
+        std::memcpy(p, text.data(), text.size());
+        finish(p, p + text.size());
     };
     put(archive.top_report(line));
     while (archive.next_entry()) {
-        size_t from = out.size();
-        archive.append_item(out);
-        if (terminal) mask_control_bytes(out, from);
-        out += '\n';
-        if (out.size() >= block) flush();
+        char* p = room(archive.item_room() + 1);
+        finish(p, archive.put_item(p));
     }
     put(archive.bottom_report(line));
     flush();

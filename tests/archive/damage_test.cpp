@@ -10,14 +10,19 @@
 
 namespace {
 // Walks the archive; fails when it reports more entries than it could hold.
+// A zip is walked a second time through its local headers alone.
 void walk_to_the_end(const Bytes& bytes, const std::string& what) {
     ArcBrowser a(write_temp_file(bytes).c_str());
-    std::string line;
-    uint64_t entries = 0;
-    while (a.next(line)) {
-        ASSERT_LE(++entries, bytes.size() / 2 + 1) << what;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string line;
+        uint64_t entries = 0;
+        while (a.next(line)) {
+            ASSERT_LE(++entries, bytes.size() / 2 + 1) << what;
+        }
+        EXPECT_EQ(a.next(line), 0) << what;
+        if (!a.from_central_directory()) break;
+        a.use_local_headers();
     }
-    EXPECT_EQ(a.next(line), 0) << what;
 }
 
 Bytes fixture(const char* rel) {

@@ -170,6 +170,7 @@ TEST(ZipCentral, ListsWhatTheWalkListsWhereTheyAgree) {
         {"zip64 end records", zip_archive(three_plain(), {}, true)},
         {"no entries", zip_archive({})},
         {"a name with a zero byte", zip_archive({{std::string("cut\0off", 7), 3, 3}, {"x", 1, 1}})},
+        {"a 16-bit count wrapped past 65535", zip_archive(std::vector<ZipEntry>(65537, ZipEntry{"e", 1, 1}))},
     };
     for (const auto& [what, zip] : archives) {
         BothWays both = list_both_ways(zip);
@@ -177,6 +178,7 @@ TEST(ZipCentral, ListsWhatTheWalkListsWhereTheyAgree) {
         EXPECT_EQ(both.listed, both.walked) << what;
         EXPECT_GE(both.listed.size(), 2u) << what;
     }
+    EXPECT_EQ(list_both_ways(archives.back().second).listed.size(), 65537u + 2);
 }
 
 TEST(ZipCentral, TheRealArchiversZipsListTheSameBothWays) {
@@ -355,6 +357,24 @@ TEST(LzhLevel2, DamagedHeadersStillEnd) {
     ASSERT_GE(lines.size(), 1u);
     EXPECT_EQ(name_of(lines[0]), "kept");
     EXPECT_LE(lines.size(), 3u);
+}
+
+TEST(ZipVariants, AnEntryDecodedAgainTakesTheSameCentralRecord) {
+    // Two records name the first local header; the count is damaged, so the
+    // local headers are walked.  Decoded again, the entry takes the first
+    // record again, not the one after it.
+    Bytes zip = zip_archive({{"a", 11, 4, 8, {}, false}, {"b", 22, 6, 8, {}, false}});
+    zip[central_record_of(zip, "b") + 42] = 0;  // its local header offset, low byte
+    zip[zip.size() - 22 - 9 + 10] = 3;          // the count
+    ArcBrowser a("memory", zip.data(), zip.size());
+    ASSERT_FALSE(a.from_central_directory());
+    std::string first, again;
+    ASSERT_EQ(a.next(first), 1);
+    EXPECT_EQ(first, "11,4, 36,05-06-93,14:07,a");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(a.decode_at(0, again), 1);
+        EXPECT_EQ(again, first);
+    }
 }
 
 TEST(ZipVariants, ADamagedCentralRecordLeavesTheLocalSizes) {

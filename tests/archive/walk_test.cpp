@@ -370,3 +370,26 @@ TEST(DecodeAt, GivesEachEntryAgainInAnyOrderAndLeavesTheWalkAlone) {
         EXPECT_EQ(a.decode_at(0xFFFFFFFFFFull, line), 0);
     }
 }
+
+TEST(NextEntry, AppendsTheLinesNextMakes) {
+    const char* fixtures[] = {"fixtures/zip/files.zip", "fixtures/arj/files.arj", "fixtures/pak/files.arc",
+                              "fixtures/lzh/level0.lzh", "fixtures/lzh/level1.lzh"};
+    for (const char* path : fixtures) {
+        ArcBrowser a(path);
+        std::vector<std::string> lines = walk(a);
+        std::string totals;
+        a.bottom_report(totals);
+        a.detect();
+        std::string out;
+        size_t n = 0;
+        for (; a.next_entry(); ++n) {
+            out.clear();
+            a.append_item(out);
+            ASSERT_LT(n, lines.size()) << path;
+            EXPECT_EQ(out, lines[n]) << path;
+        }
+        EXPECT_EQ(n, lines.size()) << path;
+        std::string again;
+        EXPECT_EQ(a.bottom_report(again), totals) << path;
+    }
+}
