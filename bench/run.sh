@@ -107,8 +107,9 @@ hyper() {
 shown() { awk '{ if ($1 == "-") print "failed"; else printf "%s ± %s", $1, $2 }' <<< "$1"; }
 mean() { cut -d' ' -f1 <<< "$1"; }
 
-# "✓" when A <= B ("?" when either is not known), "✗ (N.Nx)" otherwise.
+# "✓" when A <= B ("?" when either is not known, nothing when B is "-"), "✗ (N.Nx)" otherwise.
 verdict() {
+  if [ "$2" = - ]; then return; fi
   if ! [[ $1 =~ ^[0-9.]+$ && $2 =~ ^[0-9.]+$ ]]; then echo "?"; return; fi
   if [ "$(echo "$1 <= $2" | bc)" = 1 ]; then echo "✓"; else echo "✗ ($(echo "scale=2; $1 / $2" | bc)x)"; fi
 }
@@ -136,6 +137,7 @@ declare -A listers=(
   [zoo]=""
 )
 kind_of() { local k=${1##*.}; echo "$k"; }
+size_of() { numfmt --to=si --round=nearest --suffix=B "$(stat -c %s "$1")"; }
 
 # --- Listing ----------------------------------------------------------------
 
@@ -186,7 +188,7 @@ list_real() {
   heading "Real-size archives (100 kB entries), warm and cold (page cache of the archive emptied before each run)"
   : > "$scratch/summary"
   for f in "$dir/real.zip" "$dir/real.lzh" "$dir/real.arj"; do
-    label="$(kind_of "$f"), $(du -h "$f" | cut -f1), $("$bin/vmlist" "$f" | tail -1 | cut -d, -f6)"
+    label="$(kind_of "$f"), $(size_of "$f"), $("$bin/vmlist" "$f" | tail -1 | cut -d, -f6)"
     list_archive "$f" "$label" "|lsar -l"
     if [ "$(kind_of "$f")" = zip ]; then
       target="unzip -Z1" target_ms=${cold_ms[unzip -Z1]}
@@ -210,7 +212,7 @@ list_dense() {
   : > "$scratch/summary"
   for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
     f=$dir/bench.$kind
-    list_archive "$f" "$kind, $(du -h "$f" | cut -f1)"
+    list_archive "$f" "$kind, $(size_of "$f")"
     ratio=$(echo "scale=1; $(mean "$ours") / $(mean "$floor")" | bc)
     local ahead=-
     [ "$best_ms" = - ] || ahead=$(echo "scale=1; $best_ms / $(mean "$ours")" | bc)x
@@ -278,7 +280,7 @@ screen_mode() {
   echo
   screen_header
   for f in "$dir/real.zip" "$dir/real.lzh" "$dir/real.arj"; do
-    screen_row "$f" "$(kind_of "$f"), $(du -h "$f" | cut -f1)" real
+    screen_row "$f" "$(kind_of "$f"), $(size_of "$f")" real
   done
   echo
 }
