@@ -15,8 +15,8 @@
 #   bash bench/run.sh clean             removes the archives kept in build-bench/archives
 #   bash bench/run.sh [COUNT] [screen]  the earlier tables: warm only, archives in a temporary folder
 #
-# The archives are made once and kept in build-bench/archives (about 5 GB with
-# the dense ones of 2,000,000 entries); the real-size ones take a few minutes.
+# The archives are made once and kept in build-bench/archives (about 4 GB with
+# the dense ones of 2,000,000 entries); the real-size ones take a minute or two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -56,7 +56,7 @@ dense_dir() {
 real_dir() {
   local dir=$store/real
   if [ ! -e "$dir/.done" ]; then
-    echo "making the real-size archives in $dir (a few minutes)" >&2
+    echo "making the real-size archives in $dir (a minute or two)" >&2
     rm -rf "$dir"
     mkdir -p "$dir/data"
     (
@@ -143,15 +143,18 @@ size_of() { numfmt --to=si --round=nearest --suffix=B "$(stat -c %s "$1")"; }
 
 # One row per tool, warm and cold, then the summary row of the archive.
 # Leaves the figures in the globals floor ours ours_cold best best_ms best_cold
-# best_cold_ms, and each tool's cold mean in cold_ms.
+# best_cold_ms, and each tool's cold mean in cold_ms.  With warm_only set, no
+# cold runs.
 declare -A cold_ms
+warm_only=""
+cold_hyper() { if [ -n "$warm_only" ]; then echo "- -"; else hyper "$1" "$2"; fi; }
 list_archive() {
   local f=$1 label=$2 extra=${3:-}
   local kind tools t warm cold
   kind=$(kind_of "$f")
   floor=$(hyper "cat $f")
   ours=$(hyper "$bin/vmlist $f")
-  ours_cold=$(hyper "$bin/vmlist $f" "$f")
+  ours_cold=$(cold_hyper "$bin/vmlist $f" "$f")
   echo "| $label | vmlist | $(shown "$ours") | $(shown "$ours_cold") |" >> "$scratch/detail"
   echo "| $label | cat (floor) | $(shown "$floor") | |" >> "$scratch/detail"
   best="" best_ms=- best_cold="" best_cold_ms=-
@@ -159,7 +162,7 @@ list_archive() {
   for t in "${tools[@]}"; do
     [ -n "$t" ] || continue
     warm=$(hyper "$t $f")
-    cold=$(hyper "$t $f" "$f")
+    cold=$(cold_hyper "$t $f" "$f")
     echo "  $label: $t warm $warm cold $cold" >&2
     echo "| $label | $t | $(shown "$warm") | $(shown "$cold") |" >> "$scratch/detail"
     cold_ms[$t]=$(mean "$cold")
@@ -329,6 +332,7 @@ memory_mode() {
 # The earlier tables, warm only, on archives in a temporary folder.
 earlier_tables() {
   local count=$1 only_screen=$2 dir=$scratch/dense kind f
+  warm_only=yes
   mkdir -p "$dir"
   "$bin/bench/make_archives" "$dir" "$count"
   cd "$dir"
@@ -368,7 +372,7 @@ case $mode in
     exit 0 ;;
   list|cold|screen|end|memory|all) build ;;
   ''|[0-9]*) build; earlier_tables "${1:-200000}" "${2:-}"; exit 0 ;;
-  *) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  *) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 2 ;;
 esac
 shift
 case $mode in
