@@ -355,12 +355,14 @@ earlier_tables() {
   echo "|---|---|---|---|---|---|---|"
   for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
     f=bench.$kind
-    # With no keyboard vm quits right after the first screen is drawn.
+    # With no keyboard vm quits right after the first screen is drawn.  Its
+    # output is no terminal, so ncurses takes the size from LINES and COLUMNS
+    # (without them, from terminfo: 24 rows for xterm).
     local screen keys
-    screen=$(mean "$(hyper "$bin/vm $f")")
+    screen=$(mean "$(LINES=25 COLUMNS=80 hyper "$bin/vm $f")")
     ours=$(mean "$(hyper "$bin/vmlist $f")")
     keys=$("$bin/bench/keys_bench" "$bin/vm" "$f")
-    echo "| $kind | $screen ms | $ours ms | $(echo "scale=2; $screen / $ours" | bc) | $(peak_kib "$bin/vm" "$f") KiB | $(sed -E 's/.*End ([0-9.]+) ms.*/\1/' <<< "$keys") ms | $(sed -E 's/.*Home ([0-9.]+) ms.*/\1/' <<< "$keys") ms |"
+    echo "| $kind | $screen ms | $ours ms | $(echo "scale=2; $screen / $ours" | bc) | $(LINES=25 COLUMNS=80 peak_kib "$bin/vm" "$f") KiB | $(sed -E 's/.*End ([0-9.]+) ms.*/\1/' <<< "$keys") ms | $(sed -E 's/.*Home ([0-9.]+) ms.*/\1/' <<< "$keys") ms |"
   done
 }
 
