@@ -26,7 +26,7 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int give_up_ms = 120000;
+constexpr int give_up_ms = 30000;
 
 struct Session {
     int master = -1;
