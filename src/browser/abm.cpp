@@ -107,6 +107,9 @@ void ABM::read_slice() {
 }
 
 void ABM::read_while_idle() {
+    if (list_complete) return;
+    // What is read so far is on the terminal before the next slice is read.
+    console.show();
     while (!list_complete && !console.key_waiting()) read_slice();
 }
 
