@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/kinds.h"
 #include "archiver/arc_manager.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
@@ -111,7 +112,9 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
         return false;
     }
     FolderOnLoan folder{made};
-    std::string copy = folder.path + "/" + base_name(archive);
+    // The copy is named for its kind: zip and arj add their extension to
+    // an archive name that has none, and would then miss the copy.
+    std::string copy = folder.path + "/archive." + kind_name(kind);
     if (!copy_bytes(archive, copy)) {
         trouble = because("no copy of the archive can be made beside it");
         return false;

@@ -219,6 +219,25 @@ TEST_F(RealCommands, DeleteRemovesTheOneEntryOrChangesNothing) {
     }
 }
 
+TEST_F(RealCommands, DeleteWorksOnAnArchiveWhoseNameHasNoExtension) {
+    // zip and arj add ".zip" or ".arj" to a name without an extension.
+    for (const char* ext : {"zip", "arj", "lzh"}) {
+        SCOPED_TRACE(ext);
+        TempDir made, dir;
+        Archiver two{ext, {"a.txt", "c.txt"}, {}};
+        std::string archive = dir.file("backup");
+        copy_file(make_archive(two, made), archive);
+        std::vector<std::string> expected = listing(archive);
+        expected.erase(expected.begin());
+        ArcManager m(archive.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(m.delete_entry("a.txt", 0), 1) << m.trouble;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(listing(archive), expected);
+        EXPECT_EQ(dir.list(), std::vector<std::string>{"backup"});
+    }
+}
+
 TEST_F(RealCommands, DeletingTheOnlyEntryOfAnArjRemovesTheEmptiedArchive) {
     TempDir dir;
     Archiver one{"arj", {"only.txt"}, {}};
