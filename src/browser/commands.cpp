@@ -97,7 +97,9 @@ void ABM::view() {
     std::string dir = view_directory();
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
-    if (!stays_inside(name)) {
+    if (base_name(name).empty()) {
+        message = "View " + quoted(name) + ": the entry has no file name to show; nothing was run";
+    } else if (!stays_inside(name)) {
         message = "View " + quoted(name) + ": the name leads out of the view directory; nothing was run";
     } else if (dir.empty()) {
         message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
