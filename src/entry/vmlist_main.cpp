@@ -9,12 +9,41 @@
 #include "text/out_of_memory.h"
 
 namespace {
-// A stored name must not send escape sequences to the user's terminal.
-void mask_control_bytes(std::string& text, size_t from = 0) {
-    for (size_t i = from; i < text.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 32 || b == 127) text[i] = '?';
+// Length of the valid UTF-8 sequence at text[i], or 0.
+size_t utf8_length(const std::string& text, size_t i) {
+    auto at = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    unsigned b = at(i), low = 0x80, high = 0xBF;
+    size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;  // no surrogates
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+    for (size_t k = 1; k < n; ++k) {
+        unsigned c = at(i + k);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
     }
+    return n;
+}
+
+// A stored name must not send escape sequences to the user's terminal: the
+// C0 controls and DEL, and the C1 controls (0x9B is a CSI), whether as a
+// byte of their own or written in UTF-8, all show as "?".
+void mask_control_bytes(std::string& text, size_t from = 0) {
+    std::string masked;
+    for (size_t i = from; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        size_t n = b >= 0x80 ? utf8_length(text, i) : 1;
+        bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (b < 32 || b == 127 || (n == 0 && b < 0xA0) || c1) {
+            masked += '?';
+            i += c1 ? 2 : 1;
+        } else {
+            n = n == 0 ? 1 : n;
+            masked.append(text, i, n);
+            i += n;
+        }
+    }
+    text.replace(from, std::string::npos, masked);
 }
 }  // namespace
 
