@@ -111,6 +111,15 @@ TEST(BrowserCommands, ViewOfAFolderEntrySaysItHasNoFileToShow) {
     EXPECT_EQ(contents(b.viewed), "");
 }
 
+TEST(BrowserCommands, AViewerThatFailsLeavesAMessage) {
+    Browser b({"a.txt"});
+    b.dir.write("viewer", "#!/bin/sh\nexit 3\n", true);
+    b.frontend.type(13);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "View `a.txt`: the viewer ended with status 3");
+}
+
 TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
     Browser b({"a.txt", "-n.txt"});
     b.frontend.press(Down);
