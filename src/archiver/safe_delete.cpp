@@ -106,6 +106,12 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
         trouble = because("the archive cannot be found");
         return false;
     }
+    // An archive the user may not write is left as it is, as the archivers
+    // themselves leave it: the copy must not get round its protection.
+    if (access(archive.c_str(), W_OK) != 0) {
+        trouble = because("the archive cannot be written");
+        return false;
+    }
     std::string made = make_private_folder(folder_of(archive));
     if (made.empty()) {
         trouble = because("no private folder can be made beside the archive");
