@@ -133,6 +133,7 @@ TEST(DeleteFaults, NoCopyBesideTheArchiveChangesNothing) {
     // runs as nobody there; others lose the right to write.
     chmod(s.dir.path.c_str(), 0555);
     chmod(s.archive.c_str(), 0644);
+    if (geteuid() == 0) EXPECT_EQ(chown(s.archive.c_str(), 65534, 65534), 0);  // nobody may write the archive
     std::string said = in_child(
         [] {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::printf("\n=could not become nobody");
