@@ -93,10 +93,11 @@ TEST(Vmlist, ControlBytesReachATerminalAsQuestionMarks) {
 }
 
 TEST(Vmlist, C1ControlsReachATerminalAsQuestionMarksAndCharactersStay) {
-    // 0x9B is a CSI to a terminal, alone or written in UTF-8 (C2 9B).
+    // 0x9B is a CSI to a terminal, alone or written in UTF-8 (C2 9B): each
+    // byte shows as "?".
     const char* cases[][2] = {
         {"csi\x9b" "31m.txt", "csi?31m.txt"},
-        {"utf8 csi\xc2\x9b" "31m \xc2\x85.txt", "utf8 csi?31m ?.txt"},
+        {"utf8 csi\xc2\x9b" "31m \xc2\x85.txt", "utf8 csi??31m ??.txt"},
         {"na\xc3\xafve \xe6\x97\xa5\xf0\x9f\x98\x80.txt", "na\xc3\xafve \xe6\x97\xa5\xf0\x9f\x98\x80.txt"},
         {"latin1 caf\xe9 \x82.txt", "latin1 caf\xe9 ?.txt"},
         {"cut \xe6\x97.txt", "cut \xe6?.txt"},
