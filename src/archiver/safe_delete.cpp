@@ -134,6 +134,9 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
     else
         trouble = because("the private folder cannot be entered");
     restore_drive_dir(saved);
+    // The archiver's words name the copy; the user knows the archive.
+    for (size_t at = trouble.find(copy); at != std::string::npos; at = trouble.find(copy, at + archive.size()))
+        trouble.replace(at, copy.size(), archive);
     if (!trouble.empty()) return false;
 
     if (access(copy.c_str(), F_OK) != 0) {
