@@ -38,6 +38,19 @@ inline char* put_number(char* p, uint32_t value, int width) {
     return p;
 }
 
+// A size in a screen column of `width` cells, `digits` of which may hold
+// digits (one fewer where a column on the left needs a blank between): a
+// larger size is shown in KiB with a "K", rounded up, so that two sizes
+// never run together into one figure.
+char* put_size(char* p, uint32_t value, int width, int digits) {
+    uint32_t limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    if (value < limit) return put_number(p, value, width);
+    p = put_number(p, static_cast<uint32_t>((uint64_t{value} + 1023) / 1024), width - 1);
+    *p++ = 'K';
+    return p;
+}
+
 char* put_two_digits(char* p, uint32_t value) {
     if (value >= 100) return put_number(p, value, 0);
     std::memcpy(p, digit_pairs + 2 * value, 2);
@@ -150,8 +163,8 @@ void append_comma_totals(std::string& out, uint32_t total_original, uint32_t tot
 void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
                          uint32_t month, uint32_t year, uint32_t hour, uint32_t minute) {
     char buf[longest_fixed_part];
-    char* p = put_number(buf, original, 9);
-    p = put_number(p, packed, 9);
+    char* p = put_size(buf, original, 9, 9);
+    p = put_size(p, packed, 9, 8);
     *p++ = ' ';
     p = put_number(p, ratio, 3);
     p = put_text(p, "%  ");
@@ -163,8 +176,8 @@ void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, u
 void append_screen_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
                           uint32_t count, const char* word) {
     char buf[longest_fixed_part];
-    char* p = put_number(buf, total_original, 9);
-    p = put_number(p, total_packed, 9);
+    char* p = put_size(buf, total_original, 9, 9);
+    p = put_size(p, total_packed, 9, 8);
     *p++ = ' ';
     p = put_number(p, average, 3);
     p = put_text(p, "%                  ");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/kinds.h"
 #include "archiver/arc_manager.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
@@ -105,13 +106,21 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
         trouble = because("the archive cannot be found");
         return false;
     }
+    // An archive the user may not write is left as it is, as the archivers
+    // themselves leave it: the copy must not get round its protection.
+    if (access(archive.c_str(), W_OK) != 0) {
+        trouble = because("the archive cannot be written");
+        return false;
+    }
     std::string made = make_private_folder(folder_of(archive));
     if (made.empty()) {
         trouble = because("no private folder can be made beside the archive");
         return false;
     }
     FolderOnLoan folder{made};
-    std::string copy = folder.path + "/" + base_name(archive);
+    // The copy is named for its kind: zip and arj add their extension to
+    // an archive name that has none, and would then miss the copy.
+    std::string copy = folder.path + "/archive." + kind_name(kind);
     if (!copy_bytes(archive, copy)) {
         trouble = because("no copy of the archive can be made beside it");
         return false;
@@ -125,6 +134,9 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
     else
         trouble = because("the private folder cannot be entered");
     restore_drive_dir(saved);
+    // The archiver's words name the copy; the user knows the archive.
+    for (size_t at = trouble.find(copy); at != std::string::npos; at = trouble.find(copy, at + archive.size()))
+        trouble.replace(at, copy.size(), archive);
     if (!trouble.empty()) return false;
 
     if (access(copy.c_str(), F_OK) != 0) {

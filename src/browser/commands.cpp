@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
@@ -97,7 +98,9 @@ void ABM::view() {
     std::string dir = view_directory();
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
-    if (!stays_inside(name)) {
+    if (base_name(name).empty()) {
+        message = "View " + quoted(name) + ": the entry has no file name to show; nothing was run";
+    } else if (!stays_inside(name)) {
         message = "View " + quoted(name) + ": the name leads out of the view directory; nothing was run";
     } else if (dir.empty()) {
         message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
@@ -112,7 +115,10 @@ void ABM::view() {
             // else the archiver wrote.
             std::string path = find_extracted(folder, name);
             if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name)) + " was extracted";
-            if (!path.empty()) run_viewer(path);
+            int shown = path.empty() ? 0 : run_viewer(path);
+            if (shown != 0 && trouble.empty())
+                trouble = shown < 0 ? std::string("no viewer can be run")
+                                    : "the viewer ended with status " + std::to_string(shown);
             if (!trouble.empty()) message = "View " + quoted(name) + ": " + trouble;
             remove_tree(folder);
         }

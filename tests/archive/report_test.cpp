@@ -4,6 +4,7 @@
 
 #include "archive/arc_browser.h"
 #include "archive/ratio.h"
+#include "archive/report_format.h"
 
 TEST(Ratio, ExtendedPrecisionFigures) {
     struct Case {
@@ -130,4 +131,24 @@ TEST(Reports, CommaSeparatedTotals) {
     r.total_original = 123456;
     r.total_packed = 65432;
     EXPECT_EQ(r.bottom_report(line), "123456,65432, 52%, , ,2 files");
+}
+
+TEST(Reports, ScreenSizesTooLongForTheirColumnShowInKibAndNeverRunTogether) {
+    struct Case {
+        uint32_t original, packed;
+        const char* shown;
+    } cases[] = {
+        {1, 1, "        1        1"},
+        {999999999, 99999999, "999999999 99999999"},
+        {1000000000, 100000000, "  976563K   97657K"},
+        {4294967295u, 4294967295u, " 4194304K 4194304K"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        append_screen_entry(line, c.original, c.packed, 10, 5, 6, 13, 14, 7);
+        EXPECT_EQ(line, std::string(c.shown) + "  10%  05-06-93 14:07  ");
+        line.clear();
+        append_screen_totals(line, c.original, c.packed, 10, 2, "files");
+        EXPECT_EQ(line, std::string(c.shown) + "  10%                  2 files");
+    }
 }

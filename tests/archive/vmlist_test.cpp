@@ -58,17 +58,12 @@ TEST(Vmlist, ExitStatusesAndMessages) {
     EXPECT_EQ(plain.err, "vmlist: " + path + ": not a recognised archive\n");
 }
 
-TEST(Vmlist, ControlBytesReachATerminalAsQuestionMarks) {
-    Bytes zip;
-    zip.add(zip_local({"evil\x1b]0;title\x07\x7f.txt", 1, 1, 0, 0})).add(zip_central_start());
-    std::string path = write_temp_file(zip, "evil.zip");
-
-    ProcessResult piped = run_process({vmlist(), path});
-    EXPECT_NE(piped.out.find("evil\x1b]0;title\x07\x7f.txt"), std::string::npos);
-
+namespace {
+// What vmlist writes to a terminal.
+std::string listed_on_a_terminal(const std::string& path) {
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
+    EXPECT_GE(pid, 0);
     if (pid == 0) {
         execl(vmlist().c_str(), "vmlist", path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -80,6 +75,38 @@ TEST(Vmlist, ControlBytesReachATerminalAsQuestionMarks) {
     close(master);
     int status = 0;
     waitpid(pid, &status, 0);
+    return seen;
+}
+}  // namespace
+
+TEST(Vmlist, ControlBytesReachATerminalAsQuestionMarks) {
+    Bytes zip;
+    zip.add(zip_local({"evil\x1b]0;title\x07\x7f.txt", 1, 1, 0, 0})).add(zip_central_start());
+    std::string path = write_temp_file(zip, "evil.zip");
+
+    ProcessResult piped = run_process({vmlist(), path});
+    EXPECT_NE(piped.out.find("evil\x1b]0;title\x07\x7f.txt"), std::string::npos);
+
+    std::string seen = listed_on_a_terminal(path);
     EXPECT_NE(seen.find("evil?]0;title??.txt"), std::string::npos) << seen;
     EXPECT_EQ(seen.find('\x1b'), std::string::npos);
+}
+
+TEST(Vmlist, C1ControlsReachATerminalAsQuestionMarksAndCharactersStay) {
+    // 0x9B is a CSI to a terminal, alone or written in UTF-8 (C2 9B): each
+    // byte shows as "?".
+    const char* cases[][2] = {
+        {"csi\x9b" "31m.txt", "csi?31m.txt"},
+        {"utf8 csi\xc2\x9b" "31m \xc2\x85.txt", "utf8 csi??31m ??.txt"},
+        {"na\xc3\xafve \xe6\x97\xa5\xf0\x9f\x98\x80.txt", "na\xc3\xafve \xe6\x97\xa5\xf0\x9f\x98\x80.txt"},
+        {"latin1 caf\xe9 \x82.txt", "latin1 caf\xe9 ?.txt"},
+        {"cut \xe6\x97.txt", "cut \xe6?.txt"},
+    };
+    Bytes zip;
+    for (const auto& c : cases) zip.add(zip_local({c[0], 1, 1, 0, 0}));
+    std::string path = write_temp_file(zip.add(zip_central_start()), "c1.zip");
+    std::string seen = listed_on_a_terminal(path);
+    for (const auto& c : cases) EXPECT_NE(seen.find(c[1]), std::string::npos) << c[1] << "\n" << seen;
+    EXPECT_EQ(seen.find('\x9b'), std::string::npos);
+    EXPECT_EQ(seen.find("\xc2\x9b"), std::string::npos);
 }

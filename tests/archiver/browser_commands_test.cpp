@@ -98,6 +98,28 @@ TEST(BrowserCommands, AMessageSaysWhatACommandCouldNotDo) {
     }
 }
 
+TEST(BrowserCommands, ViewOfAFolderEntrySaysItHasNoFileToShow) {
+    Browser b({});
+    TempDir staging;
+    mkdir(staging.file("sub").c_str(), 0755);
+    staging.write("sub/a.txt", "a\n");
+    run_process({"/usr/bin/zip", "-q", b.archive, "sub", "sub/a.txt"}, staging.path);
+    b.frontend.type(13);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "View `sub/`: the entry has no file name to show; nothing was run");
+    EXPECT_EQ(contents(b.viewed), "");
+}
+
+TEST(BrowserCommands, AViewerThatFailsLeavesAMessage) {
+    Browser b({"a.txt"});
+    b.dir.write("viewer", "#!/bin/sh\nexit 3\n", true);
+    b.frontend.type(13);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "View `a.txt`: the viewer ended with status 3");
+}
+
 TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
     Browser b({"a.txt", "-n.txt"});
     b.frontend.press(Down);

@@ -92,6 +92,8 @@ TEST(DeleteFaults, TheArchiveStaysAsItWasAndTheTroubleIsSaid) {
         {"deletes nothing", "true\n", "the archiver removed nothing"},
         {"removes the archive", "rm \"$1\"\n", "the archiver would have removed the whole archive"},
         {"writes a text", "echo text > \"$1\"\n", "the archiver left an archive that vm cannot read"},
+        // The archiver names the copy it worked on; the user knows the archive.
+        {"names the copy", "echo \"cannot open ($1)\"; exit 3\n", "tool ended with status 3 (cannot open (ARCHIVE))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +103,9 @@ TEST(DeleteFaults, TheArchiveStaysAsItWasAndTheTroubleIsSaid) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(m.delete_entry("a.txt", 0), 0);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(m.trouble, c.said + "; nothing was changed");
+        std::string said = c.said;
+        if (size_t at = said.find("ARCHIVE"); at != std::string::npos) said.replace(at, 7, s.archive);
+        EXPECT_EQ(m.trouble, said + "; nothing was changed");
         EXPECT_EQ(read_whole_file(s.archive), before);
         EXPECT_EQ(s.dir.list(), std::vector<std::string>{"test.zip"});
         EXPECT_TRUE(m.valid());
@@ -133,6 +137,9 @@ TEST(DeleteFaults, NoCopyBesideTheArchiveChangesNothing) {
     // runs as nobody there; others lose the right to write.
     chmod(s.dir.path.c_str(), 0555);
     chmod(s.archive.c_str(), 0644);
+    if (geteuid() == 0) {
+        EXPECT_EQ(chown(s.archive.c_str(), 65534, 65534), 0);  // nobody may write the archive
+    }
     std::string said = in_child(
         [] {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::printf("\n=could not become nobody");

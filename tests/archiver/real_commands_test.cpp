@@ -4,6 +4,7 @@
 // changes nothing and says why.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,6 +218,54 @@ TEST_F(RealCommands, DeleteRemovesTheOneEntryOrChangesNothing) {
             EXPECT_EQ(n, static_cast<int>(before.size()) - deleted);
         }
     }
+}
+
+TEST_F(RealCommands, DeleteWorksOnAnArchiveWhoseNameHasNoExtension) {
+    // zip and arj add ".zip" or ".arj" to a name without an extension.
+    for (const char* ext : {"zip", "arj", "lzh"}) {
+        SCOPED_TRACE(ext);
+        TempDir made, dir;
+        Archiver two{ext, {"a.txt", "c.txt"}, {}};
+        std::string archive = dir.file("backup");
+        copy_file(make_archive(two, made), archive);
+        std::vector<std::string> expected = listing(archive);
+        expected.erase(expected.begin());
+        ArcManager m(archive.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(m.delete_entry("a.txt", 0), 1) << m.trouble;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(listing(archive), expected);
+        EXPECT_EQ(dir.list(), std::vector<std::string>{"backup"});
+    }
+}
+
+TEST_F(RealCommands, DeleteLeavesAnArchiveTheUserMayNotWrite) {
+    TempDir made, dir;
+    Archiver two{"zip", {"a.txt", "c.txt"}, {}};
+    std::string archive = dir.file("test.zip");
+    copy_file(make_archive(two, made), archive);
+    chmod(archive.c_str(), 0444);
+    std::string before = read_whole_file(archive);
+    // Root may write any file: the delete runs as a plain user then.
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(archive.c_str(), 65534, 65534), 0);
+    }
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        ArcManager m(archive.c_str());
+        int deleted = m.delete_entry("a.txt", 0);
+        bool said = m.trouble == "the archive cannot be written (Permission denied); nothing was changed";
+        _exit(deleted == 0 && said ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_whole_file(archive), before);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"test.zip"});
 }
 
 TEST_F(RealCommands, DeletingTheOnlyEntryOfAnArjRemovesTheEmptiedArchive) {

@@ -615,6 +615,15 @@ TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
     EXPECT_EQ(b.abm->current, 25);
 }
 
+TEST(BrowserHelp, EveryKeyLineIsWholeAtEightyColumns) {
+    Browser b(zip_of_names({"a"}), ScreenSize{80, 25});
+    b.frontend.type('x');
+    b.abm->show_help();
+    std::string help = b.frontend.screen_text();
+    EXPECT_NE(help.find("Go to the next entry whose name begins with it"), std::string::npos);
+    EXPECT_EQ(help.find("\xE2\x80\xA6"), std::string::npos) << help;  // no line cut with a "..." mark
+}
+
 TEST(BrowserHelp, F1InTheRunLoopOnAnEmptyList) {
     Browser b(0);
     b.frontend.press(F1);

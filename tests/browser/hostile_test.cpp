@@ -125,7 +125,7 @@ std::vector<std::vector<std::string>> with_copies_as_archive(const Sandbox& box)
         if (r[0] != box.root.file("tools/delete")) continue;
         std::string beside = box.root.file("archive/.vm-");
         EXPECT_EQ(r[1].rfind(beside, 0), 0u) << r[1];
-        EXPECT_EQ(r[1].substr(r[1].size() - 9), "/test.zip") << r[1];
+        EXPECT_EQ(r[1].substr(r[1].size() - 12), "/archive.zip") << r[1];
         r[1] = box.archive;
     }
     return records;
