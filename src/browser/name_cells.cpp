@@ -120,14 +120,20 @@ std::vector<Cell> name_cells(std::string_view bytes, uint8_t attr) {
     return cells;
 }
 
+namespace {
+// The cells padded to the width, when they fit in it.
+bool fits(const std::vector<Cell>& cells, size_t width, uint8_t attr, std::vector<Cell>& out) {
+    if (cells.size() > width) return false;
+    out = cells;
+    out.resize(width, Cell{' ', attr});
+    return true;
+}
+}  // namespace
+
 std::vector<Cell> fit_cut_front(const std::vector<Cell>& cells, int width, uint8_t attr) {
     if (width <= 0) return {};
     auto w = static_cast<size_t>(width);
-    if (cells.size() <= w) {
-        std::vector<Cell> out = cells;
-        out.resize(w, Cell{' ', attr});
-        return out;
-    }
+    if (std::vector<Cell> out; fits(cells, w, attr, out)) return out;
     std::vector<Cell> out{Cell{cut_mark, attr}};
     std::vector<Cell> tail = piece(cells, cells.size() - (w - 1), w - 1);
     out.insert(out.end(), tail.begin(), tail.end());
@@ -137,11 +143,7 @@ std::vector<Cell> fit_cut_front(const std::vector<Cell>& cells, int width, uint8
 std::vector<Cell> fit_cut_middle(const std::vector<Cell>& cells, int width, uint8_t attr) {
     if (width <= 0) return {};
     auto w = static_cast<size_t>(width);
-    if (cells.size() <= w) {
-        std::vector<Cell> out = cells;
-        out.resize(w, Cell{' ', attr});
-        return out;
-    }
+    if (std::vector<Cell> out; fits(cells, w, attr, out)) return out;
     size_t head = (w - 1) / 2, tail = w - 1 - head;
     std::vector<Cell> out = piece(cells, 0, head);
     out.push_back(Cell{cut_mark, attr});

@@ -10,6 +10,7 @@
 
 #include "archive/arc_browser.h"
 #include "support/builders.h"
+#include "support/listing.h"
 
 namespace {
 const uint32_t d93 = dos_date(1993, 6, 5), t1407 = dos_time(14, 7);
@@ -243,13 +244,8 @@ TEST(ZipCentral, DecodeAtReadsOneCentralRecord) {
     Bytes zip = zip_archive({{"a", 11, 4}, {"b", 22, 6}, {"c", 33, 8}}, {2, 0, 1}, true);
     ArcBrowser a("memory", zip.data(), zip.size());
     ASSERT_TRUE(a.from_central_directory());
-    std::vector<std::string> lines;
-    std::vector<uint64_t> positions;
+    auto [lines, positions] = walk_with_positions(a);
     std::string line;
-    while (a.next(line)) {
-        lines.push_back(line);
-        positions.push_back(a.entry_position);
-    }
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(positions[0], central_record_of(zip, "c"));
     for (size_t i : {1, 0, 2, 1}) {

@@ -7,6 +7,7 @@
 
 #include "archive/arc_browser.h"
 #include "support/builders.h"
+#include "support/listing.h"
 
 namespace {
 const uint32_t d93 = dos_date(1993, 6, 5), t1407 = dos_time(14, 7);
@@ -350,13 +351,8 @@ TEST(DecodeAt, GivesEachEntryAgainInAnyOrderAndLeavesTheWalkAlone) {
                               "fixtures/pak/files.arc", "fixtures/lzh/level0.lzh", "fixtures/lzh/level1.lzh"};
     for (const char* path : fixtures) {
         ArcBrowser a(path);
-        std::vector<std::string> lines;
-        std::vector<uint64_t> positions;
+        auto [lines, positions] = walk_with_positions(a);
         std::string line;
-        while (a.next(line)) {
-            lines.push_back(line);
-            positions.push_back(a.entry_position);
-        }
         ASSERT_FALSE(lines.empty()) << path;
         uint32_t total = a.total_original;
         int32_t count = a.count;

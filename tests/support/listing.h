@@ -1,0 +1,16 @@
+// An archive walked to its end through the reader, for tests that decode
+// entries again or compare two listings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ArcBrowser;
+
+struct Listing {
+    std::vector<std::string> lines;
+    std::vector<uint64_t> positions;  // of each line's entry
+};
+
+Listing walk_with_positions(ArcBrowser& archive);
