@@ -1,13 +1,15 @@
 // Command lines from any template, archive path and entry name (split at the
 // first two zero bytes).  Property: sh reads the line made with the real
 // values exactly as the line made with two inert markers, but for the
-// markers' text, which is the values' text; so no byte of a value ends the
-// command, starts another, expands, substitutes or redirects.
+// markers' text, which is the values' text (the name as stored for "%f", as
+// an exact pattern for "%p"); so no byte of a value ends the command, starts
+// another, expands, substitutes or redirects.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "archiver/arc_manager.h"
+#include "archiver/name_pattern.h"
 #include "fuzz_target.h"
 #include "sh_words.h"
 
@@ -54,6 +56,9 @@ FUZZ_TARGET(fuzz_command) {
         FUZZ_CHECK(line == template_text);
         return 0;
     }
+    // "%p" stands for the name written as an exact pattern, where no "%f" is.
+    bool as_stored = template_text.find("%f") != std::string::npos || template_text.find("%F") != std::string::npos;
+    std::string value = as_stored ? name : exact_pattern(name);
     std::vector<ShToken> real = sh_tokens(line);
     std::vector<ShToken> expected = sh_tokens(marked);
     for (ShToken& t : expected) {
@@ -62,7 +67,7 @@ FUZZ_TARGET(fuzz_command) {
             FUZZ_CHECK(t.text.find('\x01') == std::string::npos);
         }
         for (ShPart& p : t.parts) {
-            if (p.literal) p.text = with_values(p.text, path, name);
+            if (p.literal) p.text = with_values(p.text, path, value);
             else FUZZ_CHECK(p.text.find('\x01') == std::string::npos);
         }
     }
