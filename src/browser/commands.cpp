@@ -13,15 +13,6 @@
 #include "setup/run_viewer.h"
 
 namespace {
-// "~/" at the start of the view directory stands for the home directory, so
-// that one installed configuration gives each user a folder of their own.
-std::string view_directory() {
-    const std::string& dir = program_config.view_directory;
-    const char* home = std::getenv("HOME");
-    if (dir.rfind("~/", 0) == 0 && home && *home) return home + dir.substr(1);
-    return dir;
-}
-
 // Creates the folder, and any missing above it, readable by the user only.
 void make_private_directory(const std::string& dir) {
     for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
@@ -95,7 +86,7 @@ void ABM::view() {
     restore_screen();
     message.clear();
     std::string name = entry_name(current);
-    std::string dir = view_directory();
+    std::string dir = program_config.expanded_view_directory();
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
     if (base_name(name).empty()) {

@@ -52,7 +52,7 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     lines.push_back({"Archive", full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});
     lines.push_back({"Definition file", program_config.definition_file, attr_text});
-    lines.push_back({"View directory", program_config.view_directory, attr_text});
+    lines.push_back({"View directory", program_config.expanded_view_directory(), attr_text});
     bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2);
     std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
                         ", Delete " + (remove ? "yes" : "no");

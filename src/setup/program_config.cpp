@@ -47,3 +47,9 @@ std::string program_path(const char* argv0) {
     if (n > 0 && static_cast<size_t>(n) < buf.size()) return buf.substr(0, static_cast<size_t>(n));
     return argv0 ? argv0 : "";
 }
+
+std::string ProgramConfig::expanded_view_directory() const {
+    const char* home = std::getenv("HOME");
+    if (view_directory.rfind("~/", 0) == 0 && home && *home) return home + view_directory.substr(1);
+    return view_directory;
+}

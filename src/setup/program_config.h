@@ -15,6 +15,10 @@ struct ProgramConfig {
     // The configuration file's name: a final ".xxx" becomes ".cfg", else
     // ".cfg" is appended.
     static std::string file_name(const std::string& program_path);
+    // The view directory with a leading "~/" standing for the home
+    // directory, so that one installed configuration gives each user a
+    // folder of their own.
+    std::string expanded_view_directory() const;
 };
 
 // The process-wide configuration, filled once by load.

@@ -64,6 +64,28 @@ struct PathSetting {
 };
 }  // namespace
 
+// The help screen and View both see the view directory as expanded here.
+TEST(ProgramConfig, AViewDirectoryUnderTildeIsInTheHomeDirectory) {
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    struct Case {
+        const char* configured;
+        const char* home;
+        std::string expected;
+    } cases[] = {
+        {"~/.cache/vm/view", "/home/u", "/home/u/.cache/vm/view"},
+        {"~other/view", "/home/u", "~other/view"},
+        {"/var/view", "/home/u", "/var/view"},
+        {"~/view", "", "~/view"},
+    };
+    for (const Case& c : cases) {
+        ProgramConfig config;
+        config.view_directory = c.configured;
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(config.expanded_view_directory(), c.expected) << c.configured;
+    }
+    setenv("HOME", home.c_str(), 1);
+}
+
 TEST(FindOnPath, CurrentDirectoryFirstThenPathInOrder) {
     TempDir cwd, first, second, third;
     cwd.write("both.zip", "x");
