@@ -194,10 +194,32 @@ void ABM::draw_title() {
     console.put_cells(0, 0, title.data(), columns);
 }
 
+namespace {
+// A message too long for its row loses the middle of the name it quotes first
+// (from the first "`" to the "`: " after it), so that the reason after the
+// name stays whole; what is still too long loses its own middle.
+std::vector<Cell> message_cells(const std::string& message, int width, uint8_t attr) {
+    std::vector<Cell> whole = name_cells(" " + message, attr);
+    size_t open = message.find('`');
+    size_t close = open == std::string::npos ? open : message.find("`: ", open + 1);
+    if (static_cast<int>(whole.size()) <= width || close == std::string::npos) return fit_cut_middle(whole, width, attr);
+    std::string_view text = message;
+    std::vector<Cell> head = name_cells(" " + message.substr(0, open + 1), attr);
+    std::vector<Cell> name = name_cells(text.substr(open + 1, close - open - 1), attr);
+    std::vector<Cell> tail = name_cells(text.substr(close), attr);
+    int room = width - static_cast<int>(head.size() + tail.size());
+    if (room < 2 || static_cast<int>(name.size()) <= room) return fit_cut_middle(whole, width, attr);
+    std::vector<Cell> cut = fit_cut_middle(name, room, attr);
+    head.insert(head.end(), cut.begin(), cut.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return fit_cut_middle(head, width, attr);
+}
+}  // namespace
+
 void ABM::draw_key_bar() {
     int columns = console.columns(), last = console.rows() - 1;
     if (!message.empty() && !message_seen) {
-        std::vector<Cell> text = fit_cut_middle(name_cells(" " + message, attr_message), columns, attr_message);
+        std::vector<Cell> text = message_cells(message, columns, attr_message);
         console.put_cells(last, 0, text.data(), columns);
         return;
     }

@@ -592,6 +592,21 @@ TEST(BrowserScreen, AMessageStandsOverTheKeyBarUntilTheNextKey) {
     EXPECT_EQ(b.screen(), before);
 }
 
+TEST(BrowserScreen, ALongNameInAMessageLosesItsMiddleAndTheReasonStaysWhole) {
+    Browser b(3);
+    std::string reason = "`: the archiver would have removed 3 entries; nothing was changed";
+    b.abm->message = "Delete `" + std::string(60, 'a') + std::string(40, 'z') + reason;
+    b.abm->draw_screen();
+    std::string row = b.row(24);
+    EXPECT_EQ(row.substr(0, 10), " Delete `a");
+    EXPECT_EQ(row.substr(row.size() - reason.size()), reason);
+    EXPECT_NE(row.find("a\xE2\x80\xA6z"), std::string::npos) << row;  // the name cut in its middle
+    // Without a quoted name the message itself loses its middle.
+    b.abm->message = std::string(50, 'x') + std::string(50, 'y');
+    b.abm->draw_screen();
+    EXPECT_EQ(b.row(24), " " + std::string(38, 'x') + "\xE2\x80\xA6" + std::string(40, 'y'));
+}
+
 TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) names.push_back("file" + std::to_string(i));
