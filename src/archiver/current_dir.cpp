@@ -1,4 +1,5 @@
 #include "archiver/current_dir.h"
+#include "archiver/file_calls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,10 +11,7 @@ SavedLocation::~SavedLocation() {
 }
 
 void save_drive_dir(SavedLocation& saved) {
-    if (char* cwd = getcwd(nullptr, 0)) {
-        saved.path = cwd;
-        std::free(cwd);
-    }
+    saved.path = current_directory();
     saved.fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 

@@ -35,8 +35,6 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-namespace {
-// Relative and without a ".." component, so that it cannot lead out.
 bool stays_below(const std::string& path) {
     if (path.empty() || path[0] == '/') return false;
     size_t start = 0;
@@ -49,6 +47,7 @@ bool stays_below(const std::string& path) {
     return true;
 }
 
+namespace {
 // A regular file reached without passing through a link: a link the archiver
 // made could otherwise point anywhere.
 bool plain_file_below(const std::string& folder, const std::string& relative) {

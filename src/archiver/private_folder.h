@@ -14,6 +14,8 @@ void remove_tree(const std::string& path);
 std::string base_name(const std::string& name);
 // The folder part of a path, without its final slash ("." for none).
 std::string folder_of(const std::string& path);
+// Relative and without a ".." component, so that it cannot lead out.
+bool stays_below(const std::string& path);
 
 // The regular file that an extract left inside `folder` for the stored name:
 // at its stored path, at that path with backslashes read as slashes, or under

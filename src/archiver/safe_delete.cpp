@@ -18,28 +18,11 @@
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
 #include "archiver/delete_check.h"
+#include "archiver/file_calls.h"
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
 
 namespace {
-std::string real_path(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    std::string result = real ? real : "";
-    std::free(real);
-    return result;
-}
-
-bool write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Copies the file's bytes to a new file, readable by the user only, and
 // flushes it to the disk; errno tells why when it fails.
 bool copy_bytes(const std::string& from, const std::string& to) {
@@ -100,7 +83,7 @@ int ArcManager::delete_entry(const char* name, int64_t ordinal) {
 }
 
 bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
-    std::string archive = real_path(arc_name.c_str());
+    std::string archive = resolved_path(arc_name.c_str());
     struct stat was {};
     if (archive.empty() || stat(archive.c_str(), &was) != 0) {
         trouble = because("the archive cannot be found");

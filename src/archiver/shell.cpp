@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "archiver/file_calls.h"
+
 std::string sh_quote(const char* value) {
     std::string word = "'";
     for (const char* p = value; *p; ++p) {
@@ -55,16 +57,6 @@ int wait_for(pid_t pid) {
         r = waitpid(pid, &wstatus, 0);
     } while (r < 0 && errno == EINTR);
     return r == pid ? status_of(wstatus) : -1;
-}
-
-void write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a terminal that went away: the output is only lost
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
 }
 
 // Collects the last line that holds more than blanks; a carriage return
@@ -131,6 +123,7 @@ ShellRun run_shell_echoed(const char* line) {
             ssize_t n = read(ends[0], chunk.data(), chunk.size());
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
+            // A terminal that went away only loses the output.
             write_all(1, chunk.data(), static_cast<size_t>(n));
             last.take(chunk.data(), static_cast<size_t>(n));
             continue;

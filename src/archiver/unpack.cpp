@@ -11,17 +11,11 @@
 #include <string>
 
 #include "archiver/arc_manager.h"
+#include "archiver/file_calls.h"
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
 
 namespace {
-std::string current_directory() {
-    char* cwd = getcwd(nullptr, 0);
-    std::string path = cwd ? cwd : "";
-    std::free(cwd);
-    return path;
-}
-
 bool same_file(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

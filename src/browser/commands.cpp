@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -30,15 +31,10 @@ std::string make_view_folder(const std::string& dir) {
 }  // namespace
 
 bool stays_inside(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return !base_name(name).empty();
+    // Either slash separates folders in a stored name.
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return stays_below(path) && !base_name(name).empty();
 }
 
 std::string ABM::entry_name(int32_t index) {

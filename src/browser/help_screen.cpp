@@ -1,7 +1,5 @@
 // The help screen: the keys from the key table, the archive, the files in
 // use, and which commands the definitions give for this archive's kind.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "archive/kinds.h"
 #include "archiver/definitions.h"
+#include "archiver/file_calls.h"
 #include "browser/abm.h"
 #include "browser/name_cells.h"
 #include "setup/program_config.h"
@@ -17,11 +16,8 @@ namespace {
 constexpr uint8_t attr_text = 0x1B, attr_heading = 0x1E, attr_bar = 0x30;
 
 std::string full_path(const char* path) {
-    char* resolved = realpath(path, nullptr);
-    if (!resolved) return path;
-    std::string whole = resolved;
-    free(resolved);
-    return whole;
+    std::string whole = resolved_path(path);
+    return whole.empty() ? path : whole;
 }
 
 bool defined(int32_t kind, int command) {

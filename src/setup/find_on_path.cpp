@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "archiver/file_calls.h"
+
 namespace {
 bool exists(const std::string& path) {
     struct stat st {};
@@ -16,21 +18,16 @@ std::string joined(const std::string& dir, const std::string& name) {
 }
 
 std::string qualified(const std::string& path) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        std::string result = real;
-        std::free(real);
-        return result;
-    }
-    return path;
+    std::string real = resolved_path(path);
+    return real.empty() ? path : real;
 }
 }  // namespace
 
 std::optional<std::string> find_on_path(const std::string& name) {
     if (name.empty()) return std::nullopt;
     if (name[0] == '/') return exists(name) ? std::optional<std::string>(qualified(name)) : std::nullopt;
-    if (char* cwd = getcwd(nullptr, 0)) {
+    if (std::string cwd = current_directory(); !cwd.empty()) {
         std::string candidate = joined(cwd, name);
-        std::free(cwd);
         if (exists(candidate)) return qualified(candidate);
     }
     const char* path = std::getenv("PATH");

@@ -1,0 +1,29 @@
+#include "archiver/file_calls.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+std::string taken(char* text) {
+    std::string copy = text ? text : "";
+    std::free(text);
+    return copy;
+}
+}  // namespace
+
+std::string current_directory() { return taken(getcwd(nullptr, 0)); }
+
+std::string resolved_path(const std::string& path) { return taken(realpath(path.c_str(), nullptr)); }
+
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
