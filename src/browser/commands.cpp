@@ -81,7 +81,7 @@ int ABM::run() {
 void ABM::view() {
     restore_screen();
     message.clear();
-    std::string name = entry_name(current);
+    std::string name = entry_name(selected_entry());
     std::string dir = program_config.expanded_view_directory();
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
@@ -115,7 +115,7 @@ void ABM::view() {
 
 void ABM::unpack() {
     restore_screen();
-    std::string name = entry_name(current);
+    std::string name = entry_name(selected_entry());
     unpack_entry(name.c_str());
     message = trouble.empty() ? std::string() : "Unpack " + quoted(name) + ": " + trouble;
     draw_screen();
@@ -123,7 +123,7 @@ void ABM::unpack() {
 
 void ABM::remove_entry() {
     restore_screen();
-    std::string name = entry_name(current);
+    std::string name = entry_name(selected_entry());
     delete_entry(name.c_str(), current);
     message = trouble.empty() ? std::string() : "Delete " + quoted(name) + ": " + trouble;
     load_list();

@@ -43,7 +43,7 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
         lines.push_back({"  " + keys, key_bindings[i].what, attr_text});
         i = j;
     }
-    lines.push_back({"  Other keys", "Go to the next entry whose name begins with it", attr_text});
+    lines.push_back({"  Other keys but + - *", "Go to the next entry whose name begins with it", attr_text});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});

@@ -8,6 +8,10 @@ constexpr const char* up = "Go up one entry";
 constexpr const char* down = "Go down one entry";
 constexpr const char* last = "Go to the last entry";
 constexpr const char* quit = "Quit";
+constexpr const char* page = "Go one page down, up";
+constexpr const char* folders = "Folders on/off; Enter/Right opens, Left/Backspace: up";
+constexpr const char* find = "Find a part of a name; again: next; Shift+F7: one before";
+constexpr const char* marks = "Mark: Insert one, + - by pattern (* ? [...]), * inverts";
 }  // namespace
 
 // Keys with the same text stand together: the help screen shows them on one line.
@@ -30,6 +34,17 @@ const KeyBinding key_bindings[] = {
     {true, 77, BrowserCommand::None, Movement::Down, "Right", down},
     {true, 79, BrowserCommand::None, Movement::Last, "End", last},
     {true, 81, BrowserCommand::None, Movement::Last, "PgDn", last},
+    {false, 6, BrowserCommand::None, Movement::PageDown, "Ctrl+F", page},
+    {false, 2, BrowserCommand::None, Movement::PageUp, "Ctrl+B", page},
+    // In the folder view Enter and Right open a folder, Left goes up as Backspace does.
+    {true, 60, BrowserCommand::Folders, Movement::None, "F2", folders},
+    {false, 8, BrowserCommand::FolderUp, Movement::None, "Backspace", folders},
+    {true, 65, BrowserCommand::Find, Movement::None, "F7", find},
+    {true, 90, BrowserCommand::FindBack, Movement::None, "Shift+F7", find},
+    {true, 82, BrowserCommand::Mark, Movement::None, "Insert", marks},
+    {false, '+', BrowserCommand::MarkPattern, Movement::None, "+", marks},
+    {false, '-', BrowserCommand::UnmarkPattern, Movement::None, "-", marks},
+    {false, '*', BrowserCommand::InvertMarks, Movement::None, "*", marks},
 };
 const int key_binding_count = sizeof key_bindings / sizeof key_bindings[0];
 

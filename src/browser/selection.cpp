@@ -40,6 +40,7 @@ void ABM::show_selection() {
 // character, going round to the first entry; waits for entries not yet read.
 // False when the user asked to quit meanwhile.
 bool ABM::first_character_search(int key) {
+    if (folder_view.is_open()) return view_first_character(key);
     uint8_t wanted = fold(key);
     for (int32_t i = current + 1;; ++i) {
         if (static_cast<size_t>(i) >= items.size() && !wait_for_entries(i)) return false;
@@ -85,16 +86,22 @@ BrowserCommand ABM::read_command() {
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
     // On an empty list only Quit and Help do anything.
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
+    BrowserCommand handled = BrowserCommand::None;
+    if (view_key(*binding, handled)) return handled;
     // Down past the entries read so far, and End, wait for the reading.
     if (binding->movement == Movement::Down && !wait_for_entries(current + 1)) return BrowserCommand::Quit;
     if (binding->movement == Movement::Last && !wait_for_entries(std::numeric_limits<int32_t>::max()))
         return BrowserCommand::Quit;
-    int32_t last = static_cast<int32_t>(items.size()) - 1;
+    if (binding->movement == Movement::PageDown && !wait_for_entries(current + list_rows()))
+        return BrowserCommand::Quit;
+    int32_t last = shown_count() - 1;
     switch (binding->movement) {
     case Movement::First: current = 0; break;
     case Movement::Up: if (current > 0) --current; break;
     case Movement::Down: if (current < last) ++current; break;
     case Movement::Last: current = last; break;
+    case Movement::PageDown: current = std::min(last, current + list_rows()); break;
+    case Movement::PageUp: current = std::max(0, current - list_rows()); break;
     case Movement::None: break;
     }
     return binding->command;

@@ -59,7 +59,7 @@ screen)
   grep -qxF "║     1160       42   3%  05-06-93 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
   grep -qxF "╟──────────────────────────────────────────────────────────────────────────────╢" "$work/screen" || fail "separator"
   grep -qxF "║    13058     4267  21%                  7 files                              ║" "$work/screen" || fail "totals"
-  grep -qF "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit" "$work/screen" || fail "key bar"
+  grep -qF "1Help   2Tree   3View   4       5Unpack 6       7Find   8Delete 9       10Quit" "$work/screen" || fail "key bar"
   # Colours: the selection bar black on cyan, the list light cyan on blue,
   # the key numbers grey on black.
   colours > "$work/colours"
@@ -193,7 +193,7 @@ small)
   ROWS=24 start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
   wait_for "5Unpack"
   [ "$(screen | wc -l)" = 24 ] || fail "24 rows"
-  screen | tail -1 | grep -qF "1Help   2       3View" || fail "the key bar on the last row"
+  screen | tail -1 | grep -qF "1Help   2Tree   3View" || fail "the key bar on the last row"
   screen | sed -n 23p | grep -qF "7 files" || fail "the totals above it"
   screen | head -1 | grep -qF "Velmora/2" || fail "the title"
   # A resize redraws for the new size, and keys still work.
