@@ -58,6 +58,7 @@ void FolderIndex::add(std::string_view name, uint32_t original, uint32_t packed,
     t.original += original;
     t.packed += packed;
     t.ratio_sum += ratio;
+    if (folder_entry) ++t.stored;
     whole_valid = false;
 }
 

@@ -18,6 +18,7 @@ struct FolderTotals {
     uint64_t original = 0;
     uint64_t packed = 0;
     uint64_t ratio_sum = 0;  // of the entries' ratios, for the average
+    uint32_t stored = 0;     // entries that are the folder itself (in own totals only)
 };
 
 class FolderIndex {
@@ -48,6 +49,8 @@ public:
     const FolderTotals& own_totals(uint32_t folder) const { return own[folder]; }
     // Those of every entry it stands for: its own and those of all folders inside.
     const FolderTotals& totals(uint32_t folder) const;
+    // How many entries lie below the folder: those it stands for but its own stored entry.
+    uint64_t below(uint32_t folder) const { return totals(folder).count - own[folder].stored; }
 
     // Where a name's last part begins (after its last separator, trailing
     // separators of a folder's name not counted), and where that part ends.

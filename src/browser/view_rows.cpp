@@ -14,8 +14,17 @@
 
 namespace {
 constexpr uint8_t attr_list = 0x1B, attr_marked = 0x1E;
-constexpr size_t figures_width = 40;  // a row's sizes, ratio, date and time, before the name
 constexpr char mark_character = '*';
+
+// A row's sizes, ratio, date and time: the name begins after them.
+size_t figures_width() {
+    static const size_t width = [] {
+        std::string line;
+        append_screen_entry(line, 0, 0, 0, 1, 1, 0, 0, 0);
+        return line.size();
+    }();
+    return width;
+}
 
 uint32_t clamp32(uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX)); }
 
@@ -23,11 +32,11 @@ uint32_t average(const FolderTotals& t) { return t.count == 0 ? 0 : static_cast<
 
 // A folder row's figures: its sizes and ratio, and in the date and time
 // columns how many entries it stands for.
-std::string folder_figures(const FolderTotals& t) {
+std::string folder_figures(const FolderTotals& t, uint64_t below) {
     std::string line;
     append_screen_entry(line, clamp32(t.original), clamp32(t.packed), average(t), 0, 0, 0, 0, 0);
     constexpr size_t stamp_at = 25;
-    std::string number = std::to_string(t.count) + (t.count == 1 ? " entry" : " entries");
+    std::string number = std::to_string(below) + (below == 1 ? " entry" : " entries");
     size_t stamp_end = line.size() - 2;
     line.replace(stamp_at, stamp_end - stamp_at, std::string(stamp_end - stamp_at, ' '));
     if (number.size() <= stamp_end - stamp_at) line.replace(stamp_end - number.size(), number.size(), number);
@@ -76,7 +85,7 @@ bool ABM::row_marked(int32_t row) const {
 // terminal without colours.
 void ABM::show_mark(int row) {
     console.put_attributes(row + 3, 1, console.columns() - 2, attr_marked);
-    console.put_text(row + 3, 1 + static_cast<int>(figures_width) - 1, &mark_character, 1, attr_marked);
+    console.put_text(row + 3, static_cast<int>(figures_width()), &mark_character, 1, attr_marked);
 }
 
 void ABM::write_view_row(int row, int32_t index) {
@@ -84,10 +93,10 @@ void ABM::write_view_row(int row, int32_t index) {
     ViewRow r = folder_view.row(static_cast<size_t>(index));
     std::string figures, name;
     if (r.kind == RowKind::Up) {
-        figures.assign(figures_width, ' ');
+        figures.assign(figures_width(), ' ');
         name = "..";
     } else if (r.kind == RowKind::Folder) {
-        figures = folder_figures(folders.totals(r.id));
+        figures = folder_figures(folders.totals(r.id), folders.below(r.id));
         name = std::string(folders.name(r.id)) + "/";
     } else {
         size_t name_at = 0;
@@ -110,7 +119,7 @@ void ABM::write_view_row(int row, int32_t index) {
 // whole stored name when its row cuts it, else the folder's path.
 std::vector<Cell> ABM::folder_line(uint8_t attr) {
     std::string name;
-    int room = console.columns() - 2 - static_cast<int>(figures_width);
+    int room = console.columns() - 2 - static_cast<int>(figures_width());
     if (row_name(current, name) && static_cast<int>(name_cells(name, attr).size()) > room) {
         int32_t entry = selected_entry();
         if (entry >= 0 && stored_name(entry, name)) return name_cells(name, attr);
@@ -123,8 +132,9 @@ void ABM::add_view_totals(std::string& report) {
     if (folder_view.is_open()) {
         const FolderTotals& t = folders.totals(folder_view.folder());
         report.clear();
-        append_screen_totals(report, clamp32(t.original), clamp32(t.packed), average(t), clamp32(t.count),
-                             t.count == 1 ? "entry" : "entries");
+        uint64_t below = folders.below(folder_view.folder());
+        append_screen_totals(report, clamp32(t.original), clamp32(t.packed), average(t), clamp32(below),
+                             below == 1 ? "entry" : "entries");
         report += " of " + std::to_string(items.size());
     }
     FolderTotals marked = marks.totals(FolderIndex::top);
