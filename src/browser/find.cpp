@@ -35,8 +35,30 @@ std::u32string shown_folded(std::string_view name) {
     return text;
 }
 
+namespace {
+bool printable_ascii(std::string_view bytes) {
+    for (char c : bytes)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+}  // namespace
+
 bool shows_text(std::string_view name, const std::u32string& folded_text) {
-    return shown_folded(name).find(folded_text) != std::u32string::npos;
+    // A name of printable ASCII shows its bytes as they are, in every code
+    // page: most names of a long list are compared without making cells.
+    if (!printable_ascii(name)) return shown_folded(name).find(folded_text) != std::u32string::npos;
+    size_t n = folded_text.size();
+    if (n == 0) return true;
+    if (n > name.size() || folded_text[0] >= 0x80) return false;
+    auto small = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char32_t>(c + 32) : static_cast<char32_t>(c); };
+    char32_t first = folded_text[0];
+    for (size_t at = 0; at + n <= name.size(); ++at) {
+        if (small(name[at]) != first) continue;
+        size_t i = 1;
+        while (i < n && small(name[at + i]) == folded_text[i]) ++i;
+        if (i == n) return true;
+    }
+    return false;
 }
 
 bool ABM::stored_name(int32_t index, std::string& name) {
