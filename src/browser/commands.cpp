@@ -124,7 +124,7 @@ void ABM::unpack() {
 void ABM::remove_entry() {
     restore_screen();
     std::string name = entry_name(selected_entry());
-    delete_entry(name.c_str(), current);
+    delete_entry(name.c_str(), selected_entry());
     message = trouble.empty() ? std::string() : "Delete " + quoted(name) + ": " + trouble;
     load_list();
     current = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +24,14 @@ struct Browser {
     Console console{frontend};
     std::unique_ptr<ABM> abm;
 
-    explicit Browser(const Bytes& archive) {
+    explicit Browser(const Bytes& archive, const std::string& definitions = "") {
         dir.write("test.zip", std::string(archive.begin(), archive.end()));
-        dir.write("archivers.def", "");
+        start(definitions);
+    }
+    // An archive already in the folder as test.zip.
+    explicit Browser(const std::string& definitions) { start(definitions); }
+    void start(const std::string& definitions) {
+        dir.write("archivers.def", definitions);
         mkdir(dir.file("view").c_str(), 0700);
         dir.write("vm.cfg", dir.file("archivers.def") + "\n" + dir.file("view") + "\ntrue\n");
         abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), dir.file("test.zip").c_str());
@@ -194,6 +200,41 @@ TEST(FolderView, LzhDirectoriesFromTheExtendedHeaderAreFolders) {
     b.type(Enter);
     EXPECT_EQ(b.list_row(1).substr(41, 7), "run.sh ");
     EXPECT_NE(b.frame().find("/tools/bin/"), std::string::npos);
+}
+
+TEST(FolderView, AfterADeleteTheFolderIsShownAgainOrTheNearestAbove) {
+    const std::string definitions = "archiver zip\nextension zip\nos2 delete zip -q -d %a -- %p\nend\n";
+    Browser b(definitions);
+    // A zip of these files, in this order, without folder entries.
+    auto zip = [&](const std::string& files) {
+        std::string line = "cd '" + b.dir.path + "' && rm -f test.zip && for f in " + files +
+                           "; do mkdir -p \"$(dirname $f)\" && echo x > $f; done && zip -qD test.zip " + files;
+        ASSERT_EQ(std::system(line.c_str()), 0);
+    };
+    auto open = [&] { b.abm = std::make_unique<ABM>(b.console, b.dir.file("vm").c_str(), b.dir.file("test.zip").c_str()); };
+    // src/sub goes with its last file.
+    zip("src/sub/b.h src/a.c");
+    open();
+    // The loop reads the list from the start, as vm does; F2 on src/sub/b.h
+    // opens its folder, F8 deletes it.
+    b.frontend.press(F2);
+    b.frontend.press(66);
+    b.abm->run();
+    ASSERT_EQ(b.abm->items.size(), 1u) << b.abm->message;
+    auto shown = [&](int r) { return b.frontend.row_text(r); };
+    EXPECT_NE(shown(23).find("╚ /src/ ═"), std::string::npos);
+    EXPECT_NE(shown(3).find("║                                         ..  "), std::string::npos);
+    EXPECT_NE(shown(4).find("  a.c  "), std::string::npos);
+
+    // The folder shown stays when it keeps entries.
+    zip("src/sub/b.h src/sub/c.h");
+    open();
+    b.frontend.press(F2);
+    b.frontend.press(66);
+    b.abm->run();
+    ASSERT_EQ(b.abm->items.size(), 1u) << b.abm->message;
+    EXPECT_NE(shown(23).find("╚ /src/sub/ ═"), std::string::npos);
+    EXPECT_NE(shown(4).find("  c.h  "), std::string::npos);
 }
 
 TEST(FolderIndexTest, NamesMakeTheirFolders) {
