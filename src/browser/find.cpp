@@ -4,6 +4,7 @@
 #include "browser/find.h"
 
 #include <chrono>
+#include <cstring>
 #include <limits>
 
 #include "browser/abm.h"
@@ -51,11 +52,18 @@ bool shows_text(std::string_view name, const std::u32string& folded_text) {
     if (n == 0) return true;
     if (n > name.size() || folded_text[0] >= 0x80) return false;
     auto small = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char32_t>(c + 32) : static_cast<char32_t>(c); };
-    char32_t first = folded_text[0];
-    for (size_t at = 0; at + n <= name.size(); ++at) {
-        if (small(name[at]) != first) continue;
+    auto first = static_cast<char>(folded_text[0]);
+    char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+    // Most names do not hold the first character at all: memchr says so fastest.
+    const char* begin = name.data();
+    const char* last = begin + (name.size() - n);
+    for (const char* at = begin; at <= last; ++at) {
+        const void* small_at = std::memchr(at, first, static_cast<size_t>(last - at) + 1);
+        const void* capital_at = capital == first ? nullptr : std::memchr(at, capital, static_cast<size_t>(last - at) + 1);
+        if (!small_at && !capital_at) return false;
+        at = static_cast<const char*>(!capital_at || (small_at && small_at < capital_at) ? small_at : capital_at);
         size_t i = 1;
-        while (i < n && small(name[at + i]) == folded_text[i]) ++i;
+        while (i < n && small(at[i]) == folded_text[i]) ++i;
         if (i == n) return true;
     }
     return false;

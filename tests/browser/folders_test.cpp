@@ -268,6 +268,9 @@ TEST(Find, TheShownCharactersLetterCaseIgnored) {
         {"ΑΒΓ.txt", "αβγ", true},       {"Файл.doc", "файл", true},    {"plain.txt", "AIN", true},
         {"cp437 \x8E.txt", "Ä", true},  // not UTF-8: the code page 437 glyph is what shows
         {"e\xCC\x81.txt", "e.txt", false}, {"tab\there", "tab", true},
+        // Printable ASCII goes a quicker way: a first character that comes again, a text at the very end.
+        {"bAnAna.txt", "ana.", true},   {"abab", "BAB", true},         {"xa", "ab", false},
+        {"name", "", true},             {"ab", "abc", false},          {"x.TXT", "txt", true},
     };
     for (const Case& c : cases) EXPECT_EQ(shows_text(c.name, shown_folded(c.text)), c.found) << c.name;
 }
