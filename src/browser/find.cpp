@@ -169,7 +169,8 @@ bool ABM::find_name(bool backward) {
         bool extended = key == 0 || key == 224;
         if (extended) {
             key = console.read_key();
-            if (key == -1) return false;
+            // F10 quits here as everywhere.
+            if (key == -1 || key == 68) return false;
             if (key == key_resized) {
                 paint();
                 continue;

@@ -36,14 +36,23 @@ void Marks::set(size_t entry, bool on, uint32_t original, uint32_t packed, uint3
 }
 
 void Marks::set_folder(uint32_t folder, bool on) {
+    std::vector<bool> chosen(folders.folders(), false);
+    chosen[folder] = true;
+    set_folders(std::move(chosen), on);
+}
+
+void Marks::set_folders(std::vector<bool> inside, bool on) {
     grow(folders.entries());
-    std::vector<bool> inside = folders.inside_flags(folder);
+    // A folder inside a chosen one is chosen too; a parent has the smaller number.
+    inside.resize(folders.folders(), false);
+    for (size_t f = 1; f < inside.size(); ++f)
+        if (inside[folders.parent(static_cast<uint32_t>(f))]) inside[f] = true;
     for (size_t e = 0; e < folders.entries(); ++e)
         if (inside[folders.folder_of(e)]) {
             uint64_t bit = uint64_t{1} << (e % 64);
             bits[e / 64] = on ? bits[e / 64] | bit : bits[e / 64] & ~bit;
         }
-    for (size_t f = folder; f < folders.folders(); ++f)
+    for (size_t f = 0; f < folders.folders(); ++f)
         if (inside[f]) own_marked[f] = on ? folders.own_totals(static_cast<uint32_t>(f)) : FolderTotals{};
 }
 

@@ -21,6 +21,8 @@ public:
     void set(size_t entry, bool on, uint32_t original, uint32_t packed, uint32_t ratio);
     // Marks or unmarks every entry the folder stands for.
     void set_folder(uint32_t folder, bool on);
+    // The same for every folder chosen (one flag a folder), in one pass over the entries.
+    void set_folders(std::vector<bool> chosen, bool on);
     // Every entry the folder stands for that is marked becomes unmarked,
     // and every other one marked.
     void invert(uint32_t folder);

@@ -254,12 +254,15 @@ bool ABM::mark_by_pattern(bool on) {
     prompt.draw(console);
     console.show();
     std::string name;
+    // Folders that match are marked together at the end: one pass over the entries.
+    std::vector<bool> matched_folders(folders.folders(), false);
+    bool any_folder = false;
     for (int32_t row = 0; row < shown_count(); ++row) {
         if (!row_name(row, name)) continue;
         if (folder_view.is_open() && !name.empty() && name.back() == '/') {
             name.pop_back();
             if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0)
-                marks.set_folder(folder_view.row(static_cast<size_t>(row)).id, on);
+                any_folder = matched_folders[folder_view.row(static_cast<size_t>(row)).id] = true;
             continue;
         }
         if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) {
@@ -268,6 +271,7 @@ bool ABM::mark_by_pattern(bool on) {
                       ratio);
         }
     }
+    if (any_folder) marks.set_folders(std::move(matched_folders), on);
     paint();
     return true;
 }
