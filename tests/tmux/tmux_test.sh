@@ -139,14 +139,14 @@ delete)
   [ "$("$build/vmlist" "$work/cwd/ten.zip" | tail -1)" = "72,72,100%, , ,9 files" ] || fail "the archive itself"
   ;;
 dash-names)
-  # Names that a viewer would read as options reach it as ./NAME.
+  # Names that a viewer would read as options reach it as ./NAME (after "--", which ends vm's own).
   printf '%s\n%s\n%s\n' "$source/archivers.def" "$work/view" "less" > "$work/bin/vm.cfg"
   printf 'the text of the dash file\n' > "$work/cwd/-n.txt"
   printf 'the text of the plus file\n' > "$work/cwd/+x"
   for name in -n.txt +x; do
     # A server of its own for each name: a new one on a socket just given up may not start.
     socket="vmtest-$$-$test-${name:0:1}"
-    start sh -c "cd '$work/cwd' && LESS= '$work/bin/vm' '$name'; sleep 30"
+    start sh -c "cd '$work/cwd' && LESS= '$work/bin/vm' -- '$name'; sleep 30"
     case $name in -*) text="the text of the dash file" ;; *) text="the text of the plus file" ;; esac
     wait_for "$text"
     tmux -L "$socket" kill-server 2>/dev/null
