@@ -17,6 +17,7 @@
 #include "archive/stub_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -29,23 +30,34 @@ namespace {
 constexpr uint32_t arj_longest_main_header = 2600;
 constexpr uint32_t lzh_least_header = 22;
 constexpr uint8_t arj_main_type = 2;
+// A self-extractor's first lzh header holds one name: a larger one is not
+// looked at.
+constexpr size_t lzh_longest_level_2_header = 4096;
 constexpr uint64_t longest_search = 16 << 20;  // a recorded code end further on is not believed
+
+// Byte-at-a-time tables: a crafted file may hold a candidate header at
+// every few bytes of the searched range.
+template <typename T, T polynomial>
+constexpr std::array<T, 256> crc_table() {
+    std::array<T, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        T c = static_cast<T>(i);
+        for (int k = 0; k < 8; ++k) c = static_cast<T>(c & 1 ? (c >> 1) ^ polynomial : c >> 1);
+        table[i] = c;
+    }
+    return table;
+}
+constexpr auto crc32_table = crc_table<uint32_t, 0xEDB88320u>();
+constexpr auto crc16_table = crc_table<uint16_t, 0xA001u>();
 
 uint32_t crc32_of(const uint8_t* p, size_t n) {
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
+    for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ crc32_table[(crc ^ p[i]) & 0xFF];
     return ~crc;
 }
 
-uint16_t crc16_of(const uint8_t* p, size_t n) {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001u : crc >> 1);
-    }
+uint16_t crc16_add(uint16_t crc, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ crc16_table[(crc ^ p[i]) & 0xFF]);
     return crc;
 }
 
@@ -76,10 +88,9 @@ bool lzh_header_at(const uint8_t* b, size_t n, size_t at) {
     }
     if (level != 2) return false;
     size_t total = le16(h);
-    if (total < 26 || n - at < total) return false;
+    if (total < 26 || total > lzh_longest_level_2_header || n - at < total) return false;
     // The extended headers, each a size (counting its type byte, its data
     // and the next size), until a size of 0.
-    std::vector<uint8_t> copy(h, h + total);
     size_t crc_at = 0;
     for (size_t next = 24, size = le16(h + next); size != 0; size = le16(h + next)) {
         size_t ext = next + 2;
@@ -88,9 +99,10 @@ bool lzh_header_at(const uint8_t* b, size_t n, size_t at) {
         next = ext + size - 2;
     }
     if (crc_at == 0) return false;
-    uint16_t stored = static_cast<uint16_t>(le16(h + crc_at));
-    copy[crc_at] = copy[crc_at + 1] = 0;
-    return crc16_of(copy.data(), total) == stored;
+    // The CRC counts its own field as zero.
+    const uint8_t zeros[2] = {0, 0};
+    uint16_t crc = crc16_add(crc16_add(crc16_add(0, h, crc_at), zeros, 2), h + crc_at + 2, total - crc_at - 2);
+    return crc == le16(h + crc_at);
 }
 
 bool arj_main_header_at(const uint8_t* b, size_t n, size_t at) {

@@ -11,14 +11,14 @@ const OptionSpec option_specs[] = {
 };
 
 namespace {
-const OptionSpec* find_long(const std::string& name) {
-    for (const OptionSpec* o = option_specs; o->name; ++o)
+const OptionSpec* find_long(const OptionSpec* specs, const std::string& name) {
+    for (const OptionSpec* o = specs; o->name; ++o)
         if (name == o->name) return o;
     return nullptr;
 }
 
-const OptionSpec* find_short(char letter) {
-    for (const OptionSpec* o = option_specs; o->name; ++o)
+const OptionSpec* find_short(const OptionSpec* specs, char letter) {
+    for (const OptionSpec* o = specs; o->name; ++o)
         if (o->short_name && o->short_name[0] == letter && o->short_name[1] == 0) return o;
     return nullptr;
 }
@@ -29,7 +29,7 @@ std::string CommandLine::value(const char* name, const std::string& otherwise) c
     return it == options.end() ? otherwise : it->second;
 }
 
-CommandLine read_command_line(int argc, char** argv) {
+CommandLine read_command_line(int argc, char** argv, const OptionSpec* specs) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -46,11 +46,11 @@ CommandLine read_command_line(int argc, char** argv) {
         bool has_value = false;
         if (arg[1] == '-') {
             size_t equals = arg.find('=');
-            spec = find_long(arg.substr(2, equals == std::string::npos ? equals : equals - 2));
+            spec = find_long(specs, arg.substr(2, equals == std::string::npos ? equals : equals - 2));
             has_value = equals != std::string::npos;
             if (has_value) value = arg.substr(equals + 1);
         } else if (arg.size() == 2) {
-            spec = find_short(arg[1]);
+            spec = find_short(specs, arg[1]);
         }
         if (!spec) {
             line.error = "unknown option " + arg;

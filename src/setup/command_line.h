@@ -29,8 +29,9 @@ struct CommandLine {
 };
 
 // Reads options up to the first argument that is none ("-" alone is a file
-// name, "--" ends the options); arguments after the file are ignored.
-CommandLine read_command_line(int argc, char** argv);
+// name, "--" ends the options); arguments after the file are ignored.  An
+// option with a value takes it as --name=VALUE or as the next argument.
+CommandLine read_command_line(int argc, char** argv, const OptionSpec* specs = option_specs);
 
 // The usage text: a line of what the program does, `body` as it stands
 // (the keys, the files), then the options from the table.
