@@ -1,6 +1,7 @@
 // Archives inside archives, opened with View and left with Esc, F10 or
-// Backspace: made by the real zip, jlha and arj, browsed with the shipped
-// definitions; the screen is looked at whenever a key is read.
+// Backspace, and archives behind a stub: made by the real zip, jlha and arj,
+// browsed with the shipped definitions; the screen is looked at whenever a
+// key is read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,4 +172,33 @@ TEST(Nested, AFileThatIsNoArchiveGoesToTheViewerAndADamagedArchiveListsWhatItCan
     EXPECT_EQ(n.frontend.screens[1].find("two.txt"), std::string::npos);
     EXPECT_EQ(contents(n.viewed), "no archive, though its name says so\n");
     EXPECT_EQ(n.view_folder(), "");
+}
+
+// The commands on an archive behind a stub, as far as its archiver reads it:
+// jlha reads an lzh behind a DOS program; arj wants an extension on the
+// archive's name, which Debian's own self-extractor lacks, and says so.
+TEST(SelfExtracting, ViewRunsAsTheArchiverAllows) {
+    struct Case {
+        std::vector<std::string> make;
+        std::string archive;
+        bool behind_dos_stub;
+        std::string viewed;
+        std::string message;
+    } cases[] = {
+        {{"/usr/bin/jlha", "aq"}, "made.lzh", true, "the text of a.txt\n", ""},
+        {{"/usr/bin/arj", "a", "-y", "-je"}, "own", false, "",
+         "View `a.txt`: arj ended with status 6 (Found     1 error(s)!)"},
+    };
+    for (const Case& c : cases) {
+        Nest n;
+        n.make(c.make, c.archive, {"a.txt"});
+        std::string made = n.staging.read(c.archive);
+        n.outer = n.dir.file("sfx");
+        n.dir.write("sfx", c.behind_dos_stub ? "MZ" + std::string(3000, 'x') + made : made);
+        n.type({Enter, F10});
+        std::unique_ptr<ABM> abm = n.run();
+        EXPECT_NE(n.frontend.title(0).find(", SELF-EXTRACTING: "), std::string::npos) << c.archive;
+        EXPECT_EQ(contents(n.viewed), c.viewed) << c.archive;
+        EXPECT_EQ(abm->message, c.message) << c.archive;
+    }
 }
