@@ -4,21 +4,21 @@
 
 const char* const version_text = "Velmora/2 v0.1";
 
-const OptionSpec option_specs[] = {
+const OptionInfo option_table[] = {
     {"help", "h", nullptr, "print this text and end"},
     {"version", nullptr, nullptr, "print the version and end"},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 namespace {
-const OptionSpec* find_long(const OptionSpec* specs, const std::string& name) {
-    for (const OptionSpec* o = specs; o->name; ++o)
+const OptionInfo* find_long(const OptionInfo* table, const std::string& name) {
+    for (const OptionInfo* o = table; o->name; ++o)
         if (name == o->name) return o;
     return nullptr;
 }
 
-const OptionSpec* find_short(const OptionSpec* specs, char letter) {
-    for (const OptionSpec* o = specs; o->name; ++o)
+const OptionInfo* find_short(const OptionInfo* table, char letter) {
+    for (const OptionInfo* o = table; o->name; ++o)
         if (o->short_name && o->short_name[0] == letter && o->short_name[1] == 0) return o;
     return nullptr;
 }
@@ -29,7 +29,7 @@ std::string CommandLine::value(const char* name, const std::string& otherwise) c
     return it == options.end() ? otherwise : it->second;
 }
 
-CommandLine read_command_line(int argc, char** argv, const OptionSpec* specs) {
+CommandLine read_command_line(int argc, char** argv, const OptionInfo* table) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -41,34 +41,34 @@ CommandLine read_command_line(int argc, char** argv, const OptionSpec* specs) {
             line.file = argv[i];
             return line;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionInfo* option = nullptr;
         std::string value;
         bool has_value = false;
         if (arg[1] == '-') {
             size_t equals = arg.find('=');
-            spec = find_long(specs, arg.substr(2, equals == std::string::npos ? equals : equals - 2));
+            option = find_long(table, arg.substr(2, equals == std::string::npos ? equals : equals - 2));
             has_value = equals != std::string::npos;
             if (has_value) value = arg.substr(equals + 1);
         } else if (arg.size() == 2) {
-            spec = find_short(specs, arg[1]);
+            option = find_short(table, arg[1]);
         }
-        if (!spec) {
+        if (!option) {
             line.error = "unknown option " + arg;
             return line;
         }
-        if (spec->value_name && !has_value) {
+        if (option->value_name && !has_value) {
             // "--names CP" as well as "--names=CP".
             if (i + 1 >= argc) {
-                line.error = std::string("option --") + spec->name + " needs a value (--" + spec->name + "=" +
-                             spec->value_name + ")";
+                line.error = std::string("option --") + option->name + " needs a value (--" + option->name + "=" +
+                             option->value_name + ")";
                 return line;
             }
             value = argv[++i];
-        } else if (!spec->value_name && has_value) {
-            line.error = std::string("option --") + spec->name + " takes no value";
+        } else if (!option->value_name && has_value) {
+            line.error = std::string("option --") + option->name + " takes no value";
             return line;
         }
-        line.options[spec->name] = value;
+        line.options[option->name] = value;
     }
     return line;
 }
@@ -77,7 +77,7 @@ void print_usage(std::FILE* out, const char* usage_line, const std::vector<std::
     std::fprintf(out, "%s\n", usage_line);
     for (const std::string& l : body) std::fprintf(out, "%s\n", l.c_str());
     std::fprintf(out, "\nOptions (before the file; -- ends them):\n");
-    for (const OptionSpec* o = option_specs; o->name; ++o) {
+    for (const OptionInfo* o = option_table; o->name; ++o) {
         std::string form = std::string("--") + o->name;
         if (o->value_name) form += std::string("=") + o->value_name;
         if (o->short_name) form = std::string("-") + o->short_name + ", " + form;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionInfo {
     const char* name;        // without the leading "--"
     const char* short_name;  // one letter after "-", or null
     const char* value_name;  // the value an option takes (--name=VALUE), or null for none
@@ -15,7 +15,7 @@ struct OptionSpec {
 };
 
 // The options, ended by a null name.
-extern const OptionSpec option_specs[];
+extern const OptionInfo option_table[];
 
 struct CommandLine {
     // Options seen, by their long name; a value of "" for one without.
@@ -31,7 +31,7 @@ struct CommandLine {
 // Reads options up to the first argument that is none ("-" alone is a file
 // name, "--" ends the options); arguments after the file are ignored.  An
 // option with a value takes it as --name=VALUE or as the next argument.
-CommandLine read_command_line(int argc, char** argv, const OptionSpec* specs = option_specs);
+CommandLine read_command_line(int argc, char** argv, const OptionInfo* table = option_table);
 
 // The usage text: a line of what the program does, `body` as it stands
 // (the keys, the files), then the options from the table.

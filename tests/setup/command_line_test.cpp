@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace {
-const OptionSpec specs[] = {
+const OptionInfo table[] = {
     {"help", "h", nullptr, "help"},
     {"names", nullptr, "CP", "code page"},
     {nullptr, nullptr, nullptr, nullptr},
@@ -18,7 +18,7 @@ CommandLine read(std::vector<std::string> args) {
     args.insert(args.begin(), "vm");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    return read_command_line(static_cast<int>(argv.size()), argv.data(), specs);
+    return read_command_line(static_cast<int>(argv.size()), argv.data(), table);
 }
 }  // namespace
 
