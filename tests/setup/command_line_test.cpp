@@ -14,7 +14,8 @@ const OptionInfo table[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-CommandLine read(std::vector<std::string> args) {
+// `args` must outlive the result, which points into it.
+CommandLine read(std::vector<std::string>& args) {
     args.insert(args.begin(), "vm");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -42,7 +43,8 @@ TEST(CommandLine, OptionsWithAndWithoutValues) {
         {{"--"}, "-", nullptr, ""},
     };
     for (const Case& c : cases) {
-        CommandLine line = read(c.args);
+        std::vector<std::string> args = c.args;
+        CommandLine line = read(args);
         std::string label = c.args[0];
         EXPECT_EQ(line.error, c.error) << label;
         EXPECT_EQ(line.value("names", "-"), c.names) << label;
