@@ -18,6 +18,9 @@
 class ABM : public ArcManager {
 public:
     ABM(Console& console, const char* program_path, const char* archive_path);
+    // An archive opened from an entry of `outer` (its file extracted at
+    // `archive_path`): the same console, configuration and definitions.
+    ABM(ABM& outer, const char* archive_path, const std::string& entry_name);
     ~ABM() override = default;
 
     std::string& item_report(std::string& buf) override;
@@ -61,6 +64,14 @@ public:
     int32_t selected_entry() const;
     // The rows of the list shown: the flat list's entries, or the folder's rows.
     int32_t shown_count() const;
+    // 0 for the archive vm was started on; one more for each archive opened
+    // from an entry of the one before.
+    int depth = 0;
+    // The title's path: the outermost archive's, then the entry names that
+    // led here.
+    std::vector<std::string> nested_path;
+    // Those joined by " › ".
+    std::string shown_path() const;
 
     int32_t current = 0;
     int32_t previous = 0;
@@ -107,7 +118,8 @@ private:
     std::vector<Cell> folder_line(uint8_t attr);
     void add_view_totals(std::string& report);
     void open_folder(uint32_t folder);
-    void leave_folder();
+    // Shows the folder above the one shown; false when there is none.
+    bool leave_folder();
     bool toggle_folders();
     void reopen_folder_view();
     void toggle_mark();
@@ -116,6 +128,16 @@ private:
     bool view_first_character(int key);
     bool find_name(bool backward);
     void view();
+    // View's turn when the extracted file at `path` is an archive vm knows:
+    // browses it until it is left, then shows this list as it was; false,
+    // with the file where it was, for any other file.
+    bool view_nested(const std::string& path, const std::string& name);
+    // Delete inside an archive opened from another is not offered: true,
+    // with the message, there.
+    bool refuse_nested_delete();
+    // The path part of the title in `room` cells at most (an archive opened
+    // from another loses the start of its path).
+    std::vector<Cell> title_path_cells(const std::string& report, int room, uint8_t attr) const;
     void unpack();
     void remove_entry();
 

@@ -74,7 +74,8 @@ int ABM::run() {
         default: break;
         }
     }
-    restore_screen();
+    // Leaving an archive opened from another, the outer list is drawn at once.
+    if (depth == 0) restore_screen();
     return 1;
 }
 
@@ -101,6 +102,10 @@ void ABM::view() {
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote.
             std::string path = find_extracted(folder, name);
+            if (!path.empty() && view_nested(path, name)) {
+                remove_tree(folder);
+                return;
+            }
             if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name)) + " was extracted";
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
@@ -122,6 +127,7 @@ void ABM::unpack() {
 }
 
 void ABM::remove_entry() {
+    if (refuse_nested_delete()) return;
     restore_screen();
     std::string name = entry_name(selected_entry());
     delete_entry(name.c_str(), selected_entry());

@@ -7,7 +7,7 @@ constexpr const char* first = "Go to the first entry";
 constexpr const char* up = "Go up one entry";
 constexpr const char* down = "Go down one entry";
 constexpr const char* last = "Go to the last entry";
-constexpr const char* quit = "Quit";
+constexpr const char* quit = "Quit (in an archive opened from another: back to it)";
 constexpr const char* page = "Go one page down, up";
 constexpr const char* folders = "Folders on/off; Enter/Right opens, Left/Backspace: up";
 constexpr const char* find = "Find a part of a name; again: next; Shift+F7: one before";
@@ -26,6 +26,8 @@ const KeyBinding key_bindings[] = {
     {true, 59, BrowserCommand::Help, Movement::None, "F1", "This help"},
     {false, 27, BrowserCommand::Quit, Movement::None, "Esc", quit},
     {true, 68, BrowserCommand::Quit, Movement::None, "F10", quit},
+    // Backspace leaves a folder first, then an archive opened from another.
+    {false, 8, BrowserCommand::Back, Movement::None, "Backspace", "Up a folder, or back to the archive this was opened from"},
     {true, 71, BrowserCommand::None, Movement::First, "Home", first},
     {true, 73, BrowserCommand::None, Movement::First, "PgUp", first},
     {true, 72, BrowserCommand::None, Movement::Up, "Up", up},
@@ -38,7 +40,6 @@ const KeyBinding key_bindings[] = {
     {false, 2, BrowserCommand::None, Movement::PageUp, "Ctrl+B", page},
     // In the folder view Enter and Right open a folder, Left goes up as Backspace does.
     {true, 60, BrowserCommand::Folders, Movement::None, "F2", folders},
-    {false, 8, BrowserCommand::FolderUp, Movement::None, "Backspace", folders},
     {true, 65, BrowserCommand::Find, Movement::None, "F7", find},
     {true, 90, BrowserCommand::FindBack, Movement::None, "Shift+F7", find},
     {true, 82, BrowserCommand::Mark, Movement::None, "Insert", marks},

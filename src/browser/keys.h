@@ -5,9 +5,9 @@
 #include <cstdint>
 
 enum class BrowserCommand {
-    None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4,
+    None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4, Back = 5,
     // Handled in the list itself: the folder view, find and the marks.
-    Folders, FolderUp, Find, FindBack, Mark, MarkPattern, UnmarkPattern, InvertMarks
+    Folders, Find, FindBack, Mark, MarkPattern, UnmarkPattern, InvertMarks
 };
 
 enum class Movement { None, First, Up, Down, Last, PageUp, PageDown };

@@ -84,6 +84,9 @@ BrowserCommand ABM::read_command() {
         return BrowserCommand::None;
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
+    if (binding->command == BrowserCommand::Back && !leave_folder())
+        return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
+    if (binding->command == BrowserCommand::Back) return BrowserCommand::None;
     // On an empty list only Quit and Help do anything.
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     BrowserCommand handled = BrowserCommand::None;

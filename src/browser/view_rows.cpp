@@ -149,12 +149,13 @@ void ABM::open_folder(uint32_t folder) {
     top = 0;
 }
 
-void ABM::leave_folder() {
+bool ABM::leave_folder() {
     uint32_t left = folder_view.folder();
-    if (left == FolderIndex::top) return;
+    if (!folder_view.is_open() || left == FolderIndex::top) return false;
     open_folder(folders.parent(left));
     current = std::max(0, folder_view.row_of_folder(left));
     paint();
+    return true;
 }
 
 bool ABM::toggle_folders() {
@@ -335,19 +336,18 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     }
     default: break;
     }
-    if (!folder_view.is_open()) return binding.command == BrowserCommand::FolderUp;
+    if (!folder_view.is_open()) return false;
     ViewRow row = folder_view.row(static_cast<size_t>(std::clamp(current, 0, std::max(0, shown_count() - 1))));
     bool on_folder = shown_count() > 0 && row.kind == RowKind::Folder;
     bool on_up = shown_count() > 0 && row.kind == RowKind::Up;
     bool opens = binding.command == BrowserCommand::View || (binding.extended && binding.code == 77);
-    bool goes_up = binding.command == BrowserCommand::FolderUp || (binding.extended && binding.code == 75);
+    bool goes_up = binding.extended && binding.code == 75;  // Left
     if (opens && on_folder) {
         open_folder(row.id);
         paint();
         return true;
     }
-    if ((opens && on_up) || (goes_up && folder_view.folder() != FolderIndex::top)) return leave_folder(), true;
-    if (goes_up) return binding.command == BrowserCommand::FolderUp;
+    if ((opens && on_up) || (goes_up && folder_view.folder() != FolderIndex::top)) return leave_folder();
     // A folder row stands for its entries: the commands for one entry have none to act on.
     if ((binding.command == BrowserCommand::Unpack || binding.command == BrowserCommand::Delete) &&
         selected_entry() < 0) {
