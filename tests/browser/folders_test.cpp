@@ -427,3 +427,41 @@ TEST(Paging, CtrlFAndCtrlBMoveAPage) {
     b.press(End);
     EXPECT_EQ(b.abm->current, 39);
 }
+
+namespace {
+// Keeps the title row as it stood each time a key was read.
+struct TitleRecorder : MemoryFrontend {
+    std::vector<std::string> titles, frames;
+    bool read_key(KeyStroke& key) override {
+        titles.push_back(row_text(0));
+        frames.push_back(row_text(23));
+        return MemoryFrontend::read_key(key);
+    }
+};
+}  // namespace
+
+TEST(FolderView, BackspaceLeavesAFolderBeforeItLeavesAnInnerArchive) {
+    TempDir dir;
+    mkdir(dir.file("a").c_str(), 0700);
+    dir.write("a/b.txt", "b\n");
+    std::string line = "cd '" + dir.path + "' && zip -q inner.zip a/b.txt && zip -q outer.zip inner.zip";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    mkdir(dir.file("view").c_str(), 0700);
+    dir.write("vm.cfg", std::string(VM_SOURCE_DIR) + "/archivers.def\n" + dir.file("view") + "\ntrue\n");
+    TitleRecorder frontend;
+    Console console(frontend);
+    ABM abm(console, dir.file("vm").c_str(), dir.file("outer.zip").c_str());
+    // Open inner.zip and its folder view, which opens on a/ (b.txt is selected); then Backspace three times.
+    frontend.type(Enter);
+    frontend.press(F2);
+    for (int i = 0; i < 3; ++i) frontend.type(Backspace);
+    abm.run();
+    ASSERT_EQ(frontend.titles.size(), 6u);
+    EXPECT_NE(frontend.titles[2].find("inner.zip"), std::string::npos);
+    EXPECT_NE(frontend.frames[2].find("╚ /a/ ═"), std::string::npos);
+    // The first Backspace goes up to the top of inner.zip, the second leaves it.
+    EXPECT_NE(frontend.titles[3].find("inner.zip"), std::string::npos);
+    EXPECT_NE(frontend.frames[3].find("╚ / ═"), std::string::npos);
+    EXPECT_EQ(frontend.titles[4].find("inner.zip"), std::string::npos) << frontend.titles[4];
+    EXPECT_NE(frontend.titles[4].find("outer.zip"), std::string::npos) << frontend.titles[4];
+}
