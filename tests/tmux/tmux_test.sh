@@ -108,7 +108,9 @@ folders)
   (cd "$work/tree" && zip -qr "$work/cwd/tree.zip" readme.txt src docs &&
    jlha a "$work/cwd/tree.lzh" readme.txt src docs >/dev/null 2>&1)
   for archive in tree.zip tree.lzh; do
+    # A server of its own for each: a new one on a socket just killed may not start.
     tmux -L "$socket" kill-server 2>/dev/null
+    socket="vmtest-$$-$test-${archive##*.}"
     start sh -c "cd '$work/cwd' && '$work/bin/vm' $archive; sleep 30"
     wait_for "5Unpack"
     screen | sed -n 5p | grep -qF "  src/  " || fail "$archive: the flat list first"
