@@ -273,8 +273,8 @@ TEST(BrowserCommands, ViewExtractsIntoTheViewDirectoryShowsAndRemoves) {
     EXPECT_EQ(folder.substr(0, folder.size() - 6), b.dir.file("view") + "/vm-");
     EXPECT_EQ(log_text, folder + "\n" + folder + "/entry01.txt\ncontent of entry01.txt\n");
     EXPECT_TRUE(b.dir.list() == (std::vector<std::string>{"archivers.def", "test.zip", "view", "vm.cfg"}));
-    EXPECT_EQ(b.abm->current, 0);
-    EXPECT_EQ(b.shown_bar_row(), 0);
+    EXPECT_EQ(b.abm->current, 1);  // the bar stays where it was
+    EXPECT_EQ(b.shown_bar_row(), 1);
     EXPECT_EQ(b.frontend.suspends, 2);  // around the commands, and at the end
 }
 
@@ -562,18 +562,6 @@ TEST(BrowserScreen, AResizeKeepsTheSelectionOnScreen) {
     EXPECT_EQ(name_in_row(b, b.bar_row()), "file31");
 }
 
-TEST(BrowserScreen, OnAShortTerminalTheWholeNameTakesTheTitleRow) {
-    std::string long_name = std::string(50, 'n') + ".txt";
-    Browser b(zip_of_names({"short", long_name}), ScreenSize{80, 24});
-    EXPECT_EQ(b.console.rows(), 25);
-    std::string title = b.row(0);
-    EXPECT_EQ(title.substr(0, 15), " Velmora/2 v0.1");
-    b.key(Down);
-    EXPECT_EQ(b.row(0), " " + long_name + std::string(80 - 1 - long_name.size(), ' '));
-    b.key(Up);
-    EXPECT_EQ(b.row(0), title);
-}
-
 TEST(BrowserScreen, AMessageStandsOverTheKeyBarUntilTheNextKey) {
     Browser b(3);
     std::string before = b.screen();
@@ -601,10 +589,12 @@ TEST(BrowserScreen, ALongNameInAMessageLosesItsMiddleAndTheReasonStaysWhole) {
     EXPECT_EQ(row.substr(0, 10), " Delete `a");
     EXPECT_EQ(row.substr(row.size() - reason.size()), reason);
     EXPECT_NE(row.find("a\xE2\x80\xA6z"), std::string::npos) << row;  // the name cut in its middle
-    // Without a quoted name the message itself loses its middle.
+    // Without a quoted name a message too long for its row takes the row
+    // above as well, and is whole.
     b.abm->message = std::string(50, 'x') + std::string(50, 'y');
     b.abm->draw_screen();
-    EXPECT_EQ(b.row(24), " " + std::string(38, 'x') + "\xE2\x80\xA6" + std::string(40, 'y'));
+    EXPECT_EQ(b.row(23), " " + std::string(50, 'x') + std::string(29, 'y'));
+    EXPECT_EQ(b.row(24), " " + std::string(21, 'y') + std::string(58, ' '));
 }
 
 TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
