@@ -4,7 +4,7 @@
 
 std::string cut_entry_note(uint64_t position, uint64_t damaged_at) {
     if (position != damaged_at) return std::string();
-    return "the entry is cut, the archive is damaged at byte " + std::to_string(damaged_at);
+    return "the entry is cut, damaged at byte " + std::to_string(damaged_at);
 }
 
 std::string command_message(const std::string& command, const std::string& name, const std::string& note,

@@ -1008,7 +1008,7 @@ TEST(BrowserDamage, TheTotalsSayWhereAndCommandsSayTheEntryIsCut) {
     b.frontend.type(13);
     b.frontend.press(F10);
     b.run();
-    EXPECT_EQ(b.abm->message, "View `cut.txt`: the entry is cut, the archive is " + damage +
+    EXPECT_EQ(b.abm->message, "View `cut.txt`: the entry is cut, " + damage +
                                    "; no file `cut.txt` was extracted");
     EXPECT_EQ(tools.read("log"), b.dir.file("test.zip") + "\nwhole.txt\n" + b.dir.file("test.zip") + "\ncut.txt\n");
 }
