@@ -204,10 +204,10 @@ void ABM::draw_title() {
     console.put_cells(0, 0, title.data(), columns);
 }
 
-
 void ABM::draw_key_bar() {
     int columns = console.columns(), last = console.rows() - 1;
-    if (!message.empty() && !message_seen) return draw_over_key_bar(console, message_rows(message, columns, attr_message), attr_message);
+    if (!message.empty() && !message_seen)
+        return draw_over_key_bar(console, message_rows(message, columns, attr_message), attr_message);
     std::string bar = key_bar;
     bar.resize(static_cast<size_t>(columns), ' ');
     console.put_text(last, 0, bar.data(), columns, attr_bar);
@@ -255,6 +255,7 @@ void ABM::paint() {
     int columns = console.columns(), rows = console.rows();
     int32_t count = static_cast<int32_t>(items.size());
     keep_selection_in_window();
+    previous = current;
 
     console.set_cursor_shape(CursorShape::Hidden);
     console.set_window(1, 1, columns, rows);

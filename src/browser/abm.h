@@ -30,9 +30,10 @@ public:
     void paint_bar(int row, bool selected);
 
     int row_of(int32_t index) const;
-    // The one place that sets the window for the selection: `current` in
-    // it, and the window full where the entries allow.  Whatever moves the
-    // selection or changes the list calls it, then paints.
+    // The one place that sets the window for the selection: `current`
+    // within the list and the window, and the window full where the entries
+    // allow.  paint() and show_selection() call it, so whatever moves the
+    // selection or changes the list only has to call one of those.
     void keep_selection_in_window();
     // The terminal is smaller than the layout allows: a line asks for a
     // larger one, and only Quit and a resize do anything.

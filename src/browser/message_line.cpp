@@ -12,44 +12,40 @@ constexpr int break_search = 20;
 
 void append(CellRow& to, const CellRow& cells) { to.insert(to.end(), cells.begin(), cells.end()); }
 
-// The message's cells with its first quoted name cut in its middle to
-// `room` cells at most; the whole message when it quotes none.
-CellRow with_name_cut(const std::string& message, int room, uint8_t attr, bool& quoted) {
+// A message as the text up to its first quoted name, that name, and the rest.
+struct MessageParts {
+    CellRow head, name, tail;  // all in `head` when no name is quoted
+    int room(int width) const { return width - static_cast<int>(head.size() + tail.size()); }
+    // The message with the name cut in its middle to `room` cells at most.
+    CellRow joined(int room, uint8_t attr) const {
+        CellRow cells = head;
+        append(cells, static_cast<int>(name.size()) > room ? fit_cut_middle(name, std::max(room, 2), attr) : name);
+        append(cells, tail);
+        return cells;
+    }
+};
+
+MessageParts parts_of(const std::string& message, uint8_t attr) {
     size_t open = message.find('`');
     size_t close = open == std::string::npos ? open : message.find("`: ", open + 1);
-    quoted = close != std::string::npos;
-    if (!quoted) return name_cells(message, attr);
+    if (close == std::string::npos) return {name_cells(message, attr), {}, {}};
     std::string_view text = message;
-    CellRow cells = name_cells(text.substr(0, open + 1), attr);
-    CellRow name = name_cells(text.substr(open + 1, close - open - 1), attr);
-    if (static_cast<int>(name.size()) > room) name = fit_cut_middle(name, std::max(room, 2), attr);
-    append(cells, name);
-    append(cells, name_cells(text.substr(close), attr));
-    return cells;
-}
-
-// The name's room when the rest of the message takes `rest` of `width` cells.
-int name_room(const std::string& message, int width, uint8_t attr) {
-    bool quoted = false;
-    CellRow without = with_name_cut(message, 0, attr, quoted);
-    return width - (static_cast<int>(without.size()) - 2);
+    return {name_cells(text.substr(0, open + 1), attr), name_cells(text.substr(open + 1, close - open - 1), attr),
+            name_cells(text.substr(close), attr)};
 }
 }  // namespace
 
 std::vector<CellRow> message_rows(const std::string& message, int width, uint8_t attr) {
     int line = width - 1;  // each row begins with a blank
-    bool quoted = false;
-    CellRow whole = name_cells(message, attr);
-    if (static_cast<int>(whole.size()) > line && name_room(message, line, attr) >= least_name_cells)
-        whole = with_name_cut(message, name_room(message, line, attr), attr, quoted);
+    MessageParts parts = parts_of(message, attr);
+    CellRow whole = parts.joined(std::max(parts.room(line), least_name_cells), attr);
     if (static_cast<int>(whole.size()) <= line) {
         CellRow row{Cell{' ', attr}};
         append(row, whole);
         return {row};
     }
     // Two rows: the name gives way first, so that the reason stays whole.
-    int two_rows = 2 * line - break_search;
-    whole = with_name_cut(message, std::max(least_name_cells, name_room(message, two_rows, attr)), attr, quoted);
+    whole = parts.joined(std::max(parts.room(2 * line - break_search), least_name_cells), attr);
     size_t split = static_cast<size_t>(line);
     for (size_t i = split; i > split - break_search; --i)
         if (whole[i - 1].ch == ' ') {

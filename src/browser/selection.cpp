@@ -25,25 +25,21 @@ void ABM::keep_selection_in_window() {
     if (current > top + shown_rows - 1) top = current - shown_rows + 1;
     top = std::max(0, std::min(top, count - shown_rows));
     bottom = top + shown_rows - 1;
-    previous = current;
 }
 
+// Moves the bar, scrolling the rows that stay on screen and drawing only
+// the ones that come into the window.
 void ABM::show_selection() {
     if (previous == current || too_small()) return;
-    int last_row = list_rows() - 1;
-    int list_bottom = list_top + last_row, list_right = console.columns() - 2;
-    if (current > previous && current > bottom) {
-        console.scroll_up(list_top, list_left, list_bottom, list_right, current - bottom, scroll_fill);
-        int32_t old_bottom = bottom;
-        bottom = current;
-        top = current - last_row;
-        for (int32_t i = std::max(old_bottom, top); i <= current; ++i) write_item(row_of(i), i);
-    } else if (current < previous && current < top) {
-        console.scroll_down(list_top, list_left, list_bottom, list_right, top - current, scroll_fill);
-        int32_t old_top = top;
-        top = current;
-        bottom = current + last_row;
-        for (int32_t i = current; i <= std::min(old_top, bottom); ++i) write_item(row_of(i), i);
+    int32_t old_top = top, old_bottom = bottom;
+    keep_selection_in_window();
+    int list_bottom = list_top + list_rows() - 1, list_right = console.columns() - 2;
+    if (top > old_top) {
+        console.scroll_up(list_top, list_left, list_bottom, list_right, top - old_top, scroll_fill);
+        for (int32_t i = std::max(old_bottom, top); i <= bottom; ++i) write_item(row_of(i), i);
+    } else if (top < old_top) {
+        console.scroll_down(list_top, list_left, list_bottom, list_right, old_top - top, scroll_fill);
+        for (int32_t i = top; i <= std::min(old_top, bottom); ++i) write_item(row_of(i), i);
     }
     paint_bar(row_of(previous), false);
     paint_bar(row_of(current), true);
