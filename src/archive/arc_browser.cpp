@@ -77,6 +77,8 @@ int ArcBrowser::detect() {
     }
     // Offsets are 32-bit: a larger file is walked as far as they reach.
     arc_size = static_cast<uint32_t>(std::min(in.end_position(), last_offset));
+    // The archive's own header (arj's main header, zoo's) is cut.
+    if (next_offset > arc_size) note_damage(0);
     // The central directory is what the archivers act on, and it is one
     // read at the end of the file instead of one per entry.
     from_central = kind == kind_zip && !local_headers_only && central.open(in);
