@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -751,6 +752,15 @@ TEST(BrowserReading, RowsDecodedAgainAgreeWithTheWalkOnEveryKind) {
 }
 
 namespace {
+// The names a recorder's log holds, the archive paths left out.
+std::string names_in_log(const std::string& log) {
+    std::string names;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find('/') == std::string::npos) names += (names.empty() ? "" : " ") + line;
+    return names;
+}
+
 // The name in the one list row the bar is on; "no bar" or "two bars" else.
 std::string selected_in(const Cell* cells, int columns, int list_rows) {
     int found = -1;
@@ -993,22 +1003,34 @@ TEST(BrowserScreen, ALongArchivePathLosesItsBeginningInTheTitle) {
 TEST(BrowserDamage, TheTotalsSayWhereAndCommandsSayTheEntryIsCut) {
     TempDir tools;
     std::string extract = recorder(tools, "extract", tools.file("log"));
+    std::string remove = recorder(tools, "delete", tools.file("log"));
     Bytes zip = zip_of_names({"whole.txt"});
     zip.resize(zip.size() - zip_central_start().size());
     size_t cut_at = zip.size();
     zip.add(zip_local({"cut.txt", 100, 60, 0, 0}));
     zip.resize(zip.size() - 20);
-    Browser b(zip, "archiver t\nextension zip\nos2 extract " + extract + " %a %f\nend\n", "true");
-    b.abm->finish_list();
-    b.abm->draw_screen();
+    std::string definitions =
+        "archiver t\nextension zip\nos2 extract " + extract + " %a %f\nos2 delete " + remove + " %a %f\nend\n";
     std::string damage = "damaged at byte " + std::to_string(cut_at);
-    EXPECT_NE(b.row(22).find("2 files  " + damage), std::string::npos) << b.row(22);
-    b.frontend.type(13);  // View of the whole entry says nothing of damage
-    b.frontend.press(Down);
-    b.frontend.type(13);
-    b.frontend.press(F10);
-    b.run();
-    EXPECT_EQ(b.abm->message, "View `cut.txt`: the entry is cut, " + damage +
-                                   "; no file `cut.txt` was extracted");
-    EXPECT_EQ(tools.read("log"), b.dir.file("test.zip") + "\nwhole.txt\n" + b.dir.file("test.zip") + "\ncut.txt\n");
+    for (auto [key, command] : std::vector<std::pair<uint8_t, std::string>>{{0, "View"}, {F4, "Unpack"}, {F8, "Delete"}}) {
+        Browser b(zip, definitions, "true");
+        b.abm->finish_list();
+        b.abm->draw_screen();
+        EXPECT_NE(b.row(22).find("2 files  " + damage), std::string::npos) << b.row(22);
+        // A command on the whole entry says nothing of the damage; on the cut
+        // one it runs, and its message says the entry is cut.
+        if (key == 0) {
+            b.frontend.type(13);
+            b.frontend.press(Down);
+            b.frontend.type(13);
+        } else {
+            b.frontend.press(Down);
+            b.frontend.press(key);
+        }
+        b.frontend.press(F10);
+        b.run();
+        std::string said = command + " `cut.txt`: the entry is cut, " + damage + "; ";
+        EXPECT_EQ(b.abm->message.substr(0, said.size()), said) << b.abm->message;
+    }
+    EXPECT_EQ(names_in_log(tools.read("log")), "whole.txt cut.txt cut.txt cut.txt");
 }
