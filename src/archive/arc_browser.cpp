@@ -8,6 +8,7 @@
 #include "archive/ratio.h"
 #include "archive/report_format.h"
 #include "archive/stub_search.h"
+#include "archive/walk_end.h"
 
 namespace {
 constexpr uint64_t last_offset = 0xFFFFFFFFu;
@@ -55,6 +56,7 @@ int ArcBrowser::detect() {
     kind = kind_none;
     count = 0;
     ratio_sum = total_original = total_packed = 0;
+    damaged_at = not_damaged;
     zip_directory.reset();
     last_unix_time = 0;
     last_unix_stamp = dos_stamp_of_unix_time(0);
@@ -88,6 +90,8 @@ int ArcBrowser::detect() {
     }
     // Offsets are 32-bit: a larger file is walked as far as they reach.
     arc_size = static_cast<uint32_t>(std::min(in.end_position(), last_offset));
+    // The archive's own header (arj's main header, zoo's) is cut.
+    if (next_offset > arc_size) note_damage(0);
     // The central directory is what the archivers act on, and it is one
     // read at the end of the file instead of one per entry.
     from_central = kind == kind_zip && !local_headers_only && central.open(in);
@@ -144,12 +148,20 @@ void ArcBrowser::report(std::string& line) {
 
 bool ArcBrowser::next_header() {
     for (;;) {
-        if (next_offset >= arc_size) return false;
+        if (next_offset >= arc_size) {
+            if (!may_end_at_file_end(kind)) note_damage(next_offset);
+            return false;
+        }
         read_header(next_offset);
         HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory};
         Decoded d = kind_decoders[kind](view);
-        if (d.step == Step::End) return false;
+        if (d.step == Step::End) {
+            if (!end_mark_whole(kind, header, read_count)) note_damage(next_offset);
+            return false;
+        }
+        if (!header_mark_present(kind, header)) note_damage(next_offset);
         uint64_t reached = next_offset + d.advance;
+        if (reached > arc_size) note_damage(next_offset);
         if (d.step == Step::Skip) {
             // An advance that would wrap round ends the walk for good.
             next_offset = static_cast<uint32_t>(std::min(reached, last_offset));
@@ -202,7 +214,7 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
     uint32_t walk_offset = next_offset, walk_ratio_sum = ratio_sum, walk_original = total_original,
              walk_packed = total_packed;
     int32_t walk_count = count;
-    uint64_t walk_position = entry_position;
+    uint64_t walk_position = entry_position, walk_damage = damaged_at;
     next_offset = static_cast<uint32_t>(position);
     int found = next(line) && entry_position == position;
     next_offset = walk_offset;
@@ -211,6 +223,7 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
     total_packed = walk_packed;
     count = walk_count;
     entry_position = walk_position;
+    damaged_at = walk_damage;
     return found;
 }
 

@@ -78,6 +78,9 @@ public:
     str item_name;
     uint8_t header[header_size] = {};
     int32_t read_count = 0;
+    // Where the walk found the archive damaged (see walk_end.h), or not_damaged.
+    static constexpr uint64_t not_damaged = UINT64_MAX;
+    uint64_t damaged_at = not_damaged;
 
 protected:
     uint32_t average_ratio() const;
@@ -85,6 +88,9 @@ protected:
 
 private:
     void read_header(uint32_t offset);
+    void note_damage(uint64_t offset) {
+        if (damaged_at == not_damaged) damaged_at = offset;
+    }
     bool next_header();
     bool next_central_record();
     void take_central_record(const CentralEntry& entry);

@@ -36,6 +36,14 @@ public:
     void paint_bar(int row, bool selected);
 
     int row_of(int32_t index) const;
+    // The one place that sets the window for the selection: `current`
+    // within the list and the window, and the window full where the entries
+    // allow.  paint() and show_selection() call it, so whatever moves the
+    // selection or changes the list only has to call one of those.
+    void keep_selection_in_window();
+    // The terminal is smaller than the layout allows: a line asks for a
+    // larger one, and only Quit and a resize do anything.
+    bool too_small() const;
     void show_selection();
     BrowserCommand read_command();
 
@@ -148,6 +156,7 @@ private:
     bool reopen_folder = false;  // the list was read again with a folder open
     std::string reopen_path;
     std::string last_find;
+    bool quit_asked = false;    // Esc or F10 came while a command read the list
 };
 
 // A name that stays inside the folder it is extracted into: relative, and

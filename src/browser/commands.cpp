@@ -10,6 +10,7 @@
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
 #include "browser/abm.h"
+#include "browser/cut_entry.h"
 #include "setup/program_config.h"
 #include "setup/run_viewer.h"
 
@@ -73,6 +74,7 @@ int ABM::run() {
         case BrowserCommand::Delete: remove_entry(); break;
         default: break;
         }
+        if (quit_asked) break;
     }
     // Leaving an archive opened from another, the outer list is drawn at once.
     if (depth == 0) restore_screen();
@@ -84,6 +86,7 @@ void ABM::view() {
     message.clear();
     std::string name = entry_name(selected_entry());
     std::string dir = program_config.expanded_view_directory();
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
     if (base_name(name).empty()) {
@@ -111,7 +114,7 @@ void ABM::view() {
             if (shown != 0 && trouble.empty())
                 trouble = shown < 0 ? std::string("no viewer can be run")
                                     : "the viewer ended with status " + std::to_string(shown);
-            if (!trouble.empty()) message = "View " + quoted(name) + ": " + trouble;
+            message = command_message("View", name, cut, trouble);
             remove_tree(folder);
         }
     }
@@ -121,8 +124,9 @@ void ABM::view() {
 void ABM::unpack() {
     restore_screen();
     std::string name = entry_name(selected_entry());
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
     unpack_entry(name.c_str());
-    message = trouble.empty() ? std::string() : "Unpack " + quoted(name) + ": " + trouble;
+    message = command_message("Unpack", name, cut, trouble);
     draw_screen();
 }
 
@@ -130,9 +134,14 @@ void ABM::remove_entry() {
     if (refuse_nested_delete()) return;
     restore_screen();
     std::string name = entry_name(selected_entry());
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
     delete_entry(name.c_str(), selected_entry());
-    message = trouble.empty() ? std::string() : "Delete " + quoted(name) + ": " + trouble;
+    message = command_message("Delete", name, cut, trouble);
     load_list();
-    current = 0;
+    // The bar stands where it stood: on the entry that followed the deleted
+    // one, or on the last when the deleted one was last.  The list is read
+    // as far as that entry.
+    if (!wait_for_entries(current)) quit_asked = true;
+    current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
     draw_screen();
 }

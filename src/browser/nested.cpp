@@ -76,11 +76,13 @@ bool ABM::refuse_nested_delete() {
 }
 
 std::vector<Cell> ABM::title_path_cells(const std::string& report, int room, uint8_t attr) const {
-    if (nested_path.empty()) return name_cells(report, attr);
-    // Each part is shown as a name is (its own bytes decide how), the kind first.
+    // Each part is shown as a name is (its own bytes decide how), the kind
+    // first; a long path loses its beginning, so the archive's own name stays.
     size_t kind_end = std::min(report.find(": "), report.size());
-    std::vector<Cell> kind = name_cells(std::string_view(report).substr(0, std::min(kind_end + 2, report.size())), attr);
+    size_t path_at = std::min(kind_end + 2, report.size());
+    std::vector<Cell> kind = name_cells(std::string_view(report).substr(0, path_at), attr);
     std::vector<Cell> path;
+    if (nested_path.empty()) path = name_cells(std::string_view(report).substr(path_at), attr);
     for (const std::string& part : nested_path) {
         if (!path.empty()) {
             std::vector<Cell> separator = name_cells(path_separator, attr);

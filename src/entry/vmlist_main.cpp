@@ -121,5 +121,10 @@ int main(int argc, char** argv) {
     }
     put(archive.bottom_report(line));
     flush();
+    // Scripts keep working on what could be listed: the damage is said, the
+    // status stays 0.
+    if (archive.damaged_at != ArcBrowser::not_damaged)
+        std::fprintf(stderr, "vmlist: %s: damaged at byte %llu; the entries before it are listed\n", argv[1],
+                     static_cast<unsigned long long>(archive.damaged_at));
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

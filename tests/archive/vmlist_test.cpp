@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "archive/arc_browser.h"
 #include "support/builders.h"
 #include "support/process.h"
 
@@ -127,4 +129,48 @@ TEST(Vmlist, OptionsBeforeTheFile) {
     ProcessResult dash = run_process({vmlist(), "--", "--bogus"});
     EXPECT_EQ(dash.status, 2);
     EXPECT_EQ(dash.err, "vmlist: cannot open --bogus\n");
+}
+
+namespace {
+// The entry lines of a listing: all but the header line and the totals.
+std::vector<std::string> entry_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() < 2) return {};
+    return std::vector<std::string>(lines.begin() + 1, lines.end() - 1);
+}
+}  // namespace
+
+TEST(Vmlist, ADamagedArchiveIsListedAsFarAsItGoesWithAWarningAndStatusZero) {
+    // Each real fixture cut 20 bytes into its last entry.
+    for (const char* f : {"zip/files.zip", "arj/files.arj", "pak/files.arc", "lzh/level1.lzh"}) {
+        std::string fixture = std::string("fixtures/") + f;
+        ArcBrowser walk(fixture.c_str());
+        walk.use_local_headers();
+        std::string line;
+        uint64_t last = 0;
+        while (walk.next(line)) last = walk.entry_position;
+        Bytes cut;
+        cut.text(read_file(fixture).substr(0, last + 20));
+        std::string path = write_temp_file(cut, "cut");
+        ProcessResult r = run_process({vmlist(), path}, "", {"TZ=UTC"});
+        EXPECT_EQ(r.status, 0) << f;
+        EXPECT_EQ(r.err, "vmlist: " + path + ": damaged at byte " + std::to_string(last) +
+                             "; the entries before it are listed\n")
+            << f;
+        // The entries before the cut one are listed as in the whole archive.
+        std::vector<std::string> whole = entry_lines(run_process({vmlist(), fixture}, "", {"TZ=UTC"}).out);
+        std::vector<std::string> listed = entry_lines(r.out);
+        ASSERT_EQ(listed.size(), whole.size()) << f;
+        EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end() - 1),
+                  std::vector<std::string>(whole.begin(), whole.end() - 1))
+            << f;
+    }
+    // Bytes after the end mark are no damage.
+    Bytes padded;
+    padded.text(read_file("fixtures/arj/files.arj")).zeros(512);
+    ProcessResult r = run_process({vmlist(), write_temp_file(padded, "padded.arj")}, "", {"TZ=UTC"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }

@@ -98,7 +98,7 @@ TEST(Nested, AZipHoldingAnLzhHoldingAnArjIsOpenedAndLeftAtEachLevel) {
     n.type({Down, Enter,     // 0, 1: open middle.lzh
             Down, Enter,     // 2, 3: open inner.arj
             Down, Enter,     // 4, 5: view deeper.txt
-            F4,              // 6: unpack deep.txt, where the bar is after a command
+            F4,              // 6: unpack deeper.txt: the bar stays where it was
             F8,              // 7: delete is refused
             Esc,             // 8: back to middle.lzh
             Backspace,       // 9: back to the outer zip
@@ -116,8 +116,8 @@ TEST(Nested, AZipHoldingAnLzhHoldingAnArjIsOpenedAndLeftAtEachLevel) {
     EXPECT_TRUE(f.title(4).ends_with("outer.zip" + sep + "middle.lzh" + sep + "inner.arj ")) << f.title(4);
     EXPECT_NE(f.screens[4].find("deeper.txt"), std::string::npos);
     EXPECT_EQ(contents(n.viewed), "the text of deeper.txt\n");
-    EXPECT_EQ(n.cwd.list(), std::vector<std::string>{"deep.txt"});
-    EXPECT_NE(f.bottom(8).find(" Delete `deep.txt`: not offered inside a nested archive; nothing was changed "),
+    EXPECT_EQ(n.cwd.list(), std::vector<std::string>{"deeper.txt"});
+    EXPECT_NE(f.bottom(8).find(" Delete `deeper.txt`: not offered inside a nested archive; nothing was changed "),
               std::string::npos)
         << f.screens[8];
     // Each list comes back as it was left, the bar where it was.

@@ -156,7 +156,7 @@ view)
   [ "$(sed -n 2p "$work/viewed")" = "1" ] && [ "$(tail -1 "$work/viewed")" = "2000" ] || fail "content shown"
   [ -z "$(ls -A "$work/view")" ] || fail "the view directory keeps $(ls -A "$work/view")"
   [ -z "$(ls -A "$work/cwd" | grep -v files.zip)" ] || fail "something landed in the current directory"
-  colours | sed -n 4p | grep -qF $'\e[30m\e[46m     1160' || fail "the bar is back on the first entry"
+  colours | grep -F $'\e[30m\e[46m' | grep -qF "sub/numbers.txt" || fail "the bar stays on the entry viewed"
   ;;
 unpack)
   cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
@@ -178,7 +178,7 @@ delete)
   wait_for "9 files"
   ! screen | grep -qF "file03.txt" || fail "the deleted entry is still listed"
   [ "$(screen | grep -cE '^║ +8 +8 100%')" = 9 ] || fail "nine entries listed"
-  colours | sed -n 4p | grep -qF $'\e[30m\e[46m        8' || fail "the bar is on the first entry"
+  colours | grep -F $'\e[30m\e[46m' | grep -qF "file04.txt" || fail "the bar is on the entry after the deleted one"
   [ "$("$build/vmlist" "$work/cwd/ten.zip" | tail -1)" = "72,72,100%, , ,9 files" ] || fail "the archive itself"
   ;;
 dash-names)
@@ -266,22 +266,43 @@ hangup)
   for _ in $(seq 1 200); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
   echo "FAIL: vm is still running after its terminal went away"; exit 1
   ;;
-small)
-  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
-  ROWS=24 start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
-  wait_for "5Unpack"
-  [ "$(screen | wc -l)" = 24 ] || fail "24 rows"
-  screen | tail -1 | grep -qF "1Help   2Tree   3View" || fail "the key bar on the last row"
-  screen | sed -n 23p | grep -qF "7 files" || fail "the totals above it"
-  screen | head -1 | grep -qF "Velmora/2" || fail "the title"
-  # A resize redraws for the new size, and keys still work.
+sizes)
+  # 80 x 21, 60 x 15, 80 x 25 and below the least size, with resizes between:
+  # after every key and every resize the selected entry is on screen.
+  cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
+  ROWS=21 start sh -c "cd '$work/cwd' && '$work/bin/vm' many.zip; sleep 30"
+  wait_for "30 files"
+  selected() { colours | grep -F $'\e[30m\e[46m' | grep -oE 'file[0-9]+\.txt' | head -1; }
+  expect_selected() {
+    for _ in $(seq 1 200); do [ "$(selected)" = "$1" ] && return 0; sleep 0.05; done
+    fail "$2: $1 is not the selected entry on screen (${3:-}$(selected))"
+  }
+  file() { printf 'file%02d.txt' "$1"; }
+  [ "$(screen | wc -l)" = 21 ] || fail "21 rows"
+  screen | sed -n 19p | grep -qF "30 files" || fail "the totals above the bottom frame at 80 x 21"
+  screen | sed -n 21p | grep -qF "1Help" || fail "the key bar at 80 x 21"
+  keys Home
+  for i in $(seq 1 17); do keys Down; expect_selected "$(file $((i + 1)))" "Down $i at 80 x 21"; done
+  tmux -L "$socket" resize-window -t vm -x 60 -y 15
+  expect_selected file18.txt "the resize to 60 x 15"
+  screen | sed -n 14p | grep -qxE '╚═{58}╝' || fail "the bottom frame at 60 x 15"
+  for i in 19 20 21; do keys Down; expect_selected "$(file $i)" "Down at 60 x 15"; done
+  for i in $(seq 20 -1 9); do keys Up; expect_selected "$(file $i)" "Up at 60 x 15"; done
+  keys End; expect_selected file30.txt "End at 60 x 15"
+  tmux -L "$socket" resize-window -t vm -x 80 -y 21
+  expect_selected file30.txt "the resize to 80 x 21"
+  keys Home; expect_selected file01.txt "Home at 80 x 21"
   tmux -L "$socket" resize-window -t vm -x 80 -y 25
-  for _ in $(seq 1 200); do screen | sed -n 24p | grep -qF "╚" && break; sleep 0.05; done
-  screen | sed -n 24p | grep -qF "╚═══" || fail "the bottom frame after growing to 25 rows"
-  screen | sed -n 25p | grep -qF "1Help" || fail "the key bar after growing to 25 rows"
-  keys End
-  for _ in $(seq 1 200); do colours | sed -n 10p | grep -qF $'\e[30m\e[46m     8893' && exit_ok=1 && break; sleep 0.05; done
-  [ "${exit_ok:-}" = 1 ] || fail "End after the resize"
+  expect_selected file01.txt "the resize to 80 x 25"
+  for i in $(seq 2 20); do keys Down; expect_selected "$(file $i)" "Down at 80 x 25"; done
+  tmux -L "$socket" resize-window -t vm -x 60 -y 15
+  expect_selected file20.txt "the resize from 80 x 25 to 60 x 15"
+  # Below the least size a plain line asks for more room; keys but Quit wait.
+  tmux -L "$socket" resize-window -t vm -x 50 -y 6
+  wait_for "Please make the terminal at least 60 x 8"
+  keys Home
+  tmux -L "$socket" resize-window -t vm -x 80 -y 25
+  expect_selected file20.txt "the resize back from 50 x 6"
   ;;
 names)
   # A zip of long names, some of them UTF-8 and wide, scrolled from the
