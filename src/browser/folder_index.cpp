@@ -4,19 +4,24 @@ namespace {
 // Either slash separates folders: DOS-era archives store backslashes.
 bool separator(char c) { return c == '/' || c == '\\'; }
 
-// The path's parts, empty ones left out, joined by single slashes.
-std::string normal_path(std::string_view raw) {
-    std::string path;
+// Calls `part` with each part of the path in turn, empty ones left out,
+// until it says to stop.
+template <typename Part>
+void for_each_part(std::string_view path, Part part) {
     size_t i = 0;
-    while (i < raw.size()) {
-        while (i < raw.size() && separator(raw[i])) ++i;
+    while (i < path.size()) {
+        while (i < path.size() && separator(path[i])) ++i;
         size_t start = i;
-        while (i < raw.size() && !separator(raw[i])) ++i;
-        if (i == start) break;
-        if (!path.empty()) path += '/';
-        path.append(raw.substr(start, i - start));
+        while (i < path.size() && !separator(path[i])) ++i;
+        if (i > start && !part(path.substr(start, i - start))) return;
     }
-    return path;
+}
+
+// A folder's key among all: its parent's number, then its name.
+std::string child_key(uint32_t parent, std::string_view name) {
+    std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+    key.append(name);
+    return key;
 }
 }  // namespace
 
@@ -29,7 +34,7 @@ void FolderIndex::clear() {
     own.assign(1, FolderTotals{});
     whole.clear();
     whole_valid = false;
-    by_path.clear();
+    by_parent_and_name.clear();
     last_raw.clear();
     last_folder = top;
 }
@@ -65,48 +70,52 @@ void FolderIndex::add(std::string_view name, uint32_t original, uint32_t packed,
 uint32_t FolderIndex::folder_for(std::string_view raw) {
     if (raw == last_raw) return last_folder;
     last_raw.assign(raw);
-    std::string path = normal_path(raw);
-    auto found = by_path.find(path);
-    last_folder = found != by_path.end() ? found->second : make_folder(path);
-    return last_folder;
-}
-
-// Makes the folder and those above it that are still missing; a folder's
-// parent therefore always has a smaller number.
-uint32_t FolderIndex::make_folder(const std::string& path) {
-    if (path.empty()) return top;
-    auto found = by_path.find(path);
-    if (found != by_path.end()) return found->second;
-    size_t slash = path.rfind('/');
-    uint32_t up = slash == std::string::npos ? top : make_folder(path.substr(0, slash));
-    auto id = static_cast<uint32_t>(parents.size());
-    parents.push_back(up);
-    name_at.push_back(static_cast<uint32_t>(names.size()));
-    names.append(path, slash == std::string::npos ? 0 : slash + 1);
-    names += '\0';
-    own.push_back(FolderTotals{});
-    by_path.emplace(path, id);
-    return id;
+    // Part by part from the top, so that a name of many parts costs no more
+    // than its length; a folder's parent therefore always has a smaller number.
+    uint32_t folder = top;
+    for_each_part(raw, [&](std::string_view part) {
+        std::string key = child_key(folder, part);
+        auto found = by_parent_and_name.find(key);
+        if (found != by_parent_and_name.end()) {
+            folder = found->second;
+            return true;
+        }
+        auto id = static_cast<uint32_t>(parents.size());
+        parents.push_back(folder);
+        name_at.push_back(static_cast<uint32_t>(names.size()));
+        names.append(part);
+        names += '\0';
+        own.push_back(FolderTotals{});
+        by_parent_and_name.emplace(std::move(key), id);
+        folder = id;
+        return true;
+    });
+    last_folder = folder;
+    return folder;
 }
 
 std::string_view FolderIndex::name(uint32_t folder) const { return names.c_str() + name_at[folder]; }
 
 std::string FolderIndex::path(uint32_t folder) const {
+    std::vector<uint32_t> chain;
+    for (; folder != top; folder = parents[folder]) chain.push_back(folder);
     std::string path;
-    for (; folder != top; folder = parents[folder]) path.insert(0, path.empty() ? std::string(name(folder)) : std::string(name(folder)) + "/");
+    for (auto f = chain.rbegin(); f != chain.rend(); ++f) {
+        if (!path.empty()) path += '/';
+        path.append(name(*f));
+    }
     return path;
 }
 
 uint32_t FolderIndex::find(std::string_view path) const {
-    auto found = by_path.find(std::string(path));
-    return found == by_path.end() ? top : found->second;
-}
-
-bool FolderIndex::inside(uint32_t folder, uint32_t outer) const {
-    for (;; folder = parents[folder]) {
-        if (folder == outer) return true;
-        if (folder == top) return false;
-    }
+    uint32_t folder = top;
+    for_each_part(path, [&](std::string_view part) {
+        auto found = by_parent_and_name.find(child_key(folder, part));
+        if (found == by_parent_and_name.end()) return false;
+        folder = found->second;
+        return true;
+    });
+    return folder;
 }
 
 std::vector<bool> FolderIndex::inside_flags(uint32_t outer) const {

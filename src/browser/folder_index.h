@@ -39,10 +39,9 @@ public:
     std::string_view name(uint32_t folder) const;
     // "a/b" for folder b in a; empty for the top.
     std::string path(uint32_t folder) const;
-    // The folder of that path (as path() gives it), or top when there is none.
+    // The folder of that path (as path() gives it), or the nearest one above
+    // it that there is.
     uint32_t find(std::string_view path) const;
-    // True when `folder` is `outer` or lies inside it.
-    bool inside(uint32_t folder, uint32_t outer) const;
     // For each folder, whether it is `outer` or inside it: one pass over the folders.
     std::vector<bool> inside_flags(uint32_t outer) const;
     // The entries a folder holds itself (its own stored entry among them).
@@ -61,7 +60,6 @@ private:
     static constexpr size_t per_chunk = 1 << 16;
     uint32_t slot(size_t i) const { return chunks[i / per_chunk][i % per_chunk]; }
     uint32_t folder_for(std::string_view raw_path);
-    uint32_t make_folder(const std::string& path);
 
     std::vector<std::unique_ptr<uint32_t[]>> chunks;
     size_t count = 0;
@@ -71,7 +69,7 @@ private:
     std::vector<FolderTotals> own;
     mutable std::vector<FolderTotals> whole;
     mutable bool whole_valid = false;
-    std::unordered_map<std::string, uint32_t> by_path;
+    std::unordered_map<std::string, uint32_t> by_parent_and_name;
     // Neighbouring entries mostly lie in one folder: the last one looked up.
     std::string last_raw;
     uint32_t last_folder = top;

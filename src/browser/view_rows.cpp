@@ -202,14 +202,7 @@ void ABM::reopen_folder_view() {
     reopen_folder = false;
     if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return;
     // The folder again, or the nearest one above it that is still there.
-    std::string path = reopen_path;
-    uint32_t folder = folders.find(path);
-    while (folder == FolderIndex::top && !path.empty()) {
-        size_t slash = path.rfind('/');
-        path.resize(slash == std::string::npos ? 0 : slash);
-        folder = folders.find(path);
-    }
-    folder_view.show(folders, folder);
+    folder_view.show(folders, folders.find(reopen_path));
 }
 
 void ABM::toggle_mark() {

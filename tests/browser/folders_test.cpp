@@ -256,6 +256,24 @@ TEST(FolderIndexTest, NamesMakeTheirFolders) {
     EXPECT_EQ(index.totals(index.find("a")).count, 4u);
     EXPECT_EQ(index.below(index.find("a/b")), 2u);  // c.txt and e.txt; its own entry is not below it
     EXPECT_EQ(index.totals(FolderIndex::top).original, 70u);
+    // A path that is not there any more finds the nearest folder above it.
+    EXPECT_EQ(index.find("a/b/gone/deeper"), index.find("a/b"));
+    EXPECT_EQ(index.find("gone"), FolderIndex::top);
+}
+
+TEST(FolderIndexTest, ANameOfThirtyThousandPartsIsOneFolderAPart) {
+    // The most a zip name holds (65,535 bytes) in one-letter parts.
+    std::string name;
+    for (int i = 0; i < 32000; ++i) name += "a/";
+    name += "f";
+    FolderIndex index;
+    index.add(name, 1, 1, 100);
+    index.add(name.substr(0, name.size() - 1), 0, 0, 0);
+    EXPECT_EQ(index.folders(), 32001u);
+    EXPECT_EQ(index.path(index.folder_of(0)), name.substr(0, name.size() - 2));
+    EXPECT_TRUE(index.is_folder_entry(1));
+    EXPECT_EQ(index.folder_of(1), index.folder_of(0));
+    EXPECT_EQ(index.totals(FolderIndex::top).count, 2u);
 }
 
 TEST(Find, TheShownCharactersLetterCaseIgnored) {
