@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "entry/name_breaks.h"
 #include "text/out_of_memory.h"
 
 namespace {
@@ -94,8 +95,9 @@ int main(int argc, char** argv) {
     };
     put(archive.top_report(line));
     while (archive.next_entry()) {
-        char* p = room(archive.item_room() + 1);
-        finish(p, archive.put_item(p));
+        // Room for the name twice over, should it need escapes.
+        char* p = room(2 * archive.item_room() + 1);
+        finish(p, escape_name_breaks(p, archive.put_item(p)));
     }
     put(archive.bottom_report(line));
     flush();

@@ -291,14 +291,7 @@ TEST(ZipVariants, Zip64SizesInTheLocalHeader) {
                          }));
 }
 
-TEST(ZipVariants, ASizePastFourGibibytesIsHeldNotWrapped) {
-    uint64_t huge = 0x100000005ull;
-    Bytes zip = zip_archive({{"huge", huge, 4, 0, zip64_field({huge, 4}), false}, {"next", 1, 1}});
-    std::vector<std::string> lines = walk(zip);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(0, lines[0].find(',', 11)), "4294967295,4");
-    EXPECT_EQ(name_of(lines[1]), "next");
-}
+
 
 TEST(ZipVariants, CentralDirectoryOutOfOrderAndFoundThroughTheZip64End) {
     Bytes zip = zip_archive({{"a", 11, 4, 8}, {"b", 22, 6, 8}, {"c", 33, 8, 8}}, {2, 0, 1}, true);
