@@ -293,6 +293,19 @@ TEST(ZipVariants, Zip64SizesInTheLocalHeader) {
 
 
 
+TEST(ZipVariants, ASizePastFourGibibytesIsListedWhole) {
+    // Python's zipfile and 7zz list the same sizes; the zip64 fields are in
+    // the local header and in the central record.
+    uint64_t huge = 0x100000005ull;
+    Bytes zip = zip_archive({{"huge", huge, 4, 0, zip64_field({huge, 4}), false}, {"next", 1, 1}});
+    BothWays both = list_both_ways(zip);
+    ASSERT_TRUE(both.central);
+    const std::vector<std::string> expected = {"zip: memory", "4294967301,4,  0,05-06-93,14:07,huge",
+                                               "1,1,100,05-06-93,14:07,next", "4294967302,5, 50%, , ,2 files"};
+    EXPECT_EQ(both.listed, expected);
+    EXPECT_EQ(both.walked, expected);
+}
+
 TEST(ZipVariants, CentralDirectoryOutOfOrderAndFoundThroughTheZip64End) {
     Bytes zip = zip_archive({{"a", 11, 4, 8}, {"b", 22, 6, 8}, {"c", 33, 8, 8}}, {2, 0, 1}, true);
     EXPECT_EQ(walk(zip), (std::vector<std::string>{
