@@ -19,6 +19,11 @@ if bash "$root/tests/corpus/make-corpus.sh" "$out/walk" >/dev/null 2>&1; then :;
 { printf '\x1aST\x00\x05\x00\x00\x00\x05\x00\x00\x00\xe7\x70\xa5\x1a'; head -c 5 /dev/zero
   printf '\x05a.txthello'; } > "$out/walk/seed.hyp"
 
+# The byte-built lzh headers of the tests, when a test build has made their writer.
+for writer in "$root"/build/tests/write_lzh_fixtures "$root"/build-asan/tests/write_lzh_fixtures; do
+  if [ -x "$writer" ]; then "$writer" "$out/walk"; break; fi
+done
+
 # definitions: the shipped file, and small ones in other shapes.
 cp "$root/archivers.def" "$out/definitions/archivers.def"
 printf 'ARCHIVER x\r\nExtensions zip arj\r\nOS2 extract x %%a %%f ; note\r\nend\r\n\x1atrailing' > "$out/definitions/dos-style"

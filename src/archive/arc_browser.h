@@ -42,6 +42,8 @@ public:
     // gives its end.
     char* put_item(char* out) const;
     size_t item_room() const;
+    // Length of the name that ends that line.
+    size_t item_name_length() const { return name_length; }
     // Decodes again the entry that next() reported at `position` (its
     // `entry_position` then), into the fields, and reports it into `line`;
     // the walk and the totals stay as they are.  1, or 0 when no entry is

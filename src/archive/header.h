@@ -66,6 +66,12 @@ struct HeaderView {
         read_further(at, b, 2);
         return le16(b);
     }
+    uint32_t u32(uint64_t at) const {
+        if (at + 4 <= static_cast<uint64_t>(read_count)) return le32(bytes + at);
+        uint8_t b[4];
+        read_further(at, b, 4);
+        return le32(b);
+    }
 
 private:
     void read_further(uint64_t at, uint8_t* out, uint32_t count) const;

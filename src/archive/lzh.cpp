@@ -76,11 +76,7 @@ Extended read_extended_headers(const HeaderView& view, uint64_t size_at, uint32_
                                Decoded& d) {
     limit = std::min(limit, view.available);
     const uint32_t overhead = 1 + width;  // type byte and next size
-    auto size_field = [&](uint64_t at) {
-        uint8_t b[4] = {};
-        view.read(at, b, width);
-        return width == 4 ? le32(b) : le16(b);
-    };
+    auto size_field = [&](uint64_t at) { return width == 4 ? view.u32(at) : view.u16(at); };
     Extended e;
     for (uint64_t size = size_field(size_at); size >= overhead; size = size_field(size_at)) {
         uint64_t start = size_at + width;

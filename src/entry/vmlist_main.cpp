@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     while (archive.next_entry()) {
         // Room for the name twice over, should it need escapes.
         char* p = room(2 * archive.item_room() + 1);
-        finish(p, escape_name_breaks(p, archive.put_item(p)));
+        char* end = archive.put_item(p);
+        finish(p, escape_name_breaks(end - archive.item_name_length(), end));
     }
     put(archive.bottom_report(line));
     flush();
