@@ -72,11 +72,14 @@ struct Extended {
 // bytes: 2, or 4 at level 3), taking the name and the directory into `d`.
 // Each one must lie wholly before `limit` and inside the file: the first that
 // does not ends the chain.  The positions only grow, so the chain ends.
-Extended read_extended_headers(const HeaderView& view, uint64_t size_at, uint32_t width, uint64_t limit,
-                               Decoded& d) {
+template <uint32_t width>
+Extended read_extended_headers(const HeaderView& view, uint64_t size_at, uint64_t limit, Decoded& d) {
     limit = std::min(limit, view.available);
-    const uint32_t overhead = 1 + width;  // type byte and next size
-    auto size_field = [&](uint64_t at) { return width == 4 ? view.u32(at) : view.u16(at); };
+    constexpr uint32_t overhead = 1 + width;  // type byte and next size
+    auto size_field = [&](uint64_t at) {
+        if constexpr (width == 4) return view.u32(at);
+        return view.u16(at);
+    };
     Extended e;
     for (uint64_t size = size_field(size_at); size >= overhead; size = size_field(size_at)) {
         uint64_t start = size_at + width;
@@ -84,27 +87,38 @@ Extended read_extended_headers(const HeaderView& view, uint64_t size_at, uint32_
         uint8_t type = 0;
         view.read(start, &type, 1);
         uint64_t data_length = size - overhead;
-        // A level-3 size can reach the end of a large file: a name is taken
-        // no longer than a level-2 one can be.
-        NameField field{static_cast<uint32_t>(start + 1),
-                        static_cast<uint32_t>(std::min<uint64_t>(data_length, longest_extended_name)), true, 0};
-        if (type == ext_name) d.name = field;
-        if (type == ext_directory) {
-            field.separator = 0xFF;
-            d.directory = field;
+        switch (type) {
+        case ext_name:
+        case ext_directory: {
+            // A level-3 size can reach the end of a large file: a name is
+            // taken no longer than a level-2 one can be.
+            NameField field{static_cast<uint32_t>(start + 1),
+                            static_cast<uint32_t>(std::min<uint64_t>(data_length, longest_extended_name)), true, 0};
+            if (type == ext_name) {
+                d.name = field;
+            } else {
+                field.separator = 0xFF;
+                d.directory = field;
+            }
+            break;
         }
-        if (type == ext_sizes_64 && data_length >= sizes_64_length) {
-            uint8_t b[sizes_64_length];
-            view.read(start + 1, b, sizes_64_length);
-            e.sizes_64 = true;
-            e.packed = le64(b);
-            e.original = le64(b + 8);
-        }
-        if (type == ext_unix_time && data_length >= unix_time_length) {
-            uint8_t b[unix_time_length];
-            view.read(start + 1, b, unix_time_length);
-            e.unix_time = true;
-            e.time = le32(b);
+        case ext_sizes_64:
+            if (data_length >= sizes_64_length) {
+                uint8_t b[sizes_64_length];
+                view.read(start + 1, b, sizes_64_length);
+                e.sizes_64 = true;
+                e.packed = le64(b);
+                e.original = le64(b + 8);
+            }
+            break;
+        case ext_unix_time:
+            if (data_length >= unix_time_length) {
+                e.unix_time = true;
+                e.time = view.u32(start + 1);
+            }
+            break;
+        default:
+            break;
         }
         e.taken += size;
         size_at = start + size - width;
@@ -113,7 +127,8 @@ Extended read_extended_headers(const HeaderView& view, uint64_t size_at, uint32_
 }
 
 // Level 2 and 3: the data follows the whole header, `total` bytes.
-Decoded decode_whole_header(const HeaderView& view, uint64_t total, uint64_t chain_at, uint32_t width) {
+template <uint32_t width>
+Decoded decode_whole_header(const HeaderView& view, uint64_t total, uint64_t chain_at) {
     const uint8_t* h = view.bytes;
     Decoded d;
     d.step = Step::Report;
@@ -121,7 +136,7 @@ Decoded decode_whole_header(const HeaderView& view, uint64_t total, uint64_t cha
     d.original = le32(h + original_at);
     d.stamp = le32(h + stamp_at);
     d.unix_time = true;
-    Extended e = read_extended_headers(view, chain_at, width, total, d);
+    Extended e = read_extended_headers<width>(view, chain_at, total, d);
     if (e.sizes_64) {
         d.packed = e.packed;
         d.original = e.original;
@@ -148,7 +163,7 @@ Decoded decode_old_levels(const HeaderView& view) {
         // The packed size counts the extended headers that follow the base
         // header; a size field that would overlap the name is not one.
         if (header_length < name_end) return d;
-        Extended e = read_extended_headers(view, header_length, 2, d.advance, d);
+        Extended e = read_extended_headers<2>(view, header_length, d.advance, d);
         d.packed = skip - std::min<uint64_t>(e.taken, skip);
         if (e.sizes_64) {
             d.packed = e.packed;
@@ -184,10 +199,10 @@ Decoded decode_lzh(const HeaderView& view) {
     if (view.read_count < least_header && !is_lzh_method(h + method_at)) return end_of_directory();
     // A header too short for its own level's fields is read as the older layout.
     if (h[level_at] == level_3 && le32(h + level_3_total_at) >= level_3_least_size)
-        return decode_whole_header(view, le32(h + level_3_total_at), level_3_chain_at, 4);
+        return decode_whole_header<4>(view, le32(h + level_3_total_at), level_3_chain_at);
     if (h[level_at] == level_2 && le16(h) >= level_2_least_size) {
         uint32_t total = le16(h) + (h[os_at] == os_9 ? os_9_shortfall : 0);
-        return decode_whole_header(view, total, level_2_chain_at, 2);
+        return decode_whole_header<2>(view, total, level_2_chain_at);
     }
     return decode_old_levels(view);
 }

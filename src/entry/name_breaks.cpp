@@ -4,12 +4,29 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 bool is_break(char c) { return c == '\n' || c == '\r'; }
 
-// Whether any byte is below 14, the carriage return's successor: eight
-// bytes at a time, as every line's name is looked at.
+// Whether any byte is below 14, the carriage return's successor: sixteen
+// or eight bytes at a time, as every line's name is looked at.  The last
+// piece overlaps the one before it rather than leave a tail.
 bool has_low_byte(const char* p, const char* end) {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i thirteen = _mm_set1_epi8(13);
+        auto low_in = [&](const char* at) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, thirteen), x)) != 0;
+        };
+        for (; end - p > 16; p += 16)
+            if (low_in(p)) return true;
+        return low_in(end - 16);
+    }
+#endif
     constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
     auto low_in_word = [](const char* at) {
         uint64_t x;
@@ -21,7 +38,6 @@ bool has_low_byte(const char* p, const char* end) {
             if (static_cast<unsigned char>(*p) < 14) return true;
         return false;
     }
-    // The last word overlaps the one before it rather than leave a tail.
     for (; end - p > 8; p += 8)
         if (low_in_word(p)) return true;
     return low_in_word(end - 8);
