@@ -109,8 +109,12 @@ void ArcBrowser::take_ratio() {
         ratio_packed = packed;
         ratio_wide = wide;
         // A 32-bit field's size is taken as signed, as it always has been.
-        last_ratio = wide ? wide_entry_ratio(original, packed)
-                          : entry_ratio(static_cast<int32_t>(original), static_cast<int32_t>(packed));
+        // Sizes below 2^31 give the same figure from either kind of field,
+        // so that a rewritten archive lists as before.
+        constexpr uint64_t signed_range = uint64_t{1} << 31;
+        bool exact = wide && (original >= signed_range || packed >= signed_range);
+        last_ratio = exact ? wide_entry_ratio(original, packed)
+                           : entry_ratio(static_cast<int32_t>(original), static_cast<int32_t>(packed));
     }
     ratio = last_ratio;
 }
@@ -294,15 +298,13 @@ std::string& ArcBrowser::top_report(std::string& buf) {
 
 std::string& ArcBrowser::item_report(std::string& buf) {
     buf.clear();
-    append_comma_entry(buf, original, packed, ratio, day, month, year,
-                       hour, minute);
+    append_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute);
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
 }
 
 char* ArcBrowser::put_item(char* out) const {
-    char* p = put_comma_entry(out, original, packed, ratio, day, month,
-                              year, hour, minute);
+    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute);
     if (name_length > 0) std::memcpy(p, name_at, name_length);
     return p + name_length;
 }
@@ -310,13 +312,13 @@ char* ArcBrowser::put_item(char* out) const {
 size_t ArcBrowser::item_room() const { return longest_entry_part + name_length; }
 
 void ArcBrowser::append_item(std::string& out) const {
-    append_comma_entry(out, original, packed, ratio, day, month, year,
-                       hour, minute);
+    append_comma_entry(out, original, packed, ratio, day, month, year, hour, minute);
     out.append(name_at, name_length);
 }
 
 std::string& ArcBrowser::bottom_report(std::string& buf) {
     buf.clear();
-    append_comma_totals(buf, shown_total(total_original), shown_total(total_packed), average_ratio(), static_cast<uint32_t>(count), file_word());
+    append_comma_totals(buf, shown_total(total_original), shown_total(total_packed), average_ratio(),
+                        static_cast<uint32_t>(count), file_word());
     return buf;
 }

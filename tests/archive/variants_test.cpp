@@ -283,11 +283,14 @@ TEST(ZipVariants, Zip64SizesInTheLocalHeader) {
         {"-", 8893, 4200, 0, zip64_field({8893, 4200}), false},
         {"piped", 70, 40, 8, zip64_field({0, 0}), false},
         {"after", 3, 3},
+        // Small sizes give the figure of 32-bit fields, whichever field holds them.
+        {"nine", 9, 9, 0, zip64_field({9, 9}), false},
     });
     EXPECT_EQ(walk(zip), (std::vector<std::string>{
                              "8893,4200, 47,05-06-93,14:07,-",
                              "70,40, 57,05-06-93,14:07,piped",
                              "3,3,100,05-06-93,14:07,after",
+                             "9,9, 99,05-06-93,14:07,nine",
                          }));
 }
 
