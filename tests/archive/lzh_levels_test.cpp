@@ -1,13 +1,12 @@
 // lzh archives as the LHA programs of other systems wrote them: headers
 // built byte by byte (support/lzh_headers.cpp), listed as lhasa, jlha or
 // 7-Zip list them (the lister each was checked against is named beside it).
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,8 +169,11 @@ TEST(LzhLevels, ASizePastFourGibibytesIsWalkedPast) {
               static_cast<ssize_t>(second.size()));
     close(fd);
     ArcBrowser a(path.c_str());
-    EXPECT_EQ(all_lines(a), (std::vector<std::string>{"lzh: " + path, "5000000000,5000000000,100,01-01-70,00:00,big.bin",
-                                                       "2,2,100,01-01-70,00:00,after.txt",
-                                                       "5000000002,5000000002,100%, , ,2 files"}));
+    EXPECT_EQ(all_lines(a), (std::vector<std::string>{
+                                "lzh: " + path,
+                                "5000000000,5000000000,100,01-01-70,00:00,big.bin",
+                                "2,2,100,01-01-70,00:00,after.txt",
+                                "5000000002,5000000002,100%, , ,2 files",
+                            }));
     unlink(path.c_str());
 }
