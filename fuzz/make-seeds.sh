@@ -25,6 +25,11 @@ for f in lzh/level1.lzh arj/files.arj; do
 done
 { printf '#!/bin/sh\nexit 0\n'; cat "$root/tests/fixtures/zip/files.zip"; } > "$out/walk/stub-files.zip"
 
+# The byte-built lzh headers of the tests, when a test build has made their writer.
+for writer in "$root"/build/tests/write_lzh_fixtures "$root"/build-asan/tests/write_lzh_fixtures; do
+  if [ -x "$writer" ]; then "$writer" "$out/walk"; break; fi
+done
+
 # definitions: the shipped file, and small ones in other shapes.
 cp "$root/archivers.def" "$out/definitions/archivers.def"
 printf 'ARCHIVER x\r\nExtensions zip arj\r\nOS2 extract x %%a %%f ; note\r\nend\r\n\x1atrailing' > "$out/definitions/dos-style"

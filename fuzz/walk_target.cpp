@@ -19,8 +19,7 @@ FUZZ_TARGET(fuzz_walk) {
         first.push_back(line);
         positions.push_back(a.entry_position);
         report.clear();
-        append_screen_entry(report, static_cast<uint32_t>(a.original), static_cast<uint32_t>(a.packed), a.ratio,
-                            a.day, a.month, a.year, a.hour, a.minute);
+        append_screen_entry(report, a.original, a.packed, a.ratio, a.day, a.month, a.year, a.hour, a.minute);
         // Every advance is at least two bytes.
         FUZZ_CHECK(first.size() <= size / 2 + 1);
     }

@@ -33,8 +33,8 @@ Decoded decode_arj(const HeaderView& view) {
     d.step = Step::Report;
     d.stamp = le32(h + stamp_at);
     d.unix_time = h[host_at] == host_unix;
-    d.packed = static_cast<int32_t>(le32(h + packed_at));
-    d.original = static_cast<int32_t>(le32(h + original_at));
+    d.packed = le32(h + packed_at);
+    d.original = le32(h + original_at);
     d.name = {4u + h[first_size_at], longest_terminated_name, false};
     d.advance = b + header_overhead + le32(h + packed_at);
     return d;

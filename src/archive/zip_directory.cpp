@@ -61,12 +61,13 @@ bool read_zip64_sizes(const uint8_t* extra, uint32_t length, ZipSizes& sizes, ui
         if (id != zip64_id) continue;
         uint32_t used = 0;
         auto take = [&](uint64_t& value) {
-            if (value != zip64_mark || used + 8 > room) return;
+            if (value != zip64_mark || used + 8 > room) return false;
             value = le64(data + used);
             used += 8;
+            return true;
         };
-        take(sizes.original);
-        take(sizes.packed);
+        if (take(sizes.original)) sizes.wide = true;
+        if (take(sizes.packed)) sizes.wide = true;
         if (local_offset) take(*local_offset);
         return true;
     }

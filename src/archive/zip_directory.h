@@ -13,11 +13,13 @@ constexpr uint32_t zip64_mark = 0xFFFFFFFFu;
 struct ZipSizes {
     uint64_t original = 0;
     uint64_t packed = 0;
+    bool wide = false;  // one of them came from a zip64 field
 };
 
 // Takes from the zip64 extra field (id 1) among `extra`'s fields each value
 // that is 0xFFFFFFFF: original, packed, then (when asked) the local header
-// offset.  False when there is no such field.
+// offset; a size taken so marks the sizes wide.  False when there is no such
+// field.
 bool read_zip64_sizes(const uint8_t* extra, uint32_t length, ZipSizes& sizes, uint64_t* local_offset);
 
 class ZipDirectory {

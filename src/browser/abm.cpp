@@ -49,8 +49,7 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
 std::string& ABM::item_report(std::string& buf) {
     buf.clear();
     if (!format_lines) return buf;
-    append_screen_entry(buf, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
-                        hour, minute);
+    append_screen_entry(buf, original, packed, ratio, day, month, year, hour, minute);
     name_start = static_cast<int32_t>(buf.size());
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
@@ -58,8 +57,8 @@ std::string& ABM::item_report(std::string& buf) {
 
 std::string& ABM::bottom_report(std::string& buf) {
     buf.clear();
-    append_screen_totals(buf, total_original, total_packed, average_ratio(), static_cast<uint32_t>(count),
-                         file_word());
+    append_screen_totals(buf, shown_total(total_original), shown_total(total_packed), average_ratio(),
+                         static_cast<uint32_t>(count), file_word());
     return buf;
 }
 
@@ -75,7 +74,7 @@ bool ABM::read_entry() {
     }
     items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
     folders.add(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())),
-                static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio);
+                original, packed, ratio);
     return true;
 }
 

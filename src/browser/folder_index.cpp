@@ -48,7 +48,7 @@ void FolderIndex::last_part(std::string_view name, size_t& begin, size_t& end) {
     if (end == 0) end = name.size();
 }
 
-void FolderIndex::add(std::string_view name, uint32_t original, uint32_t packed, uint32_t ratio) {
+void FolderIndex::add(std::string_view name, uint64_t original, uint64_t packed, uint32_t ratio) {
     size_t begin = 0, end = 0;
     last_part(name, begin, end);
     bool folder_entry = end < name.size() && end > 0;

@@ -28,7 +28,7 @@ public:
     FolderIndex() { clear(); }
     void clear();
     // Files the next entry, in archive order, under its folder.
-    void add(std::string_view name, uint32_t original, uint32_t packed, uint32_t ratio);
+    void add(std::string_view name, uint64_t original, uint64_t packed, uint32_t ratio);
 
     size_t entries() const { return count; }
     size_t folders() const { return parents.size(); }

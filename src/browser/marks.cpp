@@ -17,7 +17,7 @@ const FolderTotals& Marks::own(uint32_t folder) const {
     return folder < own_marked.size() ? own_marked[folder] : none;
 }
 
-void Marks::set(size_t entry, bool on, uint32_t original, uint32_t packed, uint32_t ratio) {
+void Marks::set(size_t entry, bool on, uint64_t original, uint64_t packed, uint32_t ratio) {
     if (entry >= folders.entries() || marked(entry) == on) return;
     grow(folders.entries());
     bits[entry / 64] ^= uint64_t{1} << (entry % 64);

@@ -18,7 +18,7 @@ public:
     }
     bool any() const { return totals(FolderIndex::top).count > 0; }
     // Marks or unmarks one entry, given its sizes.
-    void set(size_t entry, bool on, uint32_t original, uint32_t packed, uint32_t ratio);
+    void set(size_t entry, bool on, uint64_t original, uint64_t packed, uint32_t ratio);
     // Marks or unmarks every entry the folder stands for.
     void set_folder(uint32_t folder, bool on);
     // The same for every folder chosen (one flag a folder), in one pass over the entries.

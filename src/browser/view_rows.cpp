@@ -26,15 +26,14 @@ size_t figures_width() {
     return width;
 }
 
-uint32_t clamp32(uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX)); }
-
 uint32_t average(const FolderTotals& t) { return t.count == 0 ? 0 : static_cast<uint32_t>(t.ratio_sum / t.count); }
 
 // A folder row's figures: its sizes and ratio, and in the date and time
 // columns how many entries it stands for.
-std::string folder_figures(const FolderTotals& t, uint64_t below) {
+// The sizes come as the archive's totals show them.
+std::string folder_figures(uint64_t original, uint64_t packed, const FolderTotals& t, uint64_t below) {
     std::string line;
-    append_screen_entry(line, clamp32(t.original), clamp32(t.packed), average(t), 0, 0, 0, 0, 0);
+    append_screen_entry(line, original, packed, average(t), 0, 0, 0, 0, 0);
     constexpr size_t stamp_at = 25;
     std::string number = std::to_string(below) + (below == 1 ? " entry" : " entries");
     size_t stamp_end = line.size() - 2;
@@ -96,7 +95,8 @@ void ABM::write_view_row(int row, int32_t index) {
         figures.assign(figures_width(), ' ');
         name = "..";
     } else if (r.kind == RowKind::Folder) {
-        figures = folder_figures(folders.totals(r.id), folders.below(r.id));
+        const FolderTotals& t = folders.totals(r.id);
+        figures = folder_figures(shown_total(t.original), shown_total(t.packed), t, folders.below(r.id));
         name = std::string(folders.name(r.id)) + "/";
     } else {
         size_t name_at = 0;
@@ -133,7 +133,8 @@ void ABM::add_view_totals(std::string& report) {
         const FolderTotals& t = folders.totals(folder_view.folder());
         report.clear();
         uint64_t below = folders.below(folder_view.folder());
-        append_screen_totals(report, clamp32(t.original), clamp32(t.packed), average(t), clamp32(below),
+        append_screen_totals(report, shown_total(t.original), shown_total(t.packed), average(t),
+                             static_cast<uint32_t>(below),
                              below == 1 ? "entry" : "entries");
         report += " of " + std::to_string(items.size());
     }
@@ -210,7 +211,7 @@ void ABM::toggle_mark() {
     if (entry >= 0) {
         std::string name;
         if (stored_name(entry, name)) marks.set(static_cast<size_t>(entry), !marks.marked(static_cast<size_t>(entry)),
-                                                static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio);
+                                                original, packed, ratio);
     } else if (folder_view.is_open() && current < shown_count()) {
         ViewRow row = folder_view.row(static_cast<size_t>(current));
         if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
@@ -261,8 +262,7 @@ bool ABM::mark_by_pattern(bool on) {
         }
         if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) {
             int32_t entry = folder_view.is_open() ? static_cast<int32_t>(folder_view.row(static_cast<size_t>(row)).id) : row;
-            marks.set(static_cast<size_t>(entry), on, static_cast<uint32_t>(original), static_cast<uint32_t>(packed),
-                      ratio);
+            marks.set(static_cast<size_t>(entry), on, original, packed, ratio);
         }
     }
     if (any_folder) marks.set_folders(std::move(matched_folders), on);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "entry/name_breaks.h"
 #include "setup/command_line.h"
 #include "text/out_of_memory.h"
 
@@ -116,8 +117,10 @@ int main(int argc, char** argv) {
     };
     put(archive.top_report(line));
     while (archive.next_entry()) {
-        char* p = room(archive.item_room() + 1);
-        finish(p, archive.put_item(p));
+        // Room for the name twice over, should it need escapes.
+        char* p = room(2 * archive.item_room() + 1);
+        char* end = archive.put_item(p);
+        finish(p, escape_name_breaks(end - archive.item_name_length(), end));
     }
     put(archive.bottom_report(line));
     flush();

@@ -1,11 +1,14 @@
 // Every truncation and every single damaged byte of the real archivers'
-// fixtures: the walk ends, within the bounds of the file, and never crashes.
+// fixtures and of the byte-built lzh headers of other systems: the walk
+// ends, within the bounds of the file, and never crashes.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "archive/arc_browser.h"
 #include "support/builders.h"
+#include "support/lzh_headers.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,28 +37,32 @@ Bytes fixture(const char* rel) {
 
 const char* const fixtures[] = {"zip/files.zip", "arj/files.arj", "pak/files.arc", "lzh/level0.lzh",
                                 "lzh/level1.lzh"};
+
+std::vector<std::pair<std::string, Bytes>> archives() {
+    std::vector<std::pair<std::string, Bytes>> all = lzh_fixtures();
+    for (const char* f : fixtures) all.push_back({f, fixture(f)});
+    return all;
+}
 }  // namespace
 
 TEST(Damage, EveryTruncationEnds) {
-    for (const char* f : fixtures) {
-        Bytes whole = fixture(f);
+    for (const auto& [f, whole] : archives()) {
         for (size_t n = 0; n <= whole.size(); n += 7) {
             Bytes cut;
             cut.assign(whole.begin(), whole.begin() + static_cast<long>(n));
-            walk_to_the_end(cut, std::string(f) + " cut at " + std::to_string(n));
+            walk_to_the_end(cut, f + " cut at " + std::to_string(n));
         }
     }
 }
 
 TEST(Damage, EveryDamagedHeaderByteEnds) {
-    for (const char* f : fixtures) {
-        Bytes whole = fixture(f);
+    for (const auto& [f, whole] : archives()) {
         // The headers of these small archives lie in their first and last parts.
         for (size_t at = 0; at < whole.size(); at += (at < 200 || at + 400 > whole.size()) ? 1 : 97) {
             for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x80}}) {
                 Bytes damaged = whole;
                 damaged[at] = value;
-                walk_to_the_end(damaged, std::string(f) + " byte " + std::to_string(at));
+                walk_to_the_end(damaged, f + " byte " + std::to_string(at));
             }
         }
     }
@@ -130,9 +137,7 @@ TEST(Damage, CutAndPaddedArchivesOfEveryKindSayWhere) {
         }
 
         // Padding after the end mark is never read; without an end mark it
-        // is the damage.  (An lzh's closing zero followed by more bytes is
-        // read as headers: left out here.)
-        if (std::string(k.kind) == "lzh") continue;
+        // is the damage.
         Bytes padded = Bytes(archive).zeros(100);
         EXPECT_EQ(damage_of(padded, entries), k.padding_ends ? whole : archive.size()) << k.kind;
         EXPECT_GE(entries, 2) << k.kind;

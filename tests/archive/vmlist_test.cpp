@@ -174,3 +174,25 @@ TEST(Vmlist, ADamagedArchiveIsListedAsFarAsItGoesWithAWarningAndStatusZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }
+
+TEST(Vmlist, NamesHoldingALineBreakAreEscapedAndNoOthers) {
+    const char* cases[][2] = {
+        {"two\nlines.txt", "two\\nlines.txt"},
+        {"dos\r\\back\\slash", "dos\\r\\\\back\\\\slash"},
+        {"plain\\back\\slash", "plain\\back\\slash"},
+        {"commas, in, it\n", "commas, in, it\\n"},
+    };
+    Bytes zip;
+    for (const auto& c : cases) zip.add(zip_local({c[0], 1, 1, 0, 0}));
+    ProcessResult r = run_process({vmlist(), write_temp_file(zip.add(zip_central_start()), "breaks.zip")});
+    std::string expected;
+    for (const auto& c : cases) expected += std::string("1,1,100,00-00-80,00:00,") + c[1] + "\n";
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), expected + "4,4,100%, , ,4 files\n");
+}
+
+TEST(Vmlist, AnLzhWhoseFirstByteIsTheArcMarkIsAnLzh) {
+    Bytes lzh = lzh_entry({"gpl2", 18092, 40, dos_date(1993, 6, 5), dos_time(14, 7)}).u8(0);
+    ASSERT_EQ(lzh[0], 0x1A);
+    ProcessResult r = run_process({vmlist(), write_temp_file(lzh, "t0.lzh")}, ".", {"TZ=UTC"});
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "18092,40,  0,05-06-93,14:07,gpl2\n18092,40,  0%, , ,1 file\n");
+}

@@ -1034,3 +1034,23 @@ TEST(BrowserDamage, TheTotalsSayWhereAndCommandsSayTheEntryIsCut) {
     }
     EXPECT_EQ(names_in_log(tools.read("log")), "whole.txt cut.txt cut.txt cut.txt");
 }
+
+TEST(BrowserCommands, AnLzhWhoseFirstByteIsTheArcMarkIsBrowsedAndDeletedFromAsAnLzh) {
+    // Level-0 headers of four-character names are 26 bytes long, 0x1A.
+    auto entry = [](const char* name) { return lzh_entry({name, 10, 4, dos_date(1993, 6, 5), dos_time(14, 7)}); };
+    Bytes both = entry("gpl2").add(entry("abcd")).u8(0), left = entry("abcd").u8(0);
+    TempDir tools;
+    tools.write("left.lzh", std::string(left.begin(), left.end()));
+    tools.write("delete", "#!/bin/sh\ncp " + tools.file("left.lzh") + " \"$1\"\n", true);
+    Browser b(both, "archiver t\nextension lzh\nos2 delete " + tools.file("delete") + " %a %f\nend\n", "true");
+    ASSERT_EQ(b.abm->kind, kind_lzh);
+    EXPECT_EQ(b.list_row(0).substr(0, 45), "       10        4  40%  05-06-93 14:07  gpl2");
+    b.frontend.press(F8);
+    b.run();
+    EXPECT_EQ(b.abm->message, "");
+    ASSERT_EQ(b.abm->items.size(), 1u);
+    std::string line;
+    size_t name_at = 0;
+    ASSERT_TRUE(b.abm->entry_line(0, line, name_at));
+    EXPECT_EQ(line, "       10        4  40%  05-06-93 14:07  abcd");
+}
