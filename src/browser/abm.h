@@ -135,6 +135,7 @@ private:
     bool invert_marks();
     bool view_first_character(int key);
     bool find_name(bool backward);
+    bool row_shows(int32_t row, const std::u32string& text, std::string& name);
     void view();
     // View's turn when the extracted file at `path` is an archive vm knows:
     // browses it until it is left, then shows this list as it was; false,

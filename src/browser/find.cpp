@@ -80,6 +80,18 @@ bool ABM::stored_name(int32_t index, std::string& name) {
     return read;
 }
 
+// In the flat list the name is looked at where the walk left it, not copied:
+// a search of a long list spends its time here.
+bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) {
+    if (folder_view.is_open()) return row_name(row, name) && shows_text(name, text);
+    if (row < 0 || static_cast<size_t>(row) >= items.size()) return false;
+    std::string line;
+    format_lines = false;
+    bool read = decode_at(items.position(static_cast<size_t>(row)), line) != 0;
+    format_lines = true;
+    return read && shows_text(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())), text);
+}
+
 namespace {
 // Where a search stands: the next row to look at, how many are left, and
 // whether it went round the end of the list.
@@ -131,7 +143,7 @@ bool ABM::find_name(bool backward) {
             int32_t n = count();
             for (int looked = 1; search.left > 0; ++looked) {
                 int32_t row = search.next;
-                if (row_name(row, name) && shows_text(name, wanted)) {
+                if (row_shows(row, wanted, name)) {
                     current = row;
                     search.running = false;
                     prompt.note = search.wrapped ? (search.step > 0 ? "went on from the top" : "went on from the bottom")

@@ -5,6 +5,7 @@
 void Marks::clear() {
     bits.clear();
     own_marked.clear();
+    marked_count = 0;
 }
 
 void Marks::grow(size_t entries) {
@@ -22,6 +23,7 @@ void Marks::set(size_t entry, bool on, uint64_t original, uint64_t packed, uint3
     grow(folders.entries());
     bits[entry / 64] ^= uint64_t{1} << (entry % 64);
     FolderTotals& t = own_marked[folders.folder_of(entry)];
+    marked_count += on ? 1 : -1;
     if (on) {
         ++t.count;
         t.original += original;
@@ -54,6 +56,12 @@ void Marks::set_folders(std::vector<bool> inside, bool on) {
         }
     for (size_t f = 0; f < folders.folders(); ++f)
         if (inside[f]) own_marked[f] = on ? folders.own_totals(static_cast<uint32_t>(f)) : FolderTotals{};
+    count_marked();
+}
+
+void Marks::count_marked() {
+    marked_count = 0;
+    for (const FolderTotals& t : own_marked) marked_count += t.count;
 }
 
 void Marks::invert(uint32_t folder) {
@@ -76,6 +84,7 @@ void Marks::invert(uint32_t folder) {
         t = FolderTotals{all.count - t.count, all.original - t.original, all.packed - t.packed,
                          all.ratio_sum - t.ratio_sum};
     }
+    count_marked();
 }
 
 FolderTotals Marks::totals(uint32_t folder) const {

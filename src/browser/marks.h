@@ -16,7 +16,7 @@ public:
     bool marked(size_t entry) const {
         return entry / 64 < bits.size() && (bits[entry / 64] >> (entry % 64) & 1) != 0;
     }
-    bool any() const { return totals(FolderIndex::top).count > 0; }
+    bool any() const { return marked_count > 0; }
     // Marks or unmarks one entry, given its sizes.
     void set(size_t entry, bool on, uint64_t original, uint64_t packed, uint32_t ratio);
     // Marks or unmarks every entry the folder stands for.
@@ -35,9 +35,11 @@ public:
 
 private:
     void grow(size_t entries);
+    void count_marked();
     const FolderTotals& own(uint32_t folder) const;
 
     const FolderIndex& folders;
     std::vector<uint64_t> bits;
     std::vector<FolderTotals> own_marked;  // per folder, of the entries it holds itself
+    uint64_t marked_count = 0;
 };

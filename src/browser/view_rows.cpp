@@ -138,9 +138,9 @@ void ABM::add_view_totals(std::string& report) {
                              below == 1 ? "entry" : "entries");
         report += " of " + std::to_string(items.size());
     }
+    if (!marks.any()) return;
     FolderTotals marked = marks.totals(FolderIndex::top);
-    if (marked.count > 0)
-        report += ", " + std::to_string(marked.count) + " marked: " + std::to_string(marked.original);
+    report += ", " + std::to_string(marked.count) + " marked: " + std::to_string(marked.original);
 }
 
 // Shows the folder with the bar on its first row; the caller moves the bar and paints.
