@@ -330,9 +330,10 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     default: break;
     }
     if (!folder_view.is_open()) return false;
-    ViewRow row = folder_view.row(static_cast<size_t>(std::clamp(current, 0, std::max(0, shown_count() - 1))));
-    bool on_folder = shown_count() > 0 && row.kind == RowKind::Folder;
-    bool on_up = shown_count() > 0 && row.kind == RowKind::Up;
+    bool any_row = current >= 0 && current < shown_count();
+    ViewRow row = any_row ? folder_view.row(static_cast<size_t>(current)) : ViewRow{RowKind::Entry, 0};
+    bool on_folder = any_row && row.kind == RowKind::Folder;
+    bool on_up = any_row && row.kind == RowKind::Up;
     bool opens = binding.command == BrowserCommand::View || (binding.extended && binding.code == 77);
     bool goes_up = binding.extended && binding.code == 75;  // Left
     if (opens && on_folder) {
