@@ -49,13 +49,13 @@ std::string capture_stdout(F f) {
 struct RealArchive {
     const char* fixture;
     const char* entry;       // as the reader lists it
-    const char* arrives_as;  // the file the extract leaves
+    const char* arrives_as;  // the file the extract leaves, at its stored path
 };
 const RealArchive real_archives[] = {
-    {"zip/files.zip", "sub/xs.txt", "xs.txt"},
-    {"arj/files.arj", "sub/numbers.txt", "numbers.txt"},
+    {"zip/files.zip", "sub/xs.txt", "sub/xs.txt"},
+    {"arj/files.arj", "sub/numbers.txt", "sub/numbers.txt"},
     {"pak/files.arc", "readme.txt", "readme.txt"},
-    {"lzh/level0.lzh", "sub/xs.txt", "xs.txt"},
+    {"lzh/level0.lzh", "sub/xs.txt", "sub/xs.txt"},
     {"lzh/level1.lzh", "readme.txt", "readme.txt"},
 };
 
