@@ -83,7 +83,10 @@ TEST_F(ArcManagerReal, ExtractsOneEntryIntoTheTargetAndComesBack) {
         ASSERT_TRUE(m.valid()) << r.fixture;
         capture_stdout([&] { m.extract(r.entry, target.path.c_str()); });
         EXPECT_EQ(current_dir(), elsewhere.path) << r.fixture;
-        EXPECT_EQ(target.list(), std::vector<std::string>{r.arrives_as}) << r.fixture;
+        std::string arrives = r.arrives_as;
+        std::vector<std::string> expected{arrives};
+        if (arrives.find('/') != std::string::npos) expected.insert(expected.begin(), arrives.substr(0, arrives.find('/')));
+        EXPECT_EQ(target.list(), expected) << r.fixture;
         EXPECT_TRUE(elsewhere.list().empty()) << r.fixture;
     }
 }
