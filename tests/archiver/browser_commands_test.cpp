@@ -127,7 +127,7 @@ TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
     b.frontend.press(F4);  // a.txt
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
-    EXPECT_EQ(abm->message, "");
+    EXPECT_EQ(abm->message, "Unpacked `a.txt` as a.txt (19 bytes)");
     EXPECT_EQ(abm->items.size(), 1u);
     EXPECT_EQ(b.cwd.list(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(b.dir.list(), (std::vector<std::string>{"test.zip", "view", "viewer", "vm.cfg"}));
