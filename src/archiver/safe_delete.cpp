@@ -25,34 +25,55 @@
 #include "archiver/private_folder.h"
 
 namespace {
-// Copies the file's bytes to a new file, readable by the user only, and
-// flushes it to the disk; errno tells why when it fails.  `keep_going` is
-// asked every 64 MiB and stops the copy when it says no.
+constexpr size_t copy_step = 64 << 20;
+
+// Up to one step of the copy: the kernel copies within itself where it can,
+// else a buffer at a time.  The bytes copied, 0 at the end, -1 on failure.
+ssize_t copy_some(int in, int out, std::vector<char>& buffer, bool& in_kernel) {
+    if (in_kernel) {
+        ssize_t n;
+        do n = copy_file_range(in, nullptr, out, nullptr, copy_step, 0);
+        while (n < 0 && errno == EINTR);
+        if (n >= 0 || !(errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) return n;
+        in_kernel = false;
+    }
+    buffer.resize(1 << 16);
+    size_t done = 0;
+    while (done < copy_step) {
+        ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        if (!write_all(out, buffer.data(), static_cast<size_t>(n))) return -1;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Copies the file's bytes to a new file, readable by the user only; errno
+// tells why when it fails.  The copy is not flushed here: the archiver
+// rewrites it, and what takes the archive's place is flushed then.
+// `keep_going` is asked between steps and stops the copy when it says no.
 bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool good = out >= 0;
-    std::vector<char> chunk(1 << 16);
-    for (uint64_t chunks = 1; good; ++chunks) {
-        if (chunks % 1024 == 0 && keep_going && !keep_going()) {
+    bool good = out >= 0, in_kernel = true;
+    std::vector<char> buffer;
+    for (bool first = true; good; first = false) {
+        if (!first && keep_going && !keep_going()) {
             good = false;
             errno = ECANCELED;
             break;
         }
-        ssize_t n = read(in, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = copy_some(in, out, buffer, in_kernel);
         if (n <= 0) {
             good = n == 0;
             break;
         }
-        good = write_all(out, chunk.data(), static_cast<size_t>(n));
     }
     int saved = errno;
-    if (out >= 0) {
-        if (good && fsync(out) != 0) good = false, saved = errno;
-        if (close(out) != 0 && good) good = false, saved = errno;
-    }
+    if (out >= 0 && close(out) != 0 && good) good = false, saved = errno;
     close(in);
     errno = saved;
     return good;

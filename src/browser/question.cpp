@@ -15,9 +15,9 @@ constexpr QuestionAnswer replace_many_answers[] = {
 int upper(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
 }  // namespace
 
-const Question replace_one_question{"Unpack onto a file", replace_one_answers,
+const Question replace_one_question{"Onto a file", replace_one_answers,
                                     sizeof replace_one_answers / sizeof replace_one_answers[0]};
-const Question replace_many_question{"Unpack onto files", replace_many_answers,
+const Question replace_many_question{"Onto many files", replace_many_answers,
                                      sizeof replace_many_answers / sizeof replace_many_answers[0]};
 
 Answer answer_for(const Question& question, int key) {
