@@ -128,8 +128,10 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
     int64_t all = static_cast<int64_t>(names.size());
     for (size_t done = 0; done < names.size();) {
         int64_t at = static_cast<int64_t>(done);
-        auto keep_going = [&] { return !progress || progress(at, all, names[done]); };
-        if (!keep_going()) {
+        // Without a progress the run is one of old: the terminal's, not cancelled.
+        std::function<bool()> keep_going;
+        if (progress) keep_going = [&] { return progress(at, all, names[done]); };
+        if (keep_going && !keep_going()) {
             cancelled = true;
             trouble = "cancelled";
             return false;

@@ -103,7 +103,14 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
     KeyboardSignalsIgnored quiet;
     pid_t pid = fork();
     if (pid == 0) {
-        setpgid(0, 0);
+        // A command that can be cancelled runs in a group of its own, which
+        // can be ended whole; the keyboard is vm's meanwhile, so it reads
+        // nothing from it (in the background it would be stopped for trying).
+        if (keep_going) {
+            setpgid(0, 0);
+            int nothing = open("/dev/null", O_RDONLY);
+            if (nothing >= 0) dup2(nothing, 0);
+        }
         dup2(ends[1], 1);
         dup2(ends[1], 2);
         exec_shell(line);
@@ -113,7 +120,7 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
         close(ends[0]);
         return run;
     }
-    setpgid(pid, pid);
+    if (keep_going) setpgid(pid, pid);
     LastLine last;
     bool ended = false;
     int wstatus = 0;

@@ -28,7 +28,7 @@ struct ShellRun {
 // Runs the line with its standard output and error through a pipe, copied to
 // our standard output as it comes, and keeps its last line for a message.
 // Stops reading when the command has ended, even if something it started
-// keeps the pipe open.  The command runs in its own process group;
-// `keep_going` is asked at least every 100 ms, and when it says no the group
-// is ended.
+// keeps the pipe open.  Given `keep_going`, the command runs in its own
+// process group with no keyboard, `keep_going` is asked at least every
+// 100 ms, and when it says no the group is ended.
 ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going = {});
