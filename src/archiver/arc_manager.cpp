@@ -91,7 +91,7 @@ int ArcManager::make_command_for(str& text, const char* archive, const char* nam
 }
 
 size_t ArcManager::make_command_for_names(str& text, const char* archive, const std::vector<std::string>& names,
-                                          size_t first) {
+                                          size_t first, bool as_patterns) {
     if (first >= names.size()) return 0;
     regX archive_mark("%a");
     regX name_mark("%f");
@@ -106,12 +106,13 @@ size_t ArcManager::make_command_for_names(str& text, const char* archive, const 
     // Only a bare last word takes many names, each a word of its own.
     bool many = at_name > at_archive && path && last_word(line, at_name) &&
                 sh_word_at(line, static_cast<size_t>(at_name), "x") == sh_quote("x");
-    if (!many) return make_command_for(text, archive, names[first].c_str()) ? 1 : 0;
+    if (!many) return !as_patterns && make_command_for(text, archive, names[first].c_str()) ? 1 : 0;
     std::string built = line.substr(0, static_cast<size_t>(at_archive)) + *path +
                         line.substr(static_cast<size_t>(at_archive) + 2, static_cast<size_t>(at_name - at_archive - 2));
     size_t taken = 0;
     for (size_t i = first; i < names.size(); ++i) {
-        std::string word = sh_quote(as_pattern ? exact_pattern(names[i]).c_str() : names[i].c_str());
+        bool escaped = as_pattern && !as_patterns;
+        std::string word = sh_quote(escaped ? exact_pattern(names[i]).c_str() : names[i].c_str());
         size_t cost = built.size() + (taken ? 1 : 0) + word.size() + (taken + 1) * (sizeof(char*) + 1);
         if (cost > command_line_limit) break;
         built += (taken ? " " : "") + word;
@@ -122,8 +123,16 @@ size_t ArcManager::make_command_for_names(str& text, const char* archive, const 
     return taken;
 }
 
+bool ArcManager::takes_patterns(int command) {
+    str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
+    regX name_mark("%f");
+    regX pattern_mark("%p");
+    int32_t at = line.search(pattern_mark, 0);
+    return line.search(name_mark, 0) < 0 && at >= 0 && last_word(line.c_str(), at);
+}
+
 bool ArcManager::run_command_over(int command, const char* archive, const std::vector<std::string>& names,
-                                  const Progress& progress) {
+                                  const Progress& progress, bool as_patterns) {
     const str& model = CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)];
     int64_t all = static_cast<int64_t>(names.size());
     for (size_t done = 0; done < names.size();) {
@@ -137,7 +146,7 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
             return false;
         }
         str line(model);
-        size_t taken = make_command_for_names(line, archive, names, done);
+        size_t taken = make_command_for_names(line, archive, names, done, as_patterns);
         if (taken == 0) {
             trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
                       " lacks %a or %f (or %p), puts one where it cannot be passed as plain text, or " +

@@ -57,13 +57,17 @@ public:
     // command line holds, when its name placeholder stands as its last word;
     // else only the name at `first`.  How many it took; 0 when the template
     // cannot take them (or one name alone is too long for a command line).
+    // With `as_patterns`, a %p takes the names as patterns, as they stand.
     size_t make_command_for_names(str& text, const char* archive, const std::vector<std::string>& names,
-                                  size_t first);
+                                  size_t first, bool as_patterns = false);
     // Runs the command's template over the names, as few runs as the command
     // line allows; stops at the first run that fails or when `progress` says
     // no.  True when every run ended well.
     bool run_command_over(int command, const char* archive, const std::vector<std::string>& names,
-                          const Progress& progress);
+                          const Progress& progress, bool as_patterns = false);
+    // The command's template reads its names as patterns (%p) and takes many
+    // in a run.
+    bool takes_patterns(int command);
 
     // How many bytes the names of one command line may take, with a
     // pointer's worth for each: within the system's argument limit and the
@@ -90,4 +94,6 @@ private:
     // Runs one command line with its output shown; false, with `trouble`,
     // when it failed or was cancelled.
     bool run_line(const std::string& line, const std::function<bool()>& keep_going);
+    // The names are most of the archive's entries and bytes.
+    bool mostly_whole_archive(const std::vector<std::string>& names);
 };

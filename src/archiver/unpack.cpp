@@ -100,6 +100,24 @@ bool move_unless_there(const std::string& from, int folder, const std::string& n
 }
 }  // namespace
 
+// At least a thousand names, and half the archive's file entries and half
+// its bytes: extracting everything then costs at most twice what is wanted.
+bool ArcManager::mostly_whole_archive(const std::vector<std::string>& names) {
+    if (names.size() < 1000) return false;
+    std::map<std::string, int> wanted;
+    for (const std::string& name : names) wanted[name] = 1;
+    ArcBrowser walk(arc_name.c_str());
+    std::string line;
+    int64_t files = 0, bytes = 0, wanted_bytes = 0;
+    while (walk.valid() && walk.next(line)) {
+        if (is_folder_entry(walk.item_name.c_str())) continue;
+        ++files;
+        bytes += static_cast<uint32_t>(walk.original);
+        if (wanted.count(walk.item_name.c_str())) wanted_bytes += static_cast<uint32_t>(walk.original);
+    }
+    return static_cast<int64_t>(names.size()) * 2 >= files && wanted_bytes * 2 >= bytes;
+}
+
 UnpackPlan::~UnpackPlan() {
     if (!folder.empty()) remove_tree(folder);
 }
@@ -136,18 +154,48 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     }
     SavedLocation saved;
     save_drive_dir(saved);
+    // An archiver matches every entry against every name it is given: for
+    // most of the archive one "*" costs less than the names, and whatever
+    // else it brings out goes with the folder.  Names it did not bring out
+    // are then asked for by name; when it failed, all are, in a fresh folder.
+    std::vector<std::string> rest = files;
+    std::map<std::string, std::string> found_at;  // by the "*" run
+    if (mostly_whole_archive(files) && takes_patterns(kw_extract) && set_drive_dir(plan.folder.c_str())) {
+        auto step = [&](int64_t, int64_t, const std::string&) {
+            return progress(0, static_cast<int64_t>(files.size()), "all entries");
+        };
+        if (run_command_over(kw_extract, arc_name.c_str(), {"*"}, progress ? Progress(step) : Progress(), true)) {
+            rest.clear();
+            for (const std::string& name : files) {
+                std::string found = found_below(plan.folder, name, false);
+                if (found.empty()) rest.push_back(name);
+                else found_at[name] = found;
+            }
+        } else if (!cancelled) {
+            trouble.clear();
+            restore_drive_dir(saved);
+            remove_tree(plan.folder);
+            plan.folder = make_private_folder(here);
+            found_at.clear();
+        }
+    }
     // Run only inside the private folder: extracting elsewhere would
     // overwrite the user's files.
-    if (!set_drive_dir(plan.folder.c_str()))
-        trouble = "the private folder cannot be entered";
-    else
-        run_command_over(kw_extract, arc_name.c_str(), files, progress);
+    if (!cancelled) {
+        if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str()))
+            trouble = "the private folder cannot be entered";
+        else
+            run_command_over(kw_extract, arc_name.c_str(), rest, progress);
+    }
     restore_drive_dir(saved);
     if (!trouble.empty()) return false;
     for (const std::string& name : files) {
         // An archiver that drops stored folders leaves the file under its
         // last name, which tells it apart only when no other entry has it.
-        std::string found = found_below(plan.folder, name, !keep_paths || base_names[base_name(name)] == 1);
+        auto known = found_at.find(name);
+        std::string found = known != found_at.end()
+                                ? known->second
+                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name)] == 1);
         if (found.empty()) {
             if (plan.missing++ == 0) plan.first_missing = name;
             continue;
@@ -183,38 +231,60 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
         result.trouble = std::string("the folder to unpack into cannot be opened (") + std::strerror(errno) + ")";
         return result;
     }
+    struct stat the_archive {};
+    if (stat(archive.c_str(), &the_archive) != 0) the_archive.st_ino = 0;
     for (const std::string& folder : plan.folders) {
         int fd = open_folder_below(top, folder);
         if (fd >= 0) close(fd);
     }
+    auto refuse = [&](const UnpackItem& item, const std::string& why) {
+        ++result.blocked;
+        if (result.trouble.empty()) result.trouble = quoted(item.target) + " was not unpacked: " + why;
+    };
+    // Entries of one folder come together: its handle is kept for the next.
+    std::string folder_path = "\n";
+    int folder = -1;
     for (const UnpackItem& item : plan.items) {
-        std::string why;
-        UnpackItem::There there = what_is_there(plan.destination, item.target, archive, why);
-        if (there == UnpackItem::There::Blocked) {
-            ++result.blocked;
-            if (result.trouble.empty()) result.trouble = quoted(item.target) + " was not unpacked: " + why;
-            continue;
-        }
-        if (there == UnpackItem::There::File && rule == OnExisting::Skip) {
-            ++result.skipped;
-            continue;
-        }
         size_t slash = item.target.find_last_of('/');
         std::string file = slash == std::string::npos ? item.target : item.target.substr(slash + 1);
-        int folder = open_folder_below(top, slash == std::string::npos ? std::string() : item.target.substr(0, slash));
+        std::string path = slash == std::string::npos ? std::string() : item.target.substr(0, slash);
+        if (path != folder_path) {
+            if (folder >= 0) close(folder);
+            folder = open_folder_below(top, path);
+            folder_path = path;
+        }
+        // What stands there is looked at again: it may have changed since
+        // the question.
+        std::string why;
         if (folder < 0) {
-            ++result.blocked;
-            if (result.trouble.empty())
-                result.trouble = quoted(item.target) + " was not unpacked: its folder cannot be made here (" +
-                                 std::strerror(errno) + ")";
+            int saved = errno;
+            if (what_is_there(plan.destination, item.target, archive, why) != UnpackItem::There::Blocked)
+                why = std::string("its folder cannot be made here (") + std::strerror(saved) + ")";
+            refuse(item, why);
+            continue;
+        }
+        struct stat st {};
+        bool there = fstatat(folder, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (there && !S_ISREG(st.st_mode)) {
+            refuse(item, S_ISDIR(st.st_mode)   ? "a folder of that name is here"
+                         : S_ISLNK(st.st_mode) ? "a link of that name is here"
+                                               : "something that is no file has that name here");
+            continue;
+        }
+        if (there && st.st_dev == the_archive.st_dev && st.st_ino == the_archive.st_ino) {
+            refuse(item, "that is the archive itself");
+            continue;
+        }
+        if (there && rule == OnExisting::Skip) {
+            ++result.skipped;
             continue;
         }
         std::string landed_as = file;
         bool moved = false;
-        if (there == UnpackItem::There::File && rule == OnExisting::Replace) {
+        if (there && rule == OnExisting::Replace) {
             moved = renameat(AT_FDCWD, item.found.c_str(), folder, file.c_str()) == 0;
             result.replaced += moved ? 1 : 0;
-        } else if (there == UnpackItem::There::File && rule == OnExisting::KeepBoth) {
+        } else if (there) {
             for (int n = 1; !moved && n < 10000; ++n) {
                 landed_as = file + "." + std::to_string(n);
                 moved = move_unless_there(item.found, folder, landed_as);
@@ -225,13 +295,11 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
             // A file that came meanwhile is the user's too: kept.
             if (!moved && errno == EEXIST) {
                 ++result.skipped;
-                close(folder);
                 continue;
             }
         }
-        int saved = errno;
-        close(folder);
         if (!moved) {
+            int saved = errno;
             ++result.blocked;
             if (result.trouble.empty())
                 result.trouble = quoted(item.target) + " could not be moved into place (" + std::strerror(saved) + ")";
@@ -239,8 +307,9 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
         }
         ++result.landed;
         result.bytes += item.bytes;
-        result.last_as = slash == std::string::npos ? landed_as : item.target.substr(0, slash + 1) + landed_as;
+        result.last_as = path.empty() ? landed_as : path + "/" + landed_as;
     }
+    if (folder >= 0) close(folder);
     close(top);
     return result;
 }

@@ -378,3 +378,51 @@ TEST_F(ManyCommands, ANameThatStandsLastTakesManyNamesARunWithinTheLimit) {
         }
     }
 }
+
+TEST_F(ManyCommands, MostOfTheArchiveComesOutByOnePatternAndOnlyTheEntriesAskedForLand) {
+    // Unzip matches every entry against every name: for most of an archive
+    // one "*" is asked for instead.  The tool notes each run's argument count.
+    TempDir staging, dir, tools;
+    std::vector<std::string> names;
+    for (int i = 0; i < 1200; ++i) {
+        std::string folder = "d" + std::to_string(i / 100);
+        mkdir(staging.file(folder).c_str(), 0755);
+        names.push_back(folder + "/" + (i == 7 ? "*.txt" : "f" + std::to_string(i) + ".txt"));
+        staging.write(names.back(), bytes_of(names.back()));
+    }
+    std::string archive = dir.file("test.zip");
+    std::string list;
+    for (const std::string& n : names) list += n + "\n";
+    ASSERT_EQ(run_process({"/usr/bin/zip", "-q", archive, "-@"}, staging.path, {}, list).status, 0);
+    std::vector<std::string> wanted(names.begin(), names.begin() + 1000);
+    struct Case {
+        const char* what;
+        std::string tool;
+        std::string runs;  // the argument counts, one a run
+    } cases[] = {
+        {"one pattern", "exec unzip -o -qq \"$@\"\n", "2\n"},
+        // When that run fails, every name is asked for as it would be.
+        {"the pattern fails", "[ \"$2\" = '*' ] && exit 3\nexec unzip -o -qq \"$@\"\n", "2\n1001\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tools.write("tool", "#!/bin/sh\necho $# >> '" + tools.file("runs") + "'\n" + c.tool, true);
+        tools.write("archivers.def", "archiver t\nextension zip\nos2 extract " + tools.file("tool") + " %a %p\nend\n");
+        load_definitions(tools.file("archivers.def").c_str());
+        std::remove(tools.file("runs").c_str());
+        TempDir cwd;
+        ArcManager m(archive.c_str());
+        {
+            UnpackPlan plan;
+            ASSERT_TRUE(extract(m, cwd, wanted, "", plan)) << m.trouble;
+            EXPECT_EQ(move_unpacked(plan, OnExisting::Replace, archive).landed, 1000);
+        }
+        EXPECT_EQ(read_whole_file(tools.file("runs")), c.runs);
+        std::map<std::string, std::string> expected;
+        for (const std::string& n : wanted) {
+            expected[n.substr(0, n.find('/'))] = "(folder)";
+            expected[n] = bytes_of(n);
+        }
+        EXPECT_EQ(files_in(cwd), expected);
+    }
+}
