@@ -196,8 +196,9 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     int64_t existing = plan.count(UnpackItem::There::File);
     Answer answer = Answer::Replace;
     if (existing > 0)
-        answer = ask(replace_many_question, counted(existing, "file is", "files are") + " here of " +
-                                                counted(static_cast<int64_t>(plan.items.size()), "file", "files"));
+        answer = ask(replace_many_question,
+                     grouped(existing) + " of the " + counted(static_cast<int64_t>(plan.items.size()), "file", "files") +
+                         (existing == 1 ? " is" : " are") + " here already");
     if (answer == Answer::Cancel) {
         message = said + "cancelled; nothing was unpacked";
         return draw_screen();
