@@ -33,17 +33,6 @@ std::string make_view_folder(const std::string& dir) {
     return mkdtemp(folder.data()) ? folder : std::string();
 }
 
-std::string grouped(int64_t n) {
-    std::string digits = std::to_string(n), text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
-
-std::string counted(int64_t n, const char* one, const char* many) { return grouped(n) + " " + (n == 1 ? one : many); }
-
 OnExisting rule_of(Answer answer) {
     return answer == Answer::KeepBoth ? OnExisting::KeepBoth
            : answer == Answer::Skip   ? OnExisting::Skip

@@ -6,19 +6,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "archiver/message_text.h"
 #include "browser/name_cells.h"
 
 namespace {
 constexpr uint8_t attr_progress = 0x30;
-
-std::string grouped(int64_t n) {
-    std::string digits = std::to_string(n), text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
 }  // namespace
 
 ProgressLine::ProgressLine(Console& c, std::string what)
