@@ -71,11 +71,17 @@ bool plain_file_below(const std::string& folder, const std::string& relative) {
 }
 }  // namespace
 
-std::string find_extracted(const std::string& folder, const std::string& name) {
+std::string found_below(const std::string& folder, const std::string& name, bool by_base_name) {
     std::string with_slashes = name;
     for (char& c : with_slashes)
         if (c == '\\') c = '/';
-    for (const std::string& candidate : {name, with_slashes, base_name(name)})
-        if (plain_file_below(folder, candidate)) return folder + "/" + candidate;
+    for (const std::string& candidate : {name, with_slashes})
+        if (plain_file_below(folder, candidate)) return candidate;
+    if (by_base_name && plain_file_below(folder, base_name(name))) return base_name(name);
     return std::string();
+}
+
+std::string find_extracted(const std::string& folder, const std::string& name) {
+    std::string found = found_below(folder, name, true);
+    return found.empty() ? found : folder + "/" + found;
 }

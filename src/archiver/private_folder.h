@@ -19,7 +19,10 @@ bool stays_below(const std::string& path);
 
 // The regular file that an extract left inside `folder` for the stored name:
 // at its stored path, at that path with backslashes read as slashes, or under
-// its base name at the top (the shipped templates drop stored folders).  A
+// its base name at the top (for templates that drop stored folders).  A
 // link, a folder or a path that leads out of the folder does not count.
 // Empty when there is none.
 std::string find_extracted(const std::string& folder, const std::string& name);
+// The same path below the folder, relative; the base name counts only when
+// `by_base_name`.
+std::string found_below(const std::string& folder, const std::string& name, bool by_base_name);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -94,7 +95,7 @@ int run_shell(const char* line) {
     return pid > 0 ? wait_for(pid) : -1;
 }
 
-ShellRun run_shell_echoed(const char* line) {
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going) {
     ShellRun run;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return run;
@@ -102,6 +103,14 @@ ShellRun run_shell_echoed(const char* line) {
     KeyboardSignalsIgnored quiet;
     pid_t pid = fork();
     if (pid == 0) {
+        // A command that can be cancelled runs in a group of its own, which
+        // can be ended whole; the keyboard is vm's meanwhile, so it reads
+        // nothing from it (in the background it would be stopped for trying).
+        if (keep_going) {
+            setpgid(0, 0);
+            int nothing = open("/dev/null", O_RDONLY);
+            if (nothing >= 0) dup2(nothing, 0);
+        }
         dup2(ends[1], 1);
         dup2(ends[1], 2);
         exec_shell(line);
@@ -111,11 +120,24 @@ ShellRun run_shell_echoed(const char* line) {
         close(ends[0]);
         return run;
     }
+    if (keep_going) setpgid(pid, pid);
     LastLine last;
     bool ended = false;
     int wstatus = 0;
     std::vector<char> chunk(4096);
+    auto asked = std::chrono::steady_clock::now();
     for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        if (!ended && keep_going && now - asked >= std::chrono::milliseconds(100)) {
+            asked = now;
+            // Asked to stop: the group is ended, and killed when it stays.
+            if (run.cancelled) kill(-pid, SIGKILL);
+            else if (!keep_going()) {
+                run.cancelled = true;
+                kill(-pid, SIGTERM);
+                asked = now + std::chrono::milliseconds(900);
+            }
+        }
         pollfd p{ends[0], POLLIN, 0};
         int ready = poll(&p, 1, ended ? 0 : 100);
         if (ready < 0 && errno == EINTR) continue;

@@ -21,7 +21,7 @@ constexpr int name_column = 41;  // where the names begin in a row of the usual 
 constexpr char title_text[] = " Velmora/2 v0.1 (c) 2026 vm developers ";
 static_assert(sizeof title_text - 1 == 39, "the fixed part of the title fills columns 1 to 39");
 constexpr char column_header[] = " Original   Packed Ratio   Date   Time   Name";
-constexpr char key_bar[] = "1Help   2Tree   3View   4       5Unpack 6       7Find   8Delete 9       10Quit  ";
+constexpr char key_bar[] = "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9       10Quit  ";
 static_assert(sizeof key_bar - 1 == 80, "the key bar fills the bottom row of 80 columns");
 
 std::string frame_line(int width, uint8_t left, uint8_t middle, uint8_t right) {

@@ -13,6 +13,7 @@
 #include "browser/folder_index.h"
 #include "browser/folder_view.h"
 #include "browser/marks.h"
+#include "browser/question.h"
 #include "text/str.h"
 
 class ABM : public ArcManager {
@@ -59,14 +60,20 @@ public:
     // Draws the help screen and waits for a key; the list comes back as it was.
     void show_help();
 
+    // The entries Unpack and Delete act on, as indexes in archive order: the
+    // marked ones when any are, else all below the selected folder row, else
+    // the selected entry.
+    std::vector<int32_t> command_targets();
+    // The stored path of the folder shown ("" for the top, else ending in
+    // "/"): Unpack of many keeps the paths below it.
+    std::string shown_folder() const;
+    // Asks the question over the key bar and waits for its answer.
+    Answer ask(const Question& question, const std::string& subject);
+
     // The screen's shape, from the console's size.
     int list_rows() const { return console.rows() - 7; }
     int name_width() const;  // cells for a name in a row of the usual form
 
-    // The entries a command for many acts on, in archive order: the marked
-    // ones when any are, else all below the selected folder row, else the
-    // selected entry.
-    std::vector<int32_t> command_targets();
     // The entry the selected row shows; -1 on a folder row, the ".." row or
     // an empty list.
     int32_t selected_entry() const;
@@ -149,6 +156,12 @@ private:
     std::vector<Cell> title_path_cells(const std::string& report, int room, uint8_t attr) const;
     void unpack();
     void remove_entry();
+    // Unpack of the indexes' entries with their paths below `strip`, into
+    // `destination`; `where` names that for the message.
+    void unpack_many(const std::vector<int32_t>& indexes, const std::string& strip, const std::string& destination,
+                     const std::string& where);
+    void unpack_all();
+    void remove_many(const std::vector<int32_t>& indexes);
 
     Console& console;
     int32_t name_start = 0;     // of the line item_report made last

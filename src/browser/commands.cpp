@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
+#include "archiver/file_calls.h"
 #include "browser/abm.h"
 #include "browser/cut_entry.h"
+#include "browser/progress_line.h"
 #include "setup/program_config.h"
 #include "setup/run_viewer.h"
 
@@ -28,6 +31,12 @@ void make_private_directory(const std::string& dir) {
 std::string make_view_folder(const std::string& dir) {
     std::string folder = dir + (dir.back() == '/' ? "" : "/") + "vm-XXXXXX";
     return mkdtemp(folder.data()) ? folder : std::string();
+}
+
+OnExisting rule_of(Answer answer) {
+    return answer == Answer::KeepBoth ? OnExisting::KeepBoth
+           : answer == Answer::Skip   ? OnExisting::Skip
+                                      : OnExisting::Replace;
 }
 }  // namespace
 
@@ -71,6 +80,7 @@ int ABM::run() {
         switch (command) {
         case BrowserCommand::View: view(); break;
         case BrowserCommand::Unpack: unpack(); break;
+        case BrowserCommand::UnpackAll: unpack_all(); break;
         case BrowserCommand::Delete: remove_entry(); break;
         default: break;
         }
@@ -122,16 +132,104 @@ void ABM::view() {
 }
 
 void ABM::unpack() {
+    std::vector<int32_t> targets = command_targets();
+    if (targets != std::vector<int32_t>{selected_entry()})
+        return unpack_many(targets, shown_folder(), ".", "below the current directory");
     restore_screen();
     std::string name = entry_name(selected_entry());
+    std::string file_name = base_name(name);
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
-    unpack_entry(name.c_str());
-    message = command_message("Unpack", name, cut, trouble);
+    std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
+    message.clear();
+    UnpackPlan plan;
+    if (file_name.empty() || file_name == "." || file_name == "..")
+        message = said + "the entry has no file name to unpack to; nothing was run";
+    else if (!extract_for_unpack({name}, "", false, ".", plan))
+        message = said + trouble + "; nothing was unpacked";
+    else if (plan.items.empty())
+        message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
+    else if (plan.items[0].there == UnpackItem::There::Blocked)
+        message = said + quoted(plan.items[0].target) + " was not unpacked: " + plan.items[0].blocked +
+                  "; nothing was unpacked";
     draw_screen();
+    if (!message.empty()) return;
+    // Nothing is moved until the user has said what becomes of a file of
+    // that name.
+    Answer answer = Answer::Replace;
+    if (plan.items[0].there == UnpackItem::There::File)
+        answer = ask(replace_one_question, quoted(plan.items[0].target) + " is here");
+    UnpackResult result;
+    if (answer != Answer::Cancel) result = move_unpacked(plan, rule_of(answer), arc_name.c_str());
+    if (answer == Answer::Cancel)
+        message = said + "cancelled; nothing was unpacked";
+    else if (result.landed == 1)
+        message = "Unpacked " + quoted(name) + " as " + printable(result.last_as) + " (" +
+                  counted(result.bytes, "byte", "bytes") + ")" + (cut.empty() ? "" : "; " + cut);
+    else
+        message = said + result.trouble + "; nothing was unpacked";
+    draw_screen();
+}
+
+void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& strip, const std::string& destination,
+                      const std::string& where) {
+    std::vector<std::string> names;
+    for (int32_t i : indexes) names.push_back(entry_name(i));
+    std::string said = "Unpack of " + counted(static_cast<int64_t>(names.size()), "entry", "entries") + ": ";
+    UnpackPlan plan;
+    bool extracted;
+    {
+        ProgressLine line(console, "Unpack");
+        extracted = extract_for_unpack(names, strip, true, destination, plan,
+                                       [&](int64_t done, int64_t all, const std::string& name) {
+                                           return line.update(done, all, name);
+                                       });
+    }
+    message.clear();
+    if (!extracted) {
+        message = said + trouble + "; nothing was unpacked";
+        if (destination != ".") rmdir(destination.c_str());
+        return draw_screen();
+    }
+    draw_screen();
+    int64_t existing = plan.count(UnpackItem::There::File);
+    Answer answer = Answer::Replace;
+    if (existing > 0)
+        answer = ask(replace_many_question,
+                     grouped(existing) + " of the " + counted(static_cast<int64_t>(plan.items.size()), "file", "files") +
+                         (existing == 1 ? " is" : " are") + " here already");
+    if (answer == Answer::Cancel) {
+        message = said + "cancelled; nothing was unpacked";
+        return draw_screen();
+    }
+    UnpackResult result = move_unpacked(plan, rule_of(answer), arc_name.c_str());
+    message = "Unpacked " + counted(result.landed, "file", "files") + " " + where + " (" +
+              counted(result.bytes, "byte", "bytes") + ")";
+    if (result.replaced > 0) message += ", " + grouped(result.replaced) + " replaced";
+    if (result.skipped > 0) message += "; " + counted(result.skipped, "file", "files") + " of yours kept";
+    if (plan.missing > 0)
+        message += "; " + counted(plan.missing, "entry", "entries") + " not extracted (" +
+                   quoted(plan.first_missing) + ")";
+    if (result.blocked > 0) message += "; " + grouped(result.blocked) + " not unpacked: " + result.trouble;
+    draw_screen();
+}
+
+void ABM::unpack_all() {
+    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return;
+    std::string here = current_directory();
+    std::string folder = here.empty() ? here : make_folder_named_after(here, arc_name.c_str());
+    if (folder.empty()) {
+        message = "Unpack all: no folder can be made for it in the current directory; nothing was unpacked";
+        return draw_screen();
+    }
+    std::vector<int32_t> all(items.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+    unpack_many(all, "", folder, "into " + printable(folder) + "/");
 }
 
 void ABM::remove_entry() {
     if (refuse_nested_delete()) return;
+    std::vector<int32_t> targets = command_targets();
+    if (targets != std::vector<int32_t>{selected_entry()}) return remove_many(targets);
     restore_screen();
     std::string name = entry_name(selected_entry());
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
@@ -141,6 +239,29 @@ void ABM::remove_entry() {
     // The bar stands where it stood: on the entry that followed the deleted
     // one, or on the last when the deleted one was last.  The list is read
     // as far as that entry.
+    if (!wait_for_entries(current)) quit_asked = true;
+    current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
+    draw_screen();
+}
+
+void ABM::remove_many(const std::vector<int32_t>& indexes) {
+    std::vector<DeleteTarget> targets;
+    for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
+    std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
+    {
+        ProgressLine line(console, "Delete");
+        delete_entries(targets, [&](int64_t done, int64_t all, const std::string& name) {
+            return line.update(done, all, name);
+        });
+    }
+    bool deleted = trouble.empty();
+    message = deleted ? "Deleted " + said : "Delete of " + said + ": " + trouble;
+    load_list();
+    // The bar stays on the entry it was on, or on the one that followed it
+    // when that was deleted too.
+    // (In the folder view the bar's row is kept, inside the folder shown again.)
+    if (deleted && !reopen_folder)
+        current -= static_cast<int32_t>(std::count_if(indexes.begin(), indexes.end(), [&](int32_t i) { return i < current; }));
     if (!wait_for_entries(current)) quit_asked = true;
     current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
     draw_screen();

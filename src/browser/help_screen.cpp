@@ -44,6 +44,8 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
         i = j;
     }
     lines.push_back({"  Other keys but +-*", "Go to the next entry whose name begins with it", attr_text});
+    for (const Question* q : {&replace_one_question, &replace_many_question})
+        lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});

@@ -278,20 +278,6 @@ bool ABM::invert_marks() {
     return true;
 }
 
-std::vector<int32_t> ABM::command_targets() {
-    if (marks.any()) return marks.entries();
-    int32_t entry = selected_entry();
-    if (entry >= 0) return {entry};
-    std::vector<int32_t> targets;
-    if (!folder_view.is_open() || current >= shown_count()) return targets;
-    ViewRow row = folder_view.row(static_cast<size_t>(current));
-    if (row.kind != RowKind::Folder) return targets;
-    std::vector<bool> inside = folders.inside_flags(row.id);
-    for (size_t e = 0; e < folders.entries(); ++e)
-        if (inside[folders.folder_of(e)]) targets.push_back(static_cast<int32_t>(e));
-    return targets;
-}
-
 bool ABM::view_first_character(int key) {
     auto fold = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
     int32_t n = shown_count();
@@ -342,10 +328,11 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
         return true;
     }
     if ((opens && on_up) || (goes_up && folder_view.folder() != FolderIndex::top)) return leave_folder();
-    // A folder row stands for its entries: the commands for one entry have none to act on.
+    // A folder row stands for its entries; the ".." row for none.
     if ((binding.command == BrowserCommand::Unpack || binding.command == BrowserCommand::Delete) &&
-        selected_entry() < 0) {
-        message = "A folder is unpacked or deleted with the commands for many entries";
+        command_targets().empty()) {
+        message = std::string(binding.command == BrowserCommand::Unpack ? "Unpack" : "Delete") +
+                  ": the .. row stands for no entry; nothing was run";
         message_seen = false;
         draw_key_bar();
         return true;

@@ -1,6 +1,7 @@
 // The folder view, find, the marks and paging, on the in-memory console.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -482,4 +483,41 @@ TEST(FolderView, BackspaceLeavesAFolderBeforeItLeavesAnInnerArchive) {
     EXPECT_NE(frontend.frames[3].find("╚ / ═"), std::string::npos);
     EXPECT_EQ(frontend.titles[4].find("inner.zip"), std::string::npos) << frontend.titles[4];
     EXPECT_NE(frontend.titles[4].find("outer.zip"), std::string::npos) << frontend.titles[4];
+}
+
+TEST(FolderView, UnpackOfAFolderRowOrOfMarksKeepsThePathsBelowTheFolderShown) {
+    TempDir dir, cwd;
+    mkdir(dir.file("src").c_str(), 0700);
+    mkdir(dir.file("src/sub").c_str(), 0700);
+    dir.write("src/sub/b.h", "b\n");
+    dir.write("src/a.c", "a\n");
+    dir.write("top.txt", "t\n");
+    ASSERT_EQ(std::system(("cd '" + dir.path + "' && zip -qD test.zip src/sub/b.h src/a.c top.txt").c_str()), 0);
+    mkdir(dir.file("view").c_str(), 0700);
+    dir.write("vm.cfg", std::string(VM_SOURCE_DIR) + "/archivers.def\n" + dir.file("view") + "\ntrue\n");
+    MemoryFrontend frontend;
+    Console console(frontend);
+    char* start = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+    {
+        ABM abm(console, dir.file("vm").c_str(), dir.file("test.zip").c_str());
+        // F2 opens src/sub (b.h is selected); up to src, the bar on sub/: F5.
+        frontend.press(F2);
+        frontend.type(Backspace);
+        frontend.press(63);
+        abm.run();
+    }
+    EXPECT_EQ(cwd.list(), (std::vector<std::string>{"sub", "sub/b.h"}));
+    {
+        ABM abm(console, dir.file("vm").c_str(), dir.file("test.zip").c_str());
+        // In the flat list: mark src/a.c and top.txt, then F5.
+        frontend.press(Down);
+        frontend.press(Insert);
+        frontend.press(Insert);
+        frontend.press(63);
+        abm.run();
+    }
+    EXPECT_EQ(cwd.list(), (std::vector<std::string>{"src", "src/a.c", "sub", "sub/b.h", "top.txt"}));
+    EXPECT_EQ(chdir(start), 0);
+    std::free(start);
 }
