@@ -201,7 +201,10 @@ bool ABM::toggle_folders() {
 
 void ABM::reopen_folder_view() {
     reopen_folder = false;
-    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return;
+    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) {
+        quit_asked = true;
+        return;
+    }
     // The folder again, or the nearest one above it that is still there.
     folder_view.show(folders, folders.find(reopen_path));
 }
