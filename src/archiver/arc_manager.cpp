@@ -93,7 +93,9 @@ int ArcManager::run_command_on(int command, const char* archive, const char* nam
     std::fputc('\n', stdout);
     std::fflush(stdout);
     ShellRun run = run_shell_echoed(line.c_str());
-    if (run.status != 0) {
+    if (run.cancelled) {
+        trouble = program_of(line.c_str()) + " was " + run.why_ended;
+    } else if (run.status != 0) {
         trouble = program_of(line.c_str()) +
                   (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
         if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";

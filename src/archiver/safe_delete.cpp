@@ -21,6 +21,7 @@
 #include "archiver/file_calls.h"
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
+#include "archiver/stop_signals.h"
 
 namespace {
 // Copies the file's bytes to a new file, readable by the user only, and
@@ -39,6 +40,8 @@ bool copy_bytes(const std::string& from, const std::string& to) {
             break;
         }
         good = write_all(out, chunk.data(), static_cast<size_t>(n));
+        // A hangup, SIGTERM or Ctrl+C does not wait for a large copy.
+        if (good && command_should_end()) good = false, errno = EINTR;
     }
     int saved = errno;
     if (out >= 0) {
@@ -65,10 +68,17 @@ bool put_in_place(const std::string& copy, const std::string& archive, const str
 
 std::string because(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
+// Asked to stop before the archive is replaced: it stays as it was.
+bool cancelled(std::string& trouble) {
+    if (!command_should_end()) return false;
+    trouble = "the delete was cancelled before the archive was replaced";
+    return true;
+}
+
 // Removed, with all it holds, however the delete ends.
 struct FolderOnLoan {
     std::string path;
-    ~FolderOnLoan() { remove_tree(path); }
+    ~FolderOnLoan() { remove_private_folder(path); }
 };
 }  // namespace
 
@@ -105,7 +115,7 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
     // an archive name that has none, and would then miss the copy.
     std::string copy = folder.path + "/archive." + kind_name(kind);
     if (!copy_bytes(archive, copy)) {
-        trouble = because("no copy of the archive can be made beside it");
+        if (!cancelled(trouble)) trouble = because("no copy of the archive can be made beside it");
         return false;
     }
     // The archiver runs inside the folder, where it keeps its temporary
@@ -120,7 +130,7 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
     // The archiver's words name the copy; the user knows the archive.
     for (size_t at = trouble.find(copy); at != std::string::npos; at = trouble.find(copy, at + archive.size()))
         trouble.replace(at, copy.size(), archive);
-    if (!trouble.empty()) return false;
+    if (!trouble.empty() || cancelled(trouble)) return false;
 
     if (access(copy.c_str(), F_OK) != 0) {
         // The archiver removed an archive it had emptied, as arj does.
@@ -135,7 +145,7 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
         return true;
     }
     trouble = check_after_delete(archive, copy, name, ordinal);
-    if (!trouble.empty()) return false;
+    if (!trouble.empty() || cancelled(trouble)) return false;
     if (!put_in_place(copy, archive, was)) {
         trouble = because("the new archive cannot take the old one's place");
         return false;

@@ -64,6 +64,6 @@ int ArcManager::unpack_entry(const char* name) {
             arrived = true;
     }
     if (!arrived) trouble += "; nothing was unpacked";
-    remove_tree(folder);
+    remove_private_folder(folder);
     return arrived ? 1 : 0;
 }

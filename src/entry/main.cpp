@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "archiver/stop_signals.h"
 #include "browser/abm.h"
 #include "browser/terminal_frontend.h"
 #include "setup/find_on_path.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
     install_out_of_memory_handler();
+    install_stop_signals();
     if (argc < 2) {
         std::printf("Velmora/2 v0.01 (c) 2026 vm developers\n");
         std::printf("Run: vm <filename.ext>\n");
@@ -27,5 +29,8 @@ int main(int argc, char** argv) {
         browser.run();
     else
         run_viewer(argv[1]);
+    // A hangup or SIGTERM that came while a command ran ends vm now, as
+    // the signal would have.
+    end_by_pending_signal();
     return 0;
 }

@@ -107,7 +107,7 @@ view)
   wait_file "$work/viewed"
   wait_for "5Unpack"
   case "$(head -1 "$work/viewed")" in
-  "$work"/view/vm-??????/numbers.txt) ;;
+  "$work"/view/.vm-[0-9]*-??????/work/numbers.txt) ;;
   *) fail "viewed $(head -1 "$work/viewed")" ;;
   esac
   [ "$(sed -n 2p "$work/viewed")" = "1" ] && [ "$(tail -1 "$work/viewed")" = "2000" ] || fail "content shown"
