@@ -26,6 +26,15 @@ std::string program_of(const std::string& line) {
     size_t end = line.find_first_of(" \t", start);
     return printable(base_name(line.substr(start, end == std::string::npos ? end : end - start)));
 }
+// unzip ends with status 1, a warning, when it drops the leading "/" of a
+// stored absolute name, as every archiver does: the file still arrives
+// below the folder it runs in, and whether it did is what Unpack checks.
+// Only that warning, from unzip, on an extract of such a name, counts so.
+bool stripped_absolute_path(int command, const std::string& program, const ShellRun& run, const char* name) {
+    return command == kw_extract && program == "unzip" && run.status == 1 && name[0] == '/' &&
+           run.last_line.rfind("warning:", 0) == 0 &&
+           run.last_line.find("stripped absolute path spec") != std::string::npos;
+}
 }  // namespace
 
 int ArcManager::load_commands(const char* path) { return load_definitions(path); }
@@ -95,7 +104,7 @@ int ArcManager::run_command_on(int command, const char* archive, const char* nam
     ShellRun run = run_shell_echoed(line.c_str());
     if (run.cancelled) {
         trouble = program_of(line.c_str()) + " was " + run.why_ended;
-    } else if (run.status != 0) {
+    } else if (run.status != 0 && !stripped_absolute_path(command, program_of(line.c_str()), run, name)) {
         trouble = program_of(line.c_str()) +
                   (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
         if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";

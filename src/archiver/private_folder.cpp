@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -106,7 +107,10 @@ std::string find_extracted(const std::string& folder, const std::string& name) {
     std::string with_slashes = name;
     for (char& c : with_slashes)
         if (c == '\\') c = '/';
-    for (const std::string& candidate : {name, with_slashes, base_name(name)})
+    // An absolute name arrives as the archivers store it, without its
+    // leading slashes.
+    std::string relative = with_slashes.substr(std::min(with_slashes.find_first_not_of('/'), with_slashes.size()));
+    for (const std::string& candidate : {name, with_slashes, relative, base_name(name)})
         if (plain_file_below(folder, candidate)) return folder + "/" + candidate;
     return std::string();
 }

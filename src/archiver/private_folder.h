@@ -30,7 +30,8 @@ std::string folder_of(const std::string& path);
 bool stays_below(const std::string& path);
 
 // The regular file that an extract left inside `folder` for the stored name:
-// at its stored path, at that path with backslashes read as slashes, or under
+// at its stored path, at that path with backslashes read as slashes and
+// without leading slashes (as archivers store an absolute name), or under
 // its base name at the top (the shipped templates drop stored folders).  A
 // link, a folder or a path that leads out of the folder does not count.
 // Empty when there is none.

@@ -1,7 +1,9 @@
 // vmlist FILE: lists an archive's directory through the reader, one line per
 // entry between the header line and the totals line.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +45,14 @@ void mask_control_bytes(char* from, char* to) {
         }
     }
 }
+// Why the file cannot be opened: the reader keeps no reason, so it is asked
+// again in the same way.
+int open_error(const char* path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    close(fd);
+    return EIO;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +63,7 @@ int main(int argc, char** argv) {
     }
     ArcBrowser archive(argv[1]);
     if (!archive.in.good()) {
-        std::fprintf(stderr, "vmlist: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "vmlist: cannot open %s: %s\n", argv[1], std::strerror(open_error(argv[1])));
         return 2;
     }
     if (!archive.valid()) {
