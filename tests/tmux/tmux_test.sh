@@ -4,7 +4,9 @@
 set -uo pipefail
 build=$1 source=$2 test=$3
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
-work=$(mktemp -d)
+# A short folder of its own, whatever TMPDIR is, so that the paths the
+# screens show do not grow with the temporary folder's.
+work=$(mktemp -d /tmp/vm-tmux.XXXXXX)
 socket="vmtest-$$-$test"
 cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
@@ -22,6 +24,9 @@ wait_gone() {
   for _ in $(seq 1 200); do screen | grep -qF -- "$1" || return 0; sleep 0.05; done
   fail "the screen still shows: $1"
 }
+# The screen's text as one line, without blanks and frame lines: a path shown
+# over several rows is found whole in it.
+screen_joined() { screen | sed 's/[ ║│]//g' | tr -d '\n'; }
 wait_file() {
   for _ in $(seq 1 200); do [ -e "$1" ] && return 0; sleep 0.05; done
   fail "no file $1"
@@ -276,6 +281,10 @@ resize)
   [ "$(selected)" = file26.txt ] || fail "Down after the resizes"
   ;;
 help)
+  # The definition file of its own, so that no path depends on where the
+  # sources are.
+  cp "$source/archivers.def" "$work/archivers.def"
+  printf '%s\n%s\n%s\n' "$work/archivers.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
   start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
   wait_for "5Unpack"
@@ -285,10 +294,12 @@ help)
   keys F1
   wait_for "Any key returns to the list"
   screen | grep -qF "Enter, Space, F3" || fail "the keys"
-  screen | grep -qF "Archive              $work/cwd/files.zip" || fail "the archive's full path"
-  screen | grep -qF "Configuration file   $work/bin/vm.cfg" || fail "the configuration file"
-  screen | grep -qF "Definition file      $source/archivers.def" || fail "the definition file"
-  screen | grep -qF "View directory       $work/view" || fail "the view directory"
+  for label in "Archive" "Configuration file" "Definition file" "View directory"; do
+    screen | grep -qE "^ *$label  " || fail "the label $label"
+  done
+  for path in "$work/cwd/files.zip" "$work/bin/vm.cfg" "$work/archivers.def" "$work/view"; do
+    screen_joined | grep -qF -- "$path" || fail "the whole path $path"
+  done
   screen | grep -qF "Commands for zip     View yes, Unpack yes, Delete yes" || fail "the commands"
   keys x
   wait_for "5Unpack"
