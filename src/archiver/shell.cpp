@@ -1,5 +1,6 @@
 #include "archiver/shell.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "archiver/file_calls.h"
@@ -70,24 +72,56 @@ int status_of(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 
 
 void pause_briefly(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
+// A process of the group is still running: zombies do not count, since
+// those that another parent inherited may never be reaped.
+bool group_running(pid_t group) {
+    if (kill(-group, 0) != 0) return false;
+    DIR* proc = opendir("/proc");
+    if (!proc) return true;
+    bool found = false;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+        char text[512];
+        int fd = open((std::string("/proc/") + e->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (n <= 0) continue;
+        text[n] = 0;
+        // "pid (name) state ppid pgrp ...": the name may hold anything.
+        const char* after_name = std::strrchr(text, ')');
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (after_name && std::sscanf(after_name + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == group &&
+            state != 'Z' && state != 'X') {
+            found = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
 // Ends the command's process group, SIGTERM first and SIGKILL for what is
 // still there after a second, and reaps the shell.  Waits (a second at most)
-// until nothing of the group is left, so that nothing writes into a private
+// until nothing of the group runs, so that nothing writes into a private
 // folder after it is removed.
-void end_group(pid_t pid, bool reaped) {
+void end_group(pid_t pid) {
     int wstatus = 0;
+    bool reaped = false;
     kill(-pid, SIGTERM);
     kill(-pid, SIGCONT);
-    for (int i = 0; i < 100 && !(reaped && kill(-pid, 0) != 0); ++i) {
+    for (int i = 0; i < 100; ++i) {
         if (!reaped && waitpid(pid, &wstatus, WNOHANG) == pid) reaped = true;
-        if (!reaped || kill(-pid, 0) == 0) pause_briefly(10);
+        if (reaped && !group_running(pid)) return;
+        pause_briefly(10);
     }
     kill(-pid, SIGKILL);
     while (!reaped) {
         pid_t r = waitpid(pid, &wstatus, 0);
         reaped = r == pid || (r < 0 && errno != EINTR);
     }
-    for (int i = 0; i < 100 && kill(-pid, 0) == 0; ++i) pause_briefly(10);
+    for (int i = 0; i < 100 && group_running(pid); ++i) pause_briefly(10);
 }
 
 // Why a command under way must be ended now, in words that follow "was";
@@ -112,7 +146,7 @@ bool has_ended(pid_t pid, int& wstatus, const std::function<bool()>& keep_going,
     // A group that is not the terminal's stops when it reads or sets the
     // terminal: it would wait for ever.
     if (WSTOPSIG(wstatus) == SIGTTIN || WSTOPSIG(wstatus) == SIGTTOU)
-        why = "ended: it stopped to use the terminal, which vm keeps while an archiver runs";
+        why = "ended: it wanted the terminal";
     return false;
 }
 
@@ -180,7 +214,7 @@ int run_shell(const char* line) {
         }
         if (r < 0 && errno != EINTR) break;
         if (!reason_to_end({}).empty()) {
-            end_group(pid, false);
+            end_group(pid);
             break;
         }
         pause_briefly(20);
@@ -237,7 +271,7 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
     }
     close(ends[0]);
     if (!why.empty()) {
-        end_group(pid, false);
+        end_group(pid);
         run.cancelled = true;
         run.why_ended = why;
     } else if (WIFEXITED(wstatus) || WIFSIGNALED(wstatus)) {

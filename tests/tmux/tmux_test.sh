@@ -193,6 +193,102 @@ hangup)
   for _ in $(seq 1 200); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
   echo "FAIL: vm is still running after its terminal went away"; exit 1
   ;;
+signals-unpack|signals-delete|signals-view)
+  # A hangup, SIGTERM or Ctrl+C while the archiver or the viewer runs (a slow
+  # one, which says when it has started): the command's private folder goes,
+  # the archive stays byte for byte, the terminal comes back as it was; the
+  # first two end vm with 128 + the signal, Ctrl+C only cancels the command.
+  command=${test#signals-}
+  mkdir -p "$work/arc"
+  cp "$source/tests/fixtures/zip/files.zip" "$work/arc/files.zip"
+  cp "$work/arc/files.zip" "$work/original.zip"
+  printf '#!/bin/sh\n: > "%s/started"\nsleep 30\n' "$work" > "$work/slow"
+  chmod +x "$work/slow"
+  viewer="$work/bin/viewer" extract="$work/slow"
+  [ "$command" = view ] && viewer="$work/slow" extract="unzip -o -j -qq"
+  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nend\n' \
+    "$extract" "$work/slow" > "$work/slow.def"
+  printf '%s\n%s\n%s\n' "$work/slow.def" "$work/view" "$viewer" > "$work/bin/vm.cfg"
+  # Runs vm as a user's shell does, noting its process id and the terminal's
+  # settings before and after.
+  cat > "$work/run-vm" <<RUN
+#!/bin/sh
+trap : INT
+stty -g > "$work/stty-before"
+echo BEFORE-VM
+sh -c 'echo \$\$ > "$work/vm.pid"; exec "\$0" "\$@"' "$work/bin/vm" "\$@"
+status=\$?
+stty -g > "$work/stty-after"
+echo "AFTER-VM \$status"
+RUN
+  chmod +x "$work/run-vm"
+  case $command in unpack) key=F4 ;; delete) key=F8 ;; view) key=Enter ;; esac
+  signals="HUP TERM INT"
+  [ "$command" = view ] && signals="HUP TERM"
+  no_private_folders() {
+    local left
+    left=$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')
+    [ -z "$left" ] || fail "$1: private folders left: $left"
+  }
+  for sig in $signals; do
+    socket="vmtest-$$-$test-$sig"
+    rm -f "$work/started" "$work/stty-before" "$work/stty-after"
+    start sh -c "cd '$work/cwd'; $shell_prompt"
+    wait_for "$"
+    keys "clear; '$work/run-vm' '$work/arc/files.zip'" Enter
+    wait_for "5Unpack"
+    keys "$key"
+    wait_file "$work/started"
+    [ -n "$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')" ] || fail "$sig: no private folder while the command runs"
+    if [ "$sig" = INT ]; then
+      keys C-c
+      wait_for "cancelled by Ctrl+C"
+      no_private_folders "$sig"
+      keys F10
+      wait_for "AFTER-VM 0"
+    else
+      kill -"$sig" "$(cat "$work/vm.pid")"
+      wait_for "AFTER-VM $((128 + $(kill -l "$sig")))"
+    fi
+    screen | grep -qF "BEFORE-VM" || fail "$sig: the earlier screen is not back"
+    cmp -s "$work/stty-before" "$work/stty-after" || fail "$sig: the terminal's settings are not as they were"
+    no_private_folders "$sig"
+    cmp -s "$work/arc/files.zip" "$work/original.zip" || fail "$sig: the archive changed"
+    [ -z "$(ls -A "$work/cwd")" ] || fail "$sig: the current directory holds $(ls -A "$work/cwd")"
+    tmux -L "$socket" kill-server 2>/dev/null
+  done
+  ;;
+hangup-command)
+  # The terminal goes away while the archiver runs: vm ends it, removes its
+  # private folder and ends too.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  printf '#!/bin/sh\n: > "%s/started"\nsleep 30\n' "$work" > "$work/slow"
+  chmod +x "$work/slow"
+  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nend\n' "$work/slow" > "$work/slow.def"
+  printf '%s\n%s\n%s\n' "$work/slow.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+  start sh -c "cd '$work/cwd' && echo \$\$ > '$work/vm.pid' && exec '$work/bin/vm' files.zip"
+  wait_for "5Unpack"
+  keys F4
+  wait_file "$work/started"
+  pid=$(cat "$work/vm.pid")
+  tmux -L "$socket" kill-server
+  for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && { echo "FAIL: vm is still running after its terminal went away"; exit 1; }
+  [ -z "$(ls -A "$work/cwd" | grep -v '^files.zip$')" ] || { echo "FAIL: left in the current directory: $(ls -A "$work/cwd")"; exit 1; }
+  ;;
+terminal-wanted)
+  # An archiver that stops to read the terminal is ended, not waited for.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  printf '#!/bin/sh\nread answer < /dev/tty\n' > "$work/asks"
+  chmod +x "$work/asks"
+  printf 'archiver asks\nextension zip\nos2 extract %s %%a %%p\nend\n' "$work/asks" > "$work/asks.def"
+  printf '%s\n%s\n%s\n' "$work/asks.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  keys F4
+  wait_for "ended: it wanted the terminal"
+  [ "$(ls -A "$work/cwd")" = files.zip ] || fail "left in the current directory: $(ls -A "$work/cwd")"
+  ;;
 small)
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
   ROWS=24 start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
