@@ -207,7 +207,17 @@ int run_shell(const char* line) {
     if (pid < 0) return -1;
     int wstatus = 0, status = -1;
     for (;;) {
-        pid_t r = waitpid(pid, &wstatus, WNOHANG);
+        pid_t r = waitpid(pid, &wstatus, WNOHANG | (lend ? WUNTRACED : 0));
+        if (r == pid && WIFSTOPPED(wstatus)) {
+            // Ctrl+Z in the viewer: vm's own group stops too, as it would
+            // have had the viewer been in it, so that the user's shell
+            // takes the terminal back; when it goes on, so does the viewer.
+            give_terminal_to(getpgrp());
+            kill(0, SIGTSTP);
+            give_terminal_to(pid);
+            kill(-pid, SIGCONT);
+            continue;
+        }
         if (r == pid) {
             status = status_of(wstatus);
             break;
