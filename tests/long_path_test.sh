@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The tests do not depend on the length of the checkout's, the build folder's
 # or the temporary folder's path: the sources are copied to a path of 150
-# characters, built there, and the terminal tests and the programs' tests run
-# from that build with TMPDIR as long.  Usage: long_path_test.sh SOURCE_DIR
+# characters and built there, and the terminal tests, the programs' tests and
+# those of the real archivers run from that build with TMPDIR as long.
+# Usage: long_path_test.sh SOURCE_DIR
 set -euo pipefail
 source=$1
 base=$(mktemp -d /tmp/vm-long.XXXXXX)
@@ -30,5 +31,5 @@ else
   tar -C "$source" --exclude='./build*' -cf - . | tar -C "$clone" -xf -
 fi
 cmake -S "$clone" -B "$clone/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$clone/build" -j"$(nproc)" --target vm vmlist console_driver entry_tests >/dev/null
-TMPDIR=$temp ctest --test-dir "$clone/build" -R '^tmux\.|^Vm\.' --no-tests=error -j"$(nproc)" --output-on-failure
+cmake --build "$clone/build" -j"$(nproc)" --target vm vmlist console_driver entry_tests archiver_tests >/dev/null
+TMPDIR=$temp ctest --test-dir "$clone/build" -R '^tmux\.|^Vm\.|^ArcManagerReal\.|^RealCommands\.' --no-tests=error -j"$(nproc)" --output-on-failure
