@@ -7,6 +7,7 @@
 
 #include "archive/ratio.h"
 #include "archive/report_format.h"
+#include "archive/stub_search.h"
 
 namespace {
 constexpr uint64_t last_offset = 0xFFFFFFFFu;
@@ -72,6 +73,18 @@ int ArcBrowser::detect() {
     } else if (starts_with(header, "ZOO", 3)) {
         kind = kind_zoo;
         next_offset = 42;
+    }
+    self_extracting = false;
+    if (kind == kind_none) {
+        // Nothing at the start: an archive behind a script or a program.
+        StubFind found = find_behind_stub(in, header);
+        kind = found.kind;
+        self_extracting = kind != kind_none && found.behind_program;
+        next_offset = static_cast<uint32_t>(std::min(found.archive_start, last_offset));
+        if (kind == kind_arj) {
+            read_header(next_offset);
+            next_offset += le16(header + 2) + 10;
+        }
     }
     // Offsets are 32-bit: a larger file is walked as far as they reach.
     arc_size = static_cast<uint32_t>(std::min(in.end_position(), last_offset));
@@ -272,6 +285,7 @@ uint32_t ArcBrowser::average_ratio() const {
 
 std::string& ArcBrowser::top_report(std::string& buf) {
     buf.assign(kind_name(kind));
+    if (self_extracting) buf += ", self-extracting";
     buf += ": ";
     buf.append(arc_name.c_str(), static_cast<size_t>(arc_name.length()));
     return buf;

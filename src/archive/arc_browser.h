@@ -56,6 +56,8 @@ public:
     bool from_central_directory() const { return from_central; }
 
     int32_t kind = kind_none;
+    // Found behind a program's code (a self-extracting archive), not at the start.
+    bool self_extracting = false;
     str arc_name;
     ArchiveFile in;
     uint32_t next_offset = 0;

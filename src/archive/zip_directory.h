@@ -89,6 +89,10 @@ public:
     // The record at `position`, without moving the order on; false when
     // there is none.
     bool read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry);
+    // The bytes before the zip when it was put behind a stub without its
+    // offsets adjusted (its records then lie that much past where the end
+    // record says), else 0.
+    uint64_t prefix_length() const { return shift; }
 
 private:
     bool find_end(ArchiveFile& file);
@@ -97,6 +101,8 @@ private:
     uint64_t start = 0;  // of the first record
     uint64_t limit = 0;  // the records end at or before this offset
     uint64_t count = 0;  // records, as the end record says
+    uint64_t directory_size = 0;  // as the end record says
+    uint64_t shift = 0;
     bool count_is_16_bit = false;
     uint64_t cursor = 0;
     uint64_t left = 0;  // records not yet listed

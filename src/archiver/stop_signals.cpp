@@ -49,6 +49,10 @@ CommandUnderWay::CommandUnderWay() {
 
 CommandUnderWay::~CommandUnderWay() { depth = depth - 1; }
 
+CommandPaused::CommandPaused() : depth_before(depth) { depth = 0; }
+
+CommandPaused::~CommandPaused() { depth = depth_before; }
+
 int pending_stop_signal() { return stop_signal; }
 
 bool interrupt_pending() { return interrupted != 0; }

@@ -5,6 +5,8 @@
 // with that signal; a Ctrl+C only cancels the command, and vm goes on.
 #pragma once
 
+#include <csignal>
+
 // Installs the handlers; `give_back_terminal`, when given, runs before a
 // signal ends vm.  Called again it only replaces the function.
 void install_stop_signals(void (*give_back_terminal)() = nullptr);
@@ -16,6 +18,16 @@ struct CommandUnderWay {
     ~CommandUnderWay();
     CommandUnderWay(const CommandUnderWay&) = delete;
     CommandUnderWay& operator=(const CommandUnderWay&) = delete;
+};
+
+// Inside a command, a stretch that waits for the user as the list does (an
+// archive opened from an entry is browsed): the signals act at once again.
+struct CommandPaused {
+    CommandPaused();
+    ~CommandPaused();
+    CommandPaused(const CommandPaused&) = delete;
+    CommandPaused& operator=(const CommandPaused&) = delete;
+    sig_atomic_t depth_before;
 };
 
 // The hangup or SIGTERM that came during a command; 0 for none.

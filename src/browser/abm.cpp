@@ -184,8 +184,8 @@ void ABM::draw_title() {
     // The report, right-aligned up to the last column but one; a long one is
     // cut at its end as on the first screens, and the help screen has it whole.
     std::vector<Cell> title = cp437_cells(title_text, attr_bar);
-    std::vector<Cell> path = name_cells(report, attr_bar);
     int room = columns - 1 - static_cast<int>(title.size());
+    std::vector<Cell> path = title_path_cells(report, room, attr_bar);
     if (static_cast<int>(path.size()) < room) title.resize(title.size() + static_cast<size_t>(room) - path.size(), Cell{' ', attr_bar});
     title.insert(title.end(), path.begin(), path.end());
     title.resize(static_cast<size_t>(columns), Cell{' ', attr_bar});

@@ -15,6 +15,9 @@
 class ABM : public ArcManager {
 public:
     ABM(Console& console, const char* program_path, const char* archive_path);
+    // An archive opened from an entry of `outer` (its file extracted at
+    // `archive_path`): the same console, configuration and definitions.
+    ABM(ABM& outer, const char* archive_path, const std::string& entry_name);
     ~ABM() override = default;
 
     std::string& item_report(std::string& buf) override;
@@ -49,6 +52,15 @@ public:
     int list_rows() const { return console.rows() - 7; }
     int name_width() const;  // cells for a name in a row of the usual form
 
+    // 0 for the archive vm was started on; one more for each archive opened
+    // from an entry of the one before.
+    int depth = 0;
+    // The title's path: the outermost archive's, then the entry names that
+    // led here.
+    std::vector<std::string> nested_path;
+    // Those joined by " › ".
+    std::string shown_path() const;
+
     int32_t current = 0;
     int32_t previous = 0;
     int32_t top = 0;
@@ -82,6 +94,16 @@ private:
     void write_item(int row, int32_t index);
     bool first_character_search(int key);
     void view();
+    // View's turn when the extracted file at `path` is an archive vm knows:
+    // browses it until it is left, then shows this list as it was; false,
+    // with the file where it was, for any other file.
+    bool view_nested(const std::string& path, const std::string& name);
+    // Delete inside an archive opened from another is not offered: true,
+    // with the message, there.
+    bool refuse_nested_delete();
+    // The path part of the title in `room` cells at most (an archive opened
+    // from another loses the start of its path).
+    std::vector<Cell> title_path_cells(const std::string& report, int room, uint8_t attr) const;
     void unpack();
     void remove_entry();
 

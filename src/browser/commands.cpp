@@ -87,7 +87,8 @@ int ABM::run() {
         }
         if (pending_stop_signal()) break;
     }
-    restore_screen();
+    // Leaving an archive opened from another, the outer list is drawn at once.
+    if (depth == 0) restore_screen();
     return 1;
 }
 
@@ -116,6 +117,15 @@ void ABM::view() {
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote.
             std::string path = find_extracted(folder, name);
+            if (!path.empty() && !command_should_end()) {
+                // An archive opened from the entry is browsed as this list
+                // is: a signal while it waits for a key acts at once.
+                CommandPaused browsing;
+                if (view_nested(path, name)) {
+                    remove_private_folder(folder);
+                    return;
+                }
+            }
             if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name)) + " was extracted";
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
@@ -138,6 +148,7 @@ void ABM::unpack() {
 }
 
 void ABM::remove_entry() {
+    if (refuse_nested_delete()) return;
     restore_screen();
     std::string name = entry_name(current);
     delete_entry(name.c_str(), current);

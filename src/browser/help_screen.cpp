@@ -45,11 +45,11 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     }
     lines.push_back({"  Other keys", "Go to the next entry whose name begins with it", attr_text});
     lines.push_back({"", "", attr_text});
-    lines.push_back({"Archive", full_path(abm.arc_name.c_str()), attr_text});
+    lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});
     lines.push_back({"Definition file", program_config.definition_file, attr_text});
     lines.push_back({"View directory", program_config.expanded_view_directory(), attr_text});
-    bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2);
+    bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2) && abm.depth == 0;
     std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
                         ", Delete " + (remove ? "yes" : "no");
     lines.push_back({std::string("Commands for ") + kind_name(abm.kind), given, attr_text});

@@ -7,7 +7,7 @@ constexpr const char* first = "Go to the first entry";
 constexpr const char* up = "Go up one entry";
 constexpr const char* down = "Go down one entry";
 constexpr const char* last = "Go to the last entry";
-constexpr const char* quit = "Quit";
+constexpr const char* quit = "Quit (in an archive opened from another: back to it)";
 }  // namespace
 
 // Keys with the same text stand together: the help screen shows them on one line.
@@ -22,6 +22,7 @@ const KeyBinding key_bindings[] = {
     {true, 59, BrowserCommand::Help, Movement::None, "F1", "This help"},
     {false, 27, BrowserCommand::Quit, Movement::None, "Esc", quit},
     {true, 68, BrowserCommand::Quit, Movement::None, "F10", quit},
+    {false, 8, BrowserCommand::Back, Movement::None, "Backspace", "Back to the archive this one was opened from"},
     {true, 71, BrowserCommand::None, Movement::First, "Home", first},
     {true, 73, BrowserCommand::None, Movement::First, "PgUp", first},
     {true, 72, BrowserCommand::None, Movement::Up, "Up", up},

@@ -83,6 +83,7 @@ BrowserCommand ABM::read_command() {
         return BrowserCommand::None;
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
+    if (binding->command == BrowserCommand::Back) return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
     // On an empty list only Quit and Help do anything.
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     // Down past the entries read so far, and End, wait for the reading.

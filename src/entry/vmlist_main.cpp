@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "setup/command_line.h"
 #include "text/out_of_memory.h"
 
 namespace {
@@ -45,6 +46,7 @@ void mask_control_bytes(char* from, char* to) {
         }
     }
 }
+
 // Why the file cannot be opened: the reader keeps no reason, so it is asked
 // again in the same way.
 int open_error(const char* path) {
@@ -53,21 +55,43 @@ int open_error(const char* path) {
     close(fd);
     return EIO;
 }
+
+void usage(std::FILE* out) {
+    print_usage(out, "Usage: vmlist [OPTION]... FILE",
+                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo; also behind a program or script stub)",
+                 "as comma-separated lines: the header line, one line per entry (original size, packed size, ratio,",
+                 "date, time, name), the totals line.  Reads no other file."});
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     install_out_of_memory_handler();
-    if (argc < 2) {
+    CommandLine command_line = read_command_line(argc, argv);
+    if (!command_line.error.empty()) {
+        std::fprintf(stderr, "vmlist: %s\n", command_line.error.c_str());
+        usage(stderr);
+        return 2;
+    }
+    if (command_line.has("help")) {
+        usage(stdout);
+        return 0;
+    }
+    if (command_line.has("version")) {
+        std::printf("%s\n", version_text);
+        return 0;
+    }
+    const char* file = command_line.file;
+    if (!file) {
         std::fputs("usage: vmlist FILE\n", stderr);
         return 2;
     }
-    ArcBrowser archive(argv[1]);
+    ArcBrowser archive(file);
     if (!archive.in.good()) {
-        std::fprintf(stderr, "vmlist: cannot open %s: %s\n", argv[1], std::strerror(open_error(argv[1])));
+        std::fprintf(stderr, "vmlist: cannot open %s: %s\n", file, std::strerror(open_error(file)));
         return 2;
     }
     if (!archive.valid()) {
-        std::fprintf(stderr, "vmlist: %s: not a recognised archive\n", argv[1]);
+        std::fprintf(stderr, "vmlist: %s: not a recognised archive\n", file);
         return 1;
     }
     // Lines gather in one large block, written whenever it fills.

@@ -114,3 +114,21 @@ TEST(Vmlist, C1ControlsReachATerminalAsQuestionMarksAndCharactersStay) {
     EXPECT_EQ(seen.find('\x9b'), std::string::npos);
     EXPECT_EQ(seen.find("\xc2\x9b"), std::string::npos);
 }
+
+TEST(Vmlist, OptionsBeforeTheFile) {
+    ProcessResult help = run_process({vmlist(), "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vmlist [OPTION]... FILE\n", 0), 0u);
+    EXPECT_NE(help.out.find("\n  -h, --help             print this text and end\n"), std::string::npos);
+    ProcessResult version = run_process({vmlist(), "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Velmora/2 v0.1\n");
+    ProcessResult unknown = run_process({vmlist(), "--bogus", "x.zip"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind("vmlist: unknown option --bogus\nUsage: vmlist", 0), 0u);
+    // "--" ends the options: the name after it is the file.
+    ProcessResult dash = run_process({vmlist(), "--", "--bogus"});
+    EXPECT_EQ(dash.status, 2);
+    EXPECT_EQ(dash.err, "vmlist: cannot open --bogus: No such file or directory\n");
+}

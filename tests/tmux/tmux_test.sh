@@ -144,18 +144,53 @@ delete)
   [ "$("$build/vmlist" "$work/cwd/ten.zip" | tail -1)" = "72,72,100%, , ,9 files" ] || fail "the archive itself"
   ;;
 dash-names)
-  # Names that a viewer would read as options reach it as ./NAME.
+  # Names that a viewer would read as options reach it as ./NAME (after "--", which ends vm's own).
   printf '%s\n%s\n%s\n' "$source/archivers.def" "$work/view" "less" > "$work/bin/vm.cfg"
   printf 'the text of the dash file\n' > "$work/cwd/-n.txt"
   printf 'the text of the plus file\n' > "$work/cwd/+x"
   for name in -n.txt +x; do
     # A server of its own for each name: a new one on a socket just given up may not start.
     socket="vmtest-$$-$test-${name:0:1}"
-    start sh -c "cd '$work/cwd' && LESS= '$work/bin/vm' '$name'; sleep 30"
+    start sh -c "cd '$work/cwd' && LESS= '$work/bin/vm' -- '$name'; sleep 30"
     case $name in -*) text="the text of the dash file" ;; *) text="the text of the plus file" ;; esac
     wait_for "$text"
     tmux -L "$socket" kill-server 2>/dev/null
   done
+  ;;
+nested)
+  # An lzh inside a zip opens over the same screen; Backspace and Esc go back.
+  mkdir -p "$work/make"
+  (cd "$work/make" && printf 'inner text\n' > inner.txt && jlha aq inner.lzh inner.txt >/dev/null &&
+   printf 'readme\n' > readme.txt && zip -q "$work/cwd/outer.zip" readme.txt inner.lzh) || fail "fixtures"
+  start sh -c "cd '$work/cwd'; $shell_prompt"
+  wait_for "$"
+  keys "'$work/bin/vm' outer.zip; echo AFTER-VM" Enter
+  wait_for "ZIP: "
+  keys Down; sleep 0.2; keys Enter
+  wait_for "LZH: "
+  screen | grep -qF "outer.zip › inner.lzh" || fail "the path in the title"
+  [ -n "$(ls -A "$work/view")" ] || fail "no private folder while the inner list is open"
+  keys BSpace
+  wait_for "ZIP: "
+  colours | sed -n 5p | grep -qF $'\e[30m\e[46m' || fail "the bar is back where it was"
+  [ -z "$(ls -A "$work/view")" ] || fail "the view directory keeps $(ls -A "$work/view")"
+  keys Enter
+  wait_for "LZH: "
+  keys Escape
+  wait_for "ZIP: "
+  keys Escape
+  wait_for "AFTER-VM"
+  ;;
+self-extracting)
+  # A zip behind a stub of a program, as vm and vmlist see it.
+  head -c 3000 /dev/zero | tr '\0' 'x' | sed '1s/^xx/MZ/' > "$work/stub"
+  (cd "$work/cwd" && printf 'hello\n' > a.txt && zip -q a.zip a.txt && cat "$work/stub" a.zip > sfx.exe && rm a.zip a.txt)
+  "$build/vmlist" "$work/cwd/sfx.exe" | head -1 | grep -qxF "zip, self-extracting: $work/cwd/sfx.exe" || fail "vmlist"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' sfx.exe; sleep 30"
+  wait_for "ZIP, SELF-EXTRACTING: "
+  keys Enter
+  wait_file "$work/viewed"
+  [ "$(tail -1 "$work/viewed")" = "hello" ] || fail "the entry shown"
   ;;
 quit-esc|quit-f10)
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
