@@ -50,6 +50,16 @@ bool last_word(const std::string& line, int32_t at) {
         return false;
     return line.find_first_not_of(" \t\r\n", static_cast<size_t>(at) + 2) == std::string::npos;
 }
+
+// unzip ends with status 1, a warning, when it drops the leading "/" of a
+// stored absolute name, as every archiver does: the file still arrives
+// below the folder it runs in, and whether it did is what Unpack checks.
+// Only that warning, from unzip, on an extract of such a name, counts so.
+bool stripped_absolute_path(int command, const std::string& program, const ShellRun& run, const char* name) {
+    return command == kw_extract && program == "unzip" && run.status == 1 && name[0] == '/' &&
+           run.last_line.rfind("warning:", 0) == 0 &&
+           run.last_line.find("stripped absolute path spec") != std::string::npos;
+}
 }  // namespace
 
 ArcManager::ArcManager(const char* path) : ArcBrowser(path), command_line_limit(system_line_limit()) {}
@@ -153,23 +163,24 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
                       quoted(names[done]) + " is too long for a command line; nothing more was run";
             return false;
         }
-        if (!run_line(line.c_str(), keep_going)) return false;
+        if (!run_line(command, line.c_str(), keep_going, taken == 1 ? names[done].c_str() : nullptr)) return false;
         done += taken;
     }
     if (progress) progress(all, all, std::string());
     return true;
 }
 
-bool ArcManager::run_line(const std::string& line, const std::function<bool()>& keep_going) {
+bool ArcManager::run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
+                          const char* only_name) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
     ShellRun run = run_shell_echoed(line.c_str(), keep_going);
     if (run.cancelled) {
         cancelled = true;
-        trouble = "cancelled";
+        trouble = program_of(line) + " was " + run.why_ended;
         return false;
     }
-    if (run.status != 0) {
+    if (run.status != 0 && !(only_name && stripped_absolute_path(command, program_of(line), run, only_name))) {
         trouble = program_of(line) +
                   (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
         if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
@@ -204,7 +215,7 @@ int ArcManager::run_command_on(int command, const char* archive, const char* nam
                   " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
         return 0;
     }
-    run_line(line.c_str(), {});
+    run_line(command, line.c_str(), {}, name);
     return 1;
 }
 

@@ -92,8 +92,10 @@ private:
     // was left as it was.
     bool delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress);
     // Runs one command line with its output shown; false, with `trouble`,
-    // when it failed or was cancelled.
-    bool run_line(const std::string& line, const std::function<bool()>& keep_going);
+    // when it failed or was cancelled.  `only_name` is the one name the line
+    // was made for, if it holds just one.
+    bool run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
+                  const char* only_name);
     // The names are most of the archive's entries and bytes.
     bool mostly_whole_archive(const std::vector<std::string>& names);
 };

@@ -3,9 +3,21 @@
 
 #include <string>
 
-// A fresh folder, readable by the user only, inside `parent`; empty when none
-// can be made (errno tells why).
+// A fresh folder for a command to work in, readable by the user only, inside
+// `parent`; empty when none can be made (errno tells why).  It stands inside
+// a folder named for vm's process id (`.vm-PID-XXXXXX/work`), beside a mark
+// file that no archiver writes to, so that a later vm can tell it for one of
+// its own and remove it once this process is gone (stale_folders.h).
 std::string make_private_folder(const std::string& parent);
+// Removes a folder that make_private_folder gave, with the folder around it.
+void remove_private_folder(const std::string& folder);
+
+// The names of the folder around a private folder and of its mark.
+constexpr char private_folder_prefix[] = ".vm-";
+constexpr char private_folder_mark[] = "vm-private-folder";
+constexpr char private_folder_work[] = "work";
+// What the mark file holds: the process id that made it.
+std::string private_folder_mark_text(long pid);
 // Removes the folder with all it holds, depth first; links are removed,
 // never followed.
 void remove_tree(const std::string& path);
@@ -18,7 +30,8 @@ std::string folder_of(const std::string& path);
 bool stays_below(const std::string& path);
 
 // The regular file that an extract left inside `folder` for the stored name:
-// at its stored path, at that path with backslashes read as slashes, or under
+// at its stored path, at that path with backslashes read as slashes and
+// without leading slashes (as archivers store an absolute name), or under
 // its base name at the top (for templates that drop stored folders).  A
 // link, a folder or a path that leads out of the folder does not count.
 // Empty when there is none.

@@ -23,6 +23,7 @@
 #include "archiver/file_calls.h"
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
+#include "archiver/stop_signals.h"
 
 namespace {
 constexpr size_t copy_step = 64 << 20;
@@ -94,10 +95,17 @@ bool put_in_place(const std::string& copy, const std::string& archive, const str
 
 std::string because(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
+// Asked to stop before the archive is replaced: it stays as it was.
+bool stopped_by_signal(std::string& trouble) {
+    if (!command_should_end()) return false;
+    trouble = "the delete was cancelled before the archive was replaced";
+    return true;
+}
+
 // Removed, with all it holds, however the delete ends.
 struct FolderOnLoan {
     std::string path;
-    ~FolderOnLoan() { remove_tree(path); }
+    ~FolderOnLoan() { remove_private_folder(path); }
 };
 }  // namespace
 
@@ -147,8 +155,8 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
     // The copy is named for its kind: zip and arj add their extension to
     // an archive name that has none, and would then miss the copy.
     std::string copy = folder.path + "/archive." + kind_name(kind);
-    if (!copy_bytes(archive, copy, [&] { return still(0); })) {
-        trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
+    if (!copy_bytes(archive, copy, [&] { return still(0) && !command_should_end(); })) {
+        if (!stopped_by_signal(trouble)) trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
         return false;
     }
     // Each name once: entries of one name go in one removal.
@@ -168,7 +176,7 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
     // The archiver's words name the copy; the user knows the archive.
     for (size_t at = trouble.find(copy); at != std::string::npos; at = trouble.find(copy, at + archive.size()))
         trouble.replace(at, copy.size(), archive);
-    if (!trouble.empty()) return false;
+    if (!trouble.empty() || stopped_by_signal(trouble)) return false;
 
     if (access(copy.c_str(), F_OK) != 0) {
         // The archiver removed an archive it had emptied, as arj does.
@@ -182,9 +190,9 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
         }
         return true;
     }
-    trouble = check_after_delete(archive, copy, targets, [&] { return still(all); });
+    trouble = check_after_delete(archive, copy, targets, [&] { return still(all) && !command_should_end(); });
     if (cancelled) trouble = "cancelled";
-    if (!trouble.empty()) return false;
+    if (!trouble.empty() || stopped_by_signal(trouble)) return false;
     if (!put_in_place(copy, archive, was)) {
         trouble = because("the new archive cannot take the old one's place");
         return false;

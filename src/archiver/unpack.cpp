@@ -119,7 +119,7 @@ bool ArcManager::mostly_whole_archive(const std::vector<std::string>& names) {
 }
 
 UnpackPlan::~UnpackPlan() {
-    if (!folder.empty()) remove_tree(folder);
+    if (!folder.empty()) remove_private_folder(folder);
 }
 
 int64_t UnpackPlan::count(UnpackItem::There there) const {
@@ -174,7 +174,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         } else if (!cancelled) {
             trouble.clear();
             restore_drive_dir(saved);
-            remove_tree(plan.folder);
+            remove_private_folder(plan.folder);
             plan.folder = make_private_folder(here);
             found_at.clear();
         }

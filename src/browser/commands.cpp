@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
 #include "archiver/file_calls.h"
+#include "archiver/stale_folders.h"
+#include "archiver/stop_signals.h"
 #include "browser/abm.h"
 #include "browser/cut_entry.h"
 #include "browser/progress_line.h"
@@ -25,12 +28,13 @@ void make_private_directory(const std::string& dir) {
     mkdir(dir.c_str(), 0700);
 }
 
-// Each view gets a fresh private folder inside the view directory, removed
-// afterwards with whatever the archiver left in it: a failed or partial
-// extract, stored directories or a file of the same name leave nothing behind.
-std::string make_view_folder(const std::string& dir) {
-    std::string folder = dir + (dir.back() == '/' ? "" : "/") + "vm-XXXXXX";
-    return mkdtemp(folder.data()) ? folder : std::string();
+// Folders that a vm killed before it could clean up left where commands run:
+// the view directory, beside the archive, the current directory.
+void remove_stale_folders(const std::string& archive) {
+    std::string view_dir = program_config.expanded_view_directory();
+    if (!view_dir.empty()) remove_stale_private_folders(view_dir);
+    remove_stale_private_folders(folder_of(archive));
+    remove_stale_private_folders(".");
 }
 
 OnExisting rule_of(Answer answer) {
@@ -68,6 +72,7 @@ void ABM::restore_screen() {
 }
 
 int ABM::run() {
+    remove_stale_folders(arc_name.c_str());
     load_list();
     draw_screen();
     for (;;) {
@@ -77,6 +82,14 @@ int ABM::run() {
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
         if (items.empty()) continue;
+        // A hangup or SIGTERM during a command ends vm once it has cleaned
+        // up; a Ctrl+C only cancels the command.
+        std::optional<CommandUnderWay> under_way;
+        if (command == BrowserCommand::View || command == BrowserCommand::Unpack || command == BrowserCommand::UnpackAll ||
+            command == BrowserCommand::Delete) {
+            under_way.emplace();
+            remove_stale_folders(arc_name.c_str());
+        }
         switch (command) {
         case BrowserCommand::View: view(); break;
         case BrowserCommand::Unpack: unpack(); break;
@@ -84,7 +97,7 @@ int ABM::run() {
         case BrowserCommand::Delete: remove_entry(); break;
         default: break;
         }
-        if (quit_asked) break;
+        if (quit_asked || pending_stop_signal()) break;
     }
     // Leaving an archive opened from another, the outer list is drawn at once.
     if (depth == 0) restore_screen();
@@ -107,7 +120,9 @@ void ABM::view() {
         message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
     } else {
         make_private_directory(dir);
-        std::string folder = make_view_folder(dir);
+        // Each view gets a fresh private folder inside the view directory,
+        // removed afterwards with whatever the archiver left in it.
+        std::string folder = make_private_folder(dir);
         if (folder.empty()) {
             message = "View " + quoted(name) + ": no private folder can be made in the view directory";
         } else {
@@ -115,17 +130,23 @@ void ABM::view() {
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote.
             std::string path = find_extracted(folder, name);
-            if (!path.empty() && view_nested(path, name)) {
-                remove_tree(folder);
-                return;
+            if (!path.empty() && !command_should_end()) {
+                // An archive opened from the entry is browsed as this list
+                // is: a signal while it waits for a key acts at once.
+                CommandPaused browsing;
+                if (view_nested(path, name)) {
+                    remove_private_folder(folder);
+                    return;
+                }
             }
             if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name)) + " was extracted";
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
-                trouble = shown < 0 ? std::string("no viewer can be run")
+                trouble = shown < 0 ? std::string(interrupt_pending() ? "the viewer was cancelled by Ctrl+C"
+                                                                      : "no viewer can be run")
                                     : "the viewer ended with status " + std::to_string(shown);
             message = command_message("View", name, cut, trouble);
-            remove_tree(folder);
+            remove_private_folder(folder);
         }
     }
     draw_screen();

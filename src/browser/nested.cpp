@@ -40,14 +40,14 @@ bool ABM::view_nested(const std::string& path, const std::string& name) {
     if (folder.empty()) return false;
     std::string inner = folder + "/" + base_name(path);
     if (std::rename(path.c_str(), inner.c_str()) != 0) {
-        remove_tree(folder);
+        remove_private_folder(folder);
         return false;
     }
     auto nested = std::make_unique<ABM>(*this, inner.c_str(), name);
     if (!nested->valid()) {
         nested.reset();
         std::rename(inner.c_str(), path.c_str());
-        remove_tree(folder);
+        remove_private_folder(folder);
         return false;
     }
     std::string extract_trouble = trouble;
@@ -60,7 +60,7 @@ bool ABM::view_nested(const std::string& path, const std::string& name) {
         message = extract_trouble.empty() ? std::string() : "View " + quoted(name) + ": " + extract_trouble;
     }
     nested.reset();
-    remove_tree(folder);
+    remove_private_folder(folder);
     message_seen = false;
     paint();
     return true;

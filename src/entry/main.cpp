@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archiver/stop_signals.h"
 #include "browser/abm.h"
 #include "browser/key_lines.h"
 #include "browser/terminal_frontend.h"
@@ -33,6 +34,7 @@ void usage(std::FILE* out, const std::string& program) {
 
 int main(int argc, char** argv) {
     install_out_of_memory_handler();
+    install_stop_signals();
     std::string program = program_path(argv[0]);
     CommandLine line = read_command_line(argc, argv);
     if (!line.error.empty()) {
@@ -61,5 +63,8 @@ int main(int argc, char** argv) {
         browser.run();
     else
         run_viewer(line.file);
+    // A hangup or SIGTERM that came while a command ran ends vm now, as
+    // the signal would have.
+    end_by_pending_signal();
     return 0;
 }

@@ -1,7 +1,9 @@
 // vmlist FILE: lists an archive's directory through the reader, one line per
 // entry between the header line and the totals line.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +47,16 @@ void mask_control_bytes(char* from, char* to) {
         }
     }
 }
+
+// Why the file cannot be opened: the reader keeps no reason, so it is asked
+// again in the same way.
+int open_error(const char* path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    close(fd);
+    return EIO;
+}
+
 void usage(std::FILE* out) {
     print_usage(out, "Usage: vmlist [OPTION]... FILE",
                 {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo; also behind a program or script stub)",
@@ -76,7 +88,7 @@ int main(int argc, char** argv) {
     }
     ArcBrowser archive(file);
     if (!archive.in.good()) {
-        std::fprintf(stderr, "vmlist: cannot open %s\n", file);
+        std::fprintf(stderr, "vmlist: cannot open %s: %s\n", file, std::strerror(open_error(file)));
         return 2;
     }
     if (!archive.valid()) {

@@ -47,14 +47,18 @@ TEST(Vmlist, ExitStatusesAndMessages) {
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "usage: vmlist FILE\n");
 
-    ProcessResult missing = run_process({vmlist(), "/nonexistent/x.zip"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "vmlist: cannot open /nonexistent/x.zip\n");
-    EXPECT_EQ(missing.out, "");
-
     Bytes text;
     text.text("just some text\n");
     std::string path = write_temp_file(text, "notes.txt");
+
+    // The reason a file cannot be opened is named.
+    for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"/nonexistent/x.zip", "No such file or directory"}, {path + "/x.zip", "Not a directory"}}) {
+        ProcessResult missing = run_process({vmlist(), file});
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_EQ(missing.err, "vmlist: cannot open " + file + ": " + reason + "\n");
+        EXPECT_EQ(missing.out, "");
+    }
     ProcessResult plain = run_process({vmlist(), path});
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.err, "vmlist: " + path + ": not a recognised archive\n");
@@ -128,7 +132,7 @@ TEST(Vmlist, OptionsBeforeTheFile) {
     // "--" ends the options: the name after it is the file.
     ProcessResult dash = run_process({vmlist(), "--", "--bogus"});
     EXPECT_EQ(dash.status, 2);
-    EXPECT_EQ(dash.err, "vmlist: cannot open --bogus\n");
+    EXPECT_EQ(dash.err, "vmlist: cannot open --bogus: No such file or directory\n");
 }
 
 namespace {

@@ -234,7 +234,7 @@ TEST(BrowserCommands, EscCancelsALongUnpackAllAndNothingIsLeft) {
     auto began = std::chrono::steady_clock::now();
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
-    EXPECT_EQ(abm->message, "Unpack of 2 entries: cancelled; nothing was unpacked");
+    EXPECT_EQ(abm->message, "Unpack of 2 entries: slow was cancelled; nothing was unpacked");
     EXPECT_TRUE(b.cwd.list().empty());
     // The progress line stood over the key bar when Esc was read.
     EXPECT_EQ(b.frontend.bars.at(1), " Unpack: 0 of 2  a.txt" + std::string(44, ' ') + "  Esc cancels ");

@@ -234,7 +234,7 @@ TEST_F(ManyCommands, NothingMovesWhenTheArchiverFailsOrTheUnpackIsCancelled) {
         std::string said;
     } cases[] = {
         {"fails", "unzip -o -qq \"$@\"\necho broken\nexit 2\n", false, "tool ended with status 2 (broken)"},
-        {"is cancelled", "unzip -o -qq \"$@\"\nsleep 20\n", true, "cancelled"},
+        {"is cancelled", "unzip -o -qq \"$@\"\nsleep 20\n", true, "tool was cancelled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,7 +323,7 @@ TEST_F(ManyCommands, ACancelledDeleteChangesNothing) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(deleted, 0);
     EXPECT_TRUE(m.cancelled);
-    EXPECT_EQ(m.trouble, "cancelled; nothing was changed");
+    EXPECT_EQ(m.trouble, "tool was cancelled; nothing was changed");
     EXPECT_EQ(read_whole_file(archive), before);
     EXPECT_EQ(dir.list(), std::vector<std::string>{"test.zip"});
 }

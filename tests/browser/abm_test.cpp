@@ -277,11 +277,13 @@ TEST(BrowserCommands, ViewExtractsIntoTheViewDirectoryShowsAndRemoves) {
     b.frontend.type(13);
     b.frontend.press(F10);
     EXPECT_EQ(b.run(), 1);
-    // The archiver runs in a fresh folder of the view directory, which is
-    // gone afterwards.
+    // The archiver runs in a fresh folder of the view directory, named for
+    // vm's process, which is gone afterwards.
     std::string log_text = tools.read("log");
     std::string folder = log_text.substr(0, log_text.find('\n'));
-    EXPECT_EQ(folder.substr(0, folder.size() - 6), b.dir.file("view") + "/vm-");
+    ASSERT_GT(folder.size(), 11u);
+    EXPECT_EQ(folder.substr(0, folder.size() - 11), b.dir.file("view") + "/.vm-" + std::to_string(getpid()) + "-");
+    EXPECT_EQ(folder.substr(folder.size() - 5), "/work");
     EXPECT_EQ(log_text, folder + "\n" + folder + "/entry01.txt\ncontent of entry01.txt\n");
     EXPECT_TRUE(b.dir.list() == (std::vector<std::string>{"archivers.def", "test.zip", "view", "vm.cfg"}));
     EXPECT_EQ(b.abm->current, 1);  // the bar stays where it was

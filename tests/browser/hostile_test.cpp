@@ -183,7 +183,7 @@ TEST(Hostile, EachCommandHandsOverExactlyTheName) {
     for (const auto& r : got) {
         if (r[0] == viewer) {
             ASSERT_EQ(r.size(), 2u);
-            EXPECT_EQ(r[1].rfind(box.view + "/vm-", 0), 0u) << r[1];
+            EXPECT_EQ(r[1].rfind(box.view + "/.vm-", 0), 0u) << r[1];
         } else {
             tools_but_viewer.push_back(r);
         }

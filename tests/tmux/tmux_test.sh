@@ -4,7 +4,9 @@
 set -uo pipefail
 build=$1 source=$2 test=$3
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
-work=$(mktemp -d)
+# A short folder of its own, whatever TMPDIR is, so that the paths the
+# screens show do not grow with the temporary folder's.
+work=$(mktemp -d /tmp/vm-tmux.XXXXXX)
 socket="vmtest-$$-$test"
 cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
@@ -22,6 +24,9 @@ wait_gone() {
   for _ in $(seq 1 200); do screen | grep -qF -- "$1" || return 0; sleep 0.05; done
   fail "the screen still shows: $1"
 }
+# The screen's text as one line, without blanks and frame lines: a path shown
+# over several rows is found whole in it.
+screen_joined() { screen | sed 's/[ ║│]//g' | tr -d '\n'; }
 wait_file() {
   for _ in $(seq 1 200); do [ -e "$1" ] && return 0; sleep 0.05; done
   fail "no file $1"
@@ -150,7 +155,7 @@ view)
   wait_file "$work/viewed"
   wait_for "5Unpack"
   case "$(head -1 "$work/viewed")" in
-  "$work"/view/vm-??????/sub/numbers.txt) ;;
+  "$work"/view/.vm-[0-9]*-??????/work/sub/numbers.txt) ;;
   *) fail "viewed $(head -1 "$work/viewed")" ;;
   esac
   [ "$(sed -n 2p "$work/viewed")" = "1" ] && [ "$(tail -1 "$work/viewed")" = "2000" ] || fail "content shown"
@@ -266,6 +271,102 @@ hangup)
   for _ in $(seq 1 200); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
   echo "FAIL: vm is still running after its terminal went away"; exit 1
   ;;
+signals-unpack|signals-delete|signals-view)
+  # A hangup, SIGTERM or Ctrl+C while the archiver or the viewer runs (a slow
+  # one, which says when it has started): the command's private folder goes,
+  # the archive stays byte for byte, the terminal comes back as it was; the
+  # first two end vm with 128 + the signal, Ctrl+C only cancels the command.
+  command=${test#signals-}
+  mkdir -p "$work/arc"
+  cp "$source/tests/fixtures/zip/files.zip" "$work/arc/files.zip"
+  cp "$work/arc/files.zip" "$work/original.zip"
+  printf '#!/bin/sh\n: > "%s/started"\nsleep 30\n' "$work" > "$work/slow"
+  chmod +x "$work/slow"
+  viewer="$work/bin/viewer" extract="$work/slow"
+  [ "$command" = view ] && viewer="$work/slow" extract="unzip -o -j -qq"
+  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nend\n' \
+    "$extract" "$work/slow" > "$work/slow.def"
+  printf '%s\n%s\n%s\n' "$work/slow.def" "$work/view" "$viewer" > "$work/bin/vm.cfg"
+  # Runs vm as a user's shell does, noting its process id and the terminal's
+  # settings before and after.
+  cat > "$work/run-vm" <<RUN
+#!/bin/sh
+trap : INT
+stty -g > "$work/stty-before"
+echo BEFORE-VM
+sh -c 'echo \$\$ > "$work/vm.pid"; exec "\$0" "\$@"' "$work/bin/vm" "\$@"
+status=\$?
+stty -g > "$work/stty-after"
+echo "AFTER-VM \$status"
+RUN
+  chmod +x "$work/run-vm"
+  case $command in unpack) key=F4 ;; delete) key=F8 ;; view) key=Enter ;; esac
+  signals="HUP TERM INT"
+  [ "$command" = view ] && signals="HUP TERM"
+  no_private_folders() {
+    local left
+    left=$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')
+    [ -z "$left" ] || fail "$1: private folders left: $left"
+  }
+  for sig in $signals; do
+    socket="vmtest-$$-$test-$sig"
+    rm -f "$work/started" "$work/stty-before" "$work/stty-after"
+    start sh -c "cd '$work/cwd'; $shell_prompt"
+    wait_for "$"
+    keys "clear; '$work/run-vm' '$work/arc/files.zip'" Enter
+    wait_for "5Unpack"
+    keys "$key"
+    wait_file "$work/started"
+    [ -n "$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')" ] || fail "$sig: no private folder while the command runs"
+    if [ "$sig" = INT ]; then
+      keys C-c
+      wait_for "cancelled by Ctrl+C"
+      no_private_folders "$sig"
+      keys F10
+      wait_for "AFTER-VM 0"
+    else
+      kill -"$sig" "$(cat "$work/vm.pid")"
+      wait_for "AFTER-VM $((128 + $(kill -l "$sig")))"
+    fi
+    screen | grep -qF "BEFORE-VM" || fail "$sig: the earlier screen is not back"
+    cmp -s "$work/stty-before" "$work/stty-after" || fail "$sig: the terminal's settings are not as they were"
+    no_private_folders "$sig"
+    cmp -s "$work/arc/files.zip" "$work/original.zip" || fail "$sig: the archive changed"
+    [ -z "$(ls -A "$work/cwd")" ] || fail "$sig: the current directory holds $(ls -A "$work/cwd")"
+    tmux -L "$socket" kill-server 2>/dev/null
+  done
+  ;;
+hangup-command)
+  # The terminal goes away while the archiver runs: vm ends it, removes its
+  # private folder and ends too.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  printf '#!/bin/sh\n: > "%s/started"\nsleep 30\n' "$work" > "$work/slow"
+  chmod +x "$work/slow"
+  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nend\n' "$work/slow" > "$work/slow.def"
+  printf '%s\n%s\n%s\n' "$work/slow.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+  start sh -c "cd '$work/cwd' && echo \$\$ > '$work/vm.pid' && exec '$work/bin/vm' files.zip"
+  wait_for "5Unpack"
+  keys F4
+  wait_file "$work/started"
+  pid=$(cat "$work/vm.pid")
+  tmux -L "$socket" kill-server
+  for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && { echo "FAIL: vm is still running after its terminal went away"; exit 1; }
+  [ -z "$(ls -A "$work/cwd" | grep -v '^files.zip$')" ] || { echo "FAIL: left in the current directory: $(ls -A "$work/cwd")"; exit 1; }
+  ;;
+terminal-wanted)
+  # An archiver that stops to read the terminal is ended, not waited for.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  printf '#!/bin/sh\nread answer < /dev/tty\n' > "$work/asks"
+  chmod +x "$work/asks"
+  printf 'archiver asks\nextension zip\nos2 extract %s %%a %%p\nend\n' "$work/asks" > "$work/asks.def"
+  printf '%s\n%s\n%s\n' "$work/asks.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  keys F4
+  wait_for "ended: it wanted the terminal"
+  [ "$(ls -A "$work/cwd")" = files.zip ] || fail "left in the current directory: $(ls -A "$work/cwd")"
+  ;;
 sizes)
   # 80 x 21, 60 x 15, 80 x 25 and below the least size, with resizes between:
   # after every key and every resize the selected entry is on screen.
@@ -375,6 +476,10 @@ resize)
   [ "$(selected)" = file26.txt ] || fail "Down after the resizes"
   ;;
 help)
+  # The definition file of its own, so that no path depends on where the
+  # sources are.
+  cp "$source/archivers.def" "$work/archivers.def"
+  printf '%s\n%s\n%s\n' "$work/archivers.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
   start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
   wait_for "5Unpack"
@@ -384,10 +489,12 @@ help)
   keys F1
   wait_for "Any key returns to the list"
   screen | grep -qF "Enter, Space, F3" || fail "the keys"
-  screen | grep -qF "Archive              $work/cwd/files.zip" || fail "the archive's full path"
-  screen | grep -qF "Configuration file   $work/bin/vm.cfg" || fail "the configuration file"
-  screen | grep -qF "Definition file      $source/archivers.def" || fail "the definition file"
-  screen | grep -qF "View directory       $work/view" || fail "the view directory"
+  for label in "Archive" "Configuration file" "Definition file" "View directory"; do
+    screen | grep -qE "^ *$label  " || fail "the label $label"
+  done
+  for path in "$work/cwd/files.zip" "$work/bin/vm.cfg" "$work/archivers.def" "$work/view"; do
+    screen_joined | grep -qF -- "$path" || fail "the whole path $path"
+  done
   screen | grep -qF "Commands for zip     View yes, Unpack yes, Delete yes" || fail "the commands"
   keys x
   wait_for "5Unpack"
