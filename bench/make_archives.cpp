@@ -43,6 +43,13 @@ std::string long_name(int i) {
     return n;
 }
 
+// COUNT entries spread evenly over FOLDERS folders below the top.
+std::string folder_name(int i, int count, int folders) {
+    char n[48];
+    std::snprintf(n, sizeof n, "dir%05d/file%07d.txt", static_cast<int>(int64_t{i} * folders / count), i);
+    return n;
+}
+
 std::string short_name(int i) {
     char n[16];
     std::snprintf(n, sizeof n, "F%07d.TXT", i);
@@ -51,11 +58,11 @@ std::string short_name(int i) {
 
 // With `descriptors`, as jar and zip writing to a pipe make them: the local
 // header holds no sizes, a data descriptor after the data does.
-Bytes zip(int count, bool descriptors = false) {
+Bytes zip(int count, bool descriptors = false, int folders = 0) {
     Bytes b, central;
     uint32_t flags = descriptors ? 8 : 0, local_size = descriptors ? 0 : 1;
     for (int i = 0; i < count; ++i) {
-        std::string name = long_name(i);
+        std::string name = folders > 0 ? folder_name(i, count, folders) : long_name(i);
         uint32_t offset = static_cast<uint32_t>(b.size());
         u32(b, 0x04034b50); u16(b, 10); u16(b, flags); u16(b, 0); u16(b, dos_time); u16(b, dos_date);
         u32(b, descriptors ? 0 : crc32(data, 1)); u32(b, local_size); u32(b, local_size);
@@ -195,8 +202,14 @@ bool write(const std::string& path, const Bytes& b) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: make_archives DIR COUNT\n", stderr);
+        std::fputs("usage: make_archives DIR COUNT | make_archives --folders FOLDERS DIR COUNT\n", stderr);
         return 2;
+    }
+    // Only a zip whose entries lie in that many folders: bench.folders.zip.
+    if (std::string(argv[1]) == "--folders") {
+        if (argc < 5) return 2;
+        int folders = std::atoi(argv[2]), count = std::atoi(argv[4]);
+        return write(std::string(argv[3]) + "/bench.folders.zip", zip(count, false, folders)) ? 0 : 1;
     }
     std::string dir = argv[1];
     int count = std::atoi(argv[2]);

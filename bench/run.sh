@@ -13,6 +13,8 @@
 #   bash bench/run.sh end [COUNT]       End, on the in-memory console and on a terminal (2000000)
 #   bash bench/run.sh memory [COUNT]    peak memory of vmlist and vm (2000000)
 #   bash bench/run.sh nested [COUNT]    an inner archive's first screen after its extraction (100000)
+#   bash bench/run.sh folders [COUNT [FOLDERS]]  the folder view, find and the marks
+#                                       on a zip of COUNT entries in FOLDERS folders (2000000 20000)
 #   bash bench/run.sh clean             removes the archives kept in build-bench/archives
 #   bash bench/run.sh [COUNT] [screen]  the earlier tables: warm only, archives in a temporary folder
 #
@@ -46,6 +48,20 @@ dense_dir() {
     mkdir -p "$dir"
     "$bin/bench/make_archives" "$dir" "$1"
     # Written pages are dirty until synced, and only clean ones can be dropped.
+    sync "$dir"/bench.*
+    touch "$dir/.done"
+  fi
+  echo "$dir"
+}
+
+# A zip of COUNT entries spread over FOLDERS folders, made once.
+folders_dir() {
+  local dir=$store/folders-$1-$2
+  if [ ! -e "$dir/.done" ] || [ "$bin/bench/make_archives" -nt "$dir/.done" ]; then
+    echo "making the zip of $1 entries in $2 folders in $dir" >&2
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    "$bin/bench/make_archives" --folders "$2" "$dir" "$1"
     sync "$dir"/bench.*
     touch "$dir/.done"
   fi
@@ -330,6 +346,37 @@ memory_mode() {
   echo
 }
 
+# The folder view, find and the marks, warm, after the whole directory is
+# read: folders_bench on the in-memory console, five runs; vm's peak memory
+# on a pty with the folder view open (F2, then F10).
+folders_mode() {
+  local count=${1:-2000000} folders=${2:-20000} dir f run list peak
+  dir=$(folders_dir "$count" "$folders")
+  f=$dir/bench.folders.zip
+  heading "Folders, find and marks on a zip of $count entries in $folders folders, warm (targets: open and leave ≤ 50 ms, * ≤ 100 ms, find with no match ≤ 2x vmlist with keys looked at every ≤ 50 ms, peak memory < 64 MiB)"
+  list=$(hyper "$bin/vmlist $f")
+  echo "vmlist: $(shown "$list") ms"
+  echo
+  echo "| run | F2 ms | open a folder, most ms | leave, most ms | * ms | find, no match ms | find / vmlist | longest between two looks at the keys ms | bench peak KiB |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  for run in 1 2 3 4 5; do
+    "$bin/bench/folders_bench" "$bin/vm" "$f" > "$scratch/folders"
+    local f2 open leave star find gap kib
+    f2=$(sed -nE 's/.*F2 ([0-9.]+) ms, F2 back.*/\1/p' "$scratch/folders")
+    open=$(sed -nE 's/^open a folder: .* most ([0-9.]+) ms; leave.*/\1/p' "$scratch/folders")
+    leave=$(sed -nE 's/.*leave: .* most ([0-9.]+) ms$/\1/p' "$scratch/folders")
+    star=$(sed -nE 's/^\* ([0-9.]+) ms.*/\1/p' "$scratch/folders")
+    find=$(sed -nE 's/^find with no match ([0-9.]+) ms.*/\1/p' "$scratch/folders")
+    gap=$(sed -nE 's/.*keys ([0-9.]+) ms$/\1/p' "$scratch/folders")
+    kib=$(sed -nE 's/^peak memory ([0-9]+) KiB/\1/p' "$scratch/folders")
+    echo "| $run | $f2 | $open | $leave | $star | $find | $(echo "scale=2; $find / $(mean "$list")" | bc)x | $gap | $kib |"
+  done
+  peak=$(peak_kib "$bin/bench/screen_time" --key $'\033OQ' --end "of $count" 25 80 "$(first_name "$f")" Quit -- "$bin/vm" "$f")
+  echo
+  echo "vm on a pty with the folder view open (F2, then F10): peak $peak KiB $(verdict "$peak" 65535)"
+  echo
+}
+
 # An archive of COUNT entries inside a zip, opened with View: from the end of
 # its extraction (unzip writes the time) to its first screen, on the
 # in-memory console.  Target: within 100 ms.
@@ -395,7 +442,7 @@ case $mode in
     rm -rf "$store"
     echo "removed $store"
     exit 0 ;;
-  list|cold|screen|end|memory|nested|all) build ;;
+  list|cold|screen|end|memory|nested|folders|all) build ;;
   ''|[0-9]*) build; earlier_tables "${1:-200000}" "${2:-}"; exit 0 ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 2 ;;
 esac
@@ -407,6 +454,7 @@ case $mode in
   end) end_mode "${1:-2000000}" | tee "$bin/results-end.md" ;;
   memory) memory_mode "${1:-2000000}" | tee "$bin/results-memory.md" ;;
   nested) nested_mode "${1:-100000}" | tee "$bin/results-nested.md" ;;
+  folders) folders_mode "${1:-2000000}" "${2:-20000}" | tee "$bin/results-folders.md" ;;
   all)
     {
       list_real
@@ -415,6 +463,7 @@ case $mode in
       end_mode 2000000
       memory_mode 2000000
       nested_mode 100000
+      folders_mode 2000000 20000
     } | tee "$bin/results.md"
     echo "tables in $bin/results.md" >&2 ;;
 esac

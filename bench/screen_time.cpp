@@ -8,7 +8,8 @@
 // screen).  With --end LAST before the sizes it then presses End, waits for
 // LAST (the last entry's name), presses F10, waits for the program to end and
 // prints "end MS ms" (from the start) and "peak KIB KiB" (the program's peak
-// resident memory).
+// resident memory).  --key SEQUENCE, before --end, presses that key instead
+// of End (F2 opens vm's folder view: "\033OQ").
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -105,7 +106,7 @@ bool wait_for_exit(Session& s, rusage& usage) {
 }
 
 int usage_error() {
-    std::fputs("usage: screen_time [--end LAST] ROWS COLUMNS MARK... -- PROGRAM [ARG...]\n", stderr);
+    std::fputs("usage: screen_time [--key SEQUENCE] [--end LAST] ROWS COLUMNS MARK... -- PROGRAM [ARG...]\n", stderr);
     return 2;
 }
 }  // namespace
@@ -113,6 +114,12 @@ int usage_error() {
 int main(int argc, char** argv) {
     int a = 1;
     const char* last = nullptr;
+    // Another key than End to press, as the terminal sends it.
+    const char* key = "\033[4~";
+    if (a + 1 < argc && std::strcmp(argv[a], "--key") == 0) {
+        key = argv[a + 1];
+        a += 2;
+    }
     if (a + 1 < argc && std::strcmp(argv[a], "--end") == 0) {
         last = argv[a + 1];
         a += 2;
@@ -155,7 +162,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     size_t pressed_at = s.output.size();
-    if (!press(s, "\033[4~") || !wait_for(s, {last}, pressed_at)) {
+    if (!press(s, key) || !wait_for(s, {last}, pressed_at)) {
         std::fprintf(stderr, "screen_time: End did not show %s\n", last);
         show_tail(s.output);
         kill(s.child, SIGKILL);

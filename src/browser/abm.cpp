@@ -15,13 +15,13 @@
 
 namespace {
 constexpr uint8_t attr_list = 0x1B, attr_bar = 0x30, attr_header = 0x1E, attr_key_numbers = 0x07,
-                  attr_message = 0x4F;
+                  attr_message = 0x4F, attr_marked = 0x1E, attr_marked_bar = 0x3E;
 constexpr int name_column = 41;  // where the names begin in a row of the usual form
 
 constexpr char title_text[] = " Velmora/2 v0.1 (c) 2026 vm developers ";
 static_assert(sizeof title_text - 1 == 39, "the fixed part of the title fills columns 1 to 39");
 constexpr char column_header[] = " Original   Packed Ratio   Date   Time   Name";
-constexpr char key_bar[] = "1Help   2       3View   4       5Unpack 6UnpAll 7       8Delete 9       10Quit  ";
+constexpr char key_bar[] = "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9       10Quit  ";
 static_assert(sizeof key_bar - 1 == 80, "the key bar fills the bottom row of 80 columns");
 
 std::string frame_line(int width, uint8_t left, uint8_t middle, uint8_t right) {
@@ -73,11 +73,20 @@ bool ABM::read_entry() {
         return false;
     }
     items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
+    folders.add(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())),
+                original, packed, ratio);
     return true;
 }
 
 int ABM::load_list() {
     items.clear();
+    if (folder_view.is_open()) {
+        reopen_folder = true;
+        reopen_path = folders.path(folder_view.folder());
+        folder_view.close();
+    }
+    folders.clear();
+    marks.clear();
     list_complete = false;
     size_t first_screen = static_cast<size_t>(list_rows());
     while (items.size() < first_screen && read_entry()) {
@@ -158,6 +167,7 @@ void ABM::write_row(int row, const char* text, int length) {
 // An entry's row: its figures, then its name cut to the room left, with the
 // rest of the row blank.
 void ABM::write_item(int row, int32_t index) {
+    if (folder_view.is_open()) return write_view_row(row, index);
     std::string text;
     size_t name_at = 0;
     entry_line(index, text, name_at);
@@ -168,10 +178,14 @@ void ABM::write_item(int row, int32_t index) {
         fit_cut_front(name_cells(line.substr(name_at), attr_list), width - static_cast<int>(cells.size()), attr_list);
     cells.insert(cells.end(), name.begin(), name.end());
     console.put_cells(row + 3, 1, cells.data(), static_cast<int>(cells.size()));
+    if (marks.marked(static_cast<size_t>(index))) show_mark(row);
 }
 
 void ABM::paint_bar(int row, bool selected) {
-    console.put_attributes(row + 3, 1, console.columns() - 2, selected ? attr_bar : attr_list);
+    uint8_t attr = selected ? attr_bar : attr_list;
+    // A marked row keeps its yellow under the bar.
+    if (row_marked(top + row)) attr = selected ? attr_marked_bar : attr_marked;
+    console.put_attributes(row + 3, 1, console.columns() - 2, attr);
 }
 
 void ABM::draw_title() {
@@ -221,7 +235,9 @@ void ABM::show_whole_name() {
     std::vector<Cell> name;
     std::string line;
     size_t name_at = 0;
-    if (entry_line(current, line, name_at)) {
+    if (folder_view.is_open()) {
+        name = folder_line(attr_list);
+    } else if (entry_line(current, line, name_at)) {
         int room = console.columns() - 2 - static_cast<int>(name_at);
         name = name_cells(std::string_view(line).substr(name_at), attr_list);
         if (static_cast<int>(name.size()) <= room) name.clear();
@@ -239,13 +255,14 @@ void ABM::show_whole_name() {
 // After every command: a message it left is shown; the selection and the
 // window stay as they were.
 void ABM::draw_screen() {
+    if (reopen_folder) reopen_folder_view();
     message_seen = false;
     paint();
 }
 
 void ABM::paint() {
     int columns = console.columns(), rows = console.rows();
-    int32_t count = static_cast<int32_t>(items.size());
+    int32_t count = shown_count();
     keep_selection_in_window();
     previous = current;
 
@@ -295,6 +312,7 @@ void ABM::paint() {
 void ABM::write_totals() {
     std::string report;
     bottom_report(report);
+    add_view_totals(report);
     if (!list_complete) report += " so far, reading...";
     if (list_complete && damaged_at != not_damaged) {
         std::string at = std::to_string(damaged_at);

@@ -10,6 +10,9 @@
 #include "browser/console.h"
 #include "browser/keys.h"
 #include "browser/entry_list.h"
+#include "browser/folder_index.h"
+#include "browser/folder_view.h"
+#include "browser/marks.h"
 #include "browser/question.h"
 #include "text/str.h"
 
@@ -57,7 +60,9 @@ public:
     // Draws the help screen and waits for a key; the list comes back as it was.
     void show_help();
 
-    // The entries Unpack and Delete act on, as indexes in archive order.
+    // The entries Unpack and Delete act on, as indexes in archive order: the
+    // marked ones when any are, else all below the selected folder row, else
+    // the selected entry.
     std::vector<int32_t> command_targets();
     // The stored path of the folder shown ("" for the top, else ending in
     // "/"): Unpack of many keeps the paths below it.
@@ -69,6 +74,11 @@ public:
     int list_rows() const { return console.rows() - 7; }
     int name_width() const;  // cells for a name in a row of the usual form
 
+    // The entry the selected row shows; -1 on a folder row, the ".." row or
+    // an empty list.
+    int32_t selected_entry() const;
+    // The rows of the list shown: the flat list's entries, or the folder's rows.
+    int32_t shown_count() const;
     // 0 for the archive vm was started on; one more for each archive opened
     // from an entry of the one before.
     int depth = 0;
@@ -86,6 +96,9 @@ public:
     EntryList items;
     // Said on the screen until the next key: what a command could not do.
     std::string message;
+    FolderIndex folders;
+    Marks marks{folders};
+    FolderView folder_view;  // closed: the flat list
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
@@ -110,6 +123,26 @@ private:
     void show_whole_name();
     void write_item(int row, int32_t index);
     bool first_character_search(int key);
+    // The folder view, find and the marks (view_rows.cpp, find.cpp).
+    bool view_key(const KeyBinding& binding, BrowserCommand& result);
+    bool stored_name(int32_t index, std::string& name);
+    bool row_name(int32_t row, std::string& name);
+    bool row_marked(int32_t row) const;
+    void show_mark(int row);
+    void write_view_row(int row, int32_t index);
+    std::vector<Cell> folder_line(uint8_t attr);
+    void add_view_totals(std::string& report);
+    void open_folder(uint32_t folder);
+    // Shows the folder above the one shown; false when there is none.
+    bool leave_folder();
+    bool toggle_folders();
+    void reopen_folder_view();
+    void toggle_mark();
+    bool mark_by_pattern(bool on);
+    bool invert_marks();
+    bool view_first_character(int key);
+    bool find_name(bool backward);
+    bool row_shows(int32_t row, const std::u32string& text, std::string& name);
     void view();
     // View's turn when the extracted file at `path` is an archive vm knows:
     // browses it until it is left, then shows this list as it was; false,
@@ -134,6 +167,9 @@ private:
     int32_t name_start = 0;     // of the line item_report made last
     bool format_lines = true;  // false while the list is read: only positions are kept
     bool message_seen = false;  // a key came since the message was drawn
+    bool reopen_folder = false;  // the list was read again with a folder open
+    std::string reopen_path;
+    std::string last_find;
     bool quit_asked = false;    // Esc or F10 came while a command read the list
 };
 

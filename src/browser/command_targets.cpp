@@ -1,7 +1,24 @@
-// Which entries Unpack and Delete act on.  Until entries can be marked and
-// folders opened, that is the selected entry, from the top of the archive.
+// Which entries Unpack and Delete act on: the marked ones, or those a folder
+// row stands for, or the selected entry.
 #include "browser/abm.h"
 
-std::vector<int32_t> ABM::command_targets() { return {current}; }
+std::vector<int32_t> ABM::command_targets() {
+    if (marks.any()) return marks.entries();
+    int32_t entry = selected_entry();
+    if (entry >= 0) return {entry};
+    std::vector<int32_t> targets;
+    if (!folder_view.is_open() || current >= shown_count()) return targets;
+    ViewRow row = folder_view.row(static_cast<size_t>(current));
+    if (row.kind != RowKind::Folder) return targets;
+    std::vector<bool> inside = folders.inside_flags(row.id);
+    for (size_t e = 0; e < folders.entries(); ++e)
+        if (inside[folders.folder_of(e)]) targets.push_back(static_cast<int32_t>(e));
+    return targets;
+}
 
-std::string ABM::shown_folder() const { return std::string(); }
+// Unpack of many keeps the paths below the folder shown.
+std::string ABM::shown_folder() const {
+    if (!folder_view.is_open()) return std::string();
+    std::string path = folders.path(folder_view.folder());
+    return path.empty() ? path : path + "/";
+}

@@ -107,9 +107,9 @@ int ABM::run() {
 void ABM::view() {
     restore_screen();
     message.clear();
-    std::string name = entry_name(current);
+    std::string name = entry_name(selected_entry());
     std::string dir = program_config.expanded_view_directory();
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(current)), damaged_at);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
     if (base_name(name).empty()) {
@@ -154,12 +154,12 @@ void ABM::view() {
 
 void ABM::unpack() {
     std::vector<int32_t> targets = command_targets();
-    if (targets != std::vector<int32_t>{current})
+    if (targets != std::vector<int32_t>{selected_entry()})
         return unpack_many(targets, shown_folder(), ".", "below the current directory");
     restore_screen();
-    std::string name = entry_name(current);
+    std::string name = entry_name(selected_entry());
     std::string file_name = base_name(name);
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(current)), damaged_at);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
     std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
     message.clear();
     UnpackPlan plan;
@@ -250,11 +250,11 @@ void ABM::unpack_all() {
 void ABM::remove_entry() {
     if (refuse_nested_delete()) return;
     std::vector<int32_t> targets = command_targets();
-    if (targets != std::vector<int32_t>{current}) return remove_many(targets);
+    if (targets != std::vector<int32_t>{selected_entry()}) return remove_many(targets);
     restore_screen();
-    std::string name = entry_name(current);
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(current)), damaged_at);
-    delete_entry(name.c_str(), current);
+    std::string name = entry_name(selected_entry());
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
+    delete_entry(name.c_str(), selected_entry());
     message = command_message("Delete", name, cut, trouble);
     load_list();
     // The bar stands where it stood: on the entry that followed the deleted
@@ -280,7 +280,9 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     load_list();
     // The bar stays on the entry it was on, or on the one that followed it
     // when that was deleted too.
-    if (deleted) current -= static_cast<int32_t>(std::count_if(indexes.begin(), indexes.end(), [&](int32_t i) { return i < current; }));
+    // (In the folder view the bar's row is kept, inside the folder shown again.)
+    if (deleted && !reopen_folder)
+        current -= static_cast<int32_t>(std::count_if(indexes.begin(), indexes.end(), [&](int32_t i) { return i < current; }));
     if (!wait_for_entries(current)) quit_asked = true;
     current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
     draw_screen();

@@ -43,7 +43,7 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
         lines.push_back({"  " + keys, key_bindings[i].what, attr_text});
         i = j;
     }
-    lines.push_back({"  Other keys", "Go to the next entry whose name begins with it", attr_text});
+    lines.push_back({"  Other keys but +-*", "Go to the next entry whose name begins with it", attr_text});
     for (const Question* q : {&replace_one_question, &replace_many_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text});
     lines.push_back({"", "", attr_text});

@@ -16,6 +16,6 @@ std::vector<std::string> key_lines() {
         lines.push_back("  " + keys + key_bindings[i].what);
         i = j;
     }
-    lines.push_back("  a letter or digit     Go to the next entry whose name begins with it");
+    lines.push_back("  a letter or digit     Go to the next entry whose name begins with it (not + - *)");
     return lines;
 }

@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
-enum class BrowserCommand { None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4, Back = 5, UnpackAll = 6 };
+enum class BrowserCommand {
+    None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4, Back = 5, UnpackAll = 6,
+    // Handled in the list itself: the folder view, find and the marks.
+    Folders, Find, FindBack, Mark, MarkPattern, UnmarkPattern, InvertMarks
+};
 
-enum class Movement { None, First, Up, Down, Last };
+enum class Movement { None, First, Up, Down, Last, PageUp, PageDown };
 
 struct KeyBinding {
     bool extended;  // a key that comes as 0 (or 0xE0) and a scan code

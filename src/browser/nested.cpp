@@ -68,7 +68,7 @@ bool ABM::view_nested(const std::string& path, const std::string& name) {
 
 bool ABM::refuse_nested_delete() {
     if (depth == 0) return false;
-    message = "Delete " + quoted(entry_name(current)) +
+    message = "Delete " + quoted(entry_name(selected_entry())) +
               ": not offered inside a nested archive; nothing was changed";
     message_seen = false;
     paint();

@@ -19,7 +19,7 @@ bool ABM::too_small() const {
 
 void ABM::keep_selection_in_window() {
     int shown_rows = list_rows();
-    int32_t count = static_cast<int32_t>(items.size());
+    int32_t count = shown_count();
     current = std::clamp(current, 0, std::max(count - 1, 0));
     if (current < top) top = current;
     if (current > top + shown_rows - 1) top = current - shown_rows + 1;
@@ -51,6 +51,7 @@ void ABM::show_selection() {
 // character, going round to the first entry; waits for entries not yet read.
 // False when the user asked to quit meanwhile.
 bool ABM::first_character_search(int key) {
+    if (folder_view.is_open()) return view_first_character(key);
     uint8_t wanted = fold(key);
     for (int32_t i = current + 1;; ++i) {
         if (static_cast<size_t>(i) >= items.size() && !wait_for_entries(i)) return false;
@@ -98,19 +99,27 @@ BrowserCommand ABM::read_command() {
         return BrowserCommand::None;
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
-    if (binding->command == BrowserCommand::Back) return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
+    if (binding->command == BrowserCommand::Back && !leave_folder())
+        return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
+    if (binding->command == BrowserCommand::Back) return BrowserCommand::None;
     // On an empty list only Quit and Help do anything.
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
+    BrowserCommand handled = BrowserCommand::None;
+    if (view_key(*binding, handled)) return handled;
     // Down past the entries read so far, and End, wait for the reading.
     if (binding->movement == Movement::Down && !wait_for_entries(current + 1)) return BrowserCommand::Quit;
     if (binding->movement == Movement::Last && !wait_for_entries(std::numeric_limits<int32_t>::max()))
         return BrowserCommand::Quit;
-    int32_t last = static_cast<int32_t>(items.size()) - 1;
+    if (binding->movement == Movement::PageDown && !wait_for_entries(current + list_rows()))
+        return BrowserCommand::Quit;
+    int32_t last = shown_count() - 1;
     switch (binding->movement) {
     case Movement::First: current = 0; break;
     case Movement::Up: if (current > 0) --current; break;
     case Movement::Down: if (current < last) ++current; break;
     case Movement::Last: current = last; break;
+    case Movement::PageDown: current = std::min(last, current + list_rows()); break;
+    case Movement::PageUp: current = std::max(0, current - list_rows()); break;
     case Movement::None: break;
     }
     return binding->command;

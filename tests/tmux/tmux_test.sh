@@ -64,7 +64,7 @@ screen)
   grep -qxF "║     1160       42   3%  05-06-93 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
   grep -qxF "╟──────────────────────────────────────────────────────────────────────────────╢" "$work/screen" || fail "separator"
   grep -qxF "║    13058     4267  21%                  7 files                              ║" "$work/screen" || fail "totals"
-  grep -qF "1Help   2       3View   4       5Unpack 6UnpAll 7       8Delete 9       10Quit" "$work/screen" || fail "key bar"
+  grep -qF "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9       10Quit" "$work/screen" || fail "key bar"
   # Colours: the selection bar black on cyan, the list light cyan on blue,
   # the key numbers grey on black.
   colours > "$work/colours"
@@ -94,15 +94,58 @@ keys)
   wait_for "ready"
   screen | head -1 | grep -qF "╔═╗╚╝║╟─╢ ☺←⌂α" || fail "code page 437 glyphs"
   colours | sed -n 2p | grep -qF $'\e[30m\e[46mbar' || fail "driver colours"
-  for k in F1 F3 F10 Home Up PPage Left Right End Down NPage IC DC Enter Escape Tab BSpace a Z; do
+  for k in F1 F3 F10 Home Up PPage Left Right End Down NPage IC DC Enter Escape Tab BSpace a Z S-F7 C-f C-b; do
     keys "$k"; sleep 0.1
   done
   keys q
   wait_file "$work/keys"
   for _ in $(seq 1 50); do grep -qx 113 "$work/keys" && break; sleep 0.05; done
-  expected="0 59 0 61 0 68 0 71 0 72 0 73 0 75 0 77 0 79 0 80 0 81 0 82 0 83 13 27 9 8 97 90 113"
+  expected="0 59 0 61 0 68 0 71 0 72 0 73 0 75 0 77 0 79 0 80 0 81 0 82 0 83 13 27 9 8 97 90 0 90 6 2 113"
   got=$(tr '\n' ' ' < "$work/keys" | sed 's/ $//')
   [ "$got" = "$expected" ] || fail "keys: got '$got', expected '$expected'"
+  ;;
+folders)
+  # Folders of a real zip and of a real lzh (jlha stores directory entries),
+  # find across a UTF-8 name, and a mark.
+  mkdir -p "$work/tree/src/sub" "$work/tree/docs"
+  echo a > "$work/tree/src/a.c"; echo b > "$work/tree/src/sub/b.h"; echo r > "$work/tree/readme.txt"
+  echo x > "$work/tree/docs/Ärger.txt"
+  (cd "$work/tree" && zip -qr "$work/cwd/tree.zip" readme.txt src docs &&
+   jlha a "$work/cwd/tree.lzh" readme.txt src docs >/dev/null 2>&1)
+  for archive in tree.zip tree.lzh; do
+    # A server of its own for each: a new one on a socket just killed may not start.
+    tmux -L "$socket" kill-server 2>/dev/null
+    socket="vmtest-$$-$test-${archive##*.}"
+    start sh -c "cd '$work/cwd' && '$work/bin/vm' $archive; sleep 30"
+    wait_for "5Unpack"
+    screen | sed -n 5p | grep -qF "  src/  " || fail "$archive: the flat list first"
+    keys F2
+    wait_for "3 entries  src/"
+    screen | grep -qF "1 entry  docs/" || fail "$archive: the docs folder row"
+    screen | grep -qF "╚ / ═" || fail "$archive: the top folder's path"
+    screen | sed -n 23p | grep -qF "7 entries of 7" || fail "$archive: the folder's totals"
+    keys Home; sleep 0.1; keys Enter
+    wait_for "╚ /src/ ═"
+    screen | sed -n 4p | grep -qxF "║                                         ..                                   ║" || fail "$archive: the .. row"
+    screen | sed -n 5p | grep -qF "1 entry  sub/" || fail "$archive: the subfolder first"
+    screen | sed -n 6p | grep -qF "  a.c  " || fail "$archive: then the file"
+    keys BSpace
+    wait_for "╚ / ═"
+    colours | sed -n 4p | grep -qF $'\e[30m\e[46m' || fail "$archive: the bar on the folder left"
+    keys IC
+    wait_for "4 marked"  # src/ itself and the three below it
+    colours | sed -n 4p | grep -qF $'\e[93m' || fail "$archive: the marked row in its colour"
+    screen | sed -n 4p | grep -qF " *src/" || fail "$archive: the mark character"
+    keys F2
+    wait_gone "entries of"
+    if [ "$archive" = tree.zip ]; then
+      keys F7; keys -l "ärg"
+      wait_for "Find: ärg"
+      colours | grep -F $'\e[30m\e[46m' | grep -qF "docs/Ärger.txt" || fail "find across a UTF-8 name"
+      keys Escape
+      wait_for "5Unpack"
+    fi
+  done
   ;;
 view)
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"

@@ -1,0 +1,215 @@
+// Find: a prompt over the key bar; as the text is typed the bar goes to the
+// next row whose shown name holds it.  The rows are searched in slices, so
+// that keys are answered while a long list is searched.
+#include "browser/find.h"
+
+#include <chrono>
+#include <cstring>
+#include <limits>
+
+#include "browser/abm.h"
+#include "browser/name_cells.h"
+#include "browser/prompt_line.h"
+
+char32_t fold_case(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F))
+        return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    // Latin Extended-A: capitals and small letters alternate.
+    if (c >= 0x100 && c <= 0x137) return c | 1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c + (c & 1);
+    if (c >= 0x14A && c <= 0x177) return c | 1;
+    if (c >= 0x460 && c <= 0x4FF && c != 0x4C0) return c >= 0x4C1 && c <= 0x4CE ? c + (c & 1) : c | 1;
+    return c;
+}
+
+std::u32string shown_folded(std::string_view name) {
+    std::u32string text;
+    for (const Cell& cell : name_cells(name, 0)) {
+        if (cell.part == CellPart::Right) continue;
+        text += fold_case(cell.ch);
+        for (char32_t mark : cell.marks)
+            if (mark != 0) text += mark;
+    }
+    return text;
+}
+
+namespace {
+bool printable_ascii(std::string_view bytes) {
+    for (char c : bytes)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+}  // namespace
+
+bool shows_text(std::string_view name, const std::u32string& folded_text) {
+    // A name of printable ASCII shows its bytes as they are, in every code
+    // page: most names of a long list are compared without making cells.
+    if (!printable_ascii(name)) return shown_folded(name).find(folded_text) != std::u32string::npos;
+    size_t n = folded_text.size();
+    if (n == 0) return true;
+    if (n > name.size() || folded_text[0] >= 0x80) return false;
+    auto small = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char32_t>(c + 32) : static_cast<char32_t>(c); };
+    auto first = static_cast<char>(folded_text[0]);
+    char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+    // Most names do not hold the first character at all: memchr says so fastest.
+    const char* begin = name.data();
+    const char* last = begin + (name.size() - n);
+    for (const char* at = begin; at <= last; ++at) {
+        const void* small_at = std::memchr(at, first, static_cast<size_t>(last - at) + 1);
+        const void* capital_at = capital == first ? nullptr : std::memchr(at, capital, static_cast<size_t>(last - at) + 1);
+        if (!small_at && !capital_at) return false;
+        at = static_cast<const char*>(!capital_at || (small_at && small_at < capital_at) ? small_at : capital_at);
+        size_t i = 1;
+        while (i < n && small(at[i]) == folded_text[i]) ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
+bool ABM::stored_name(int32_t index, std::string& name) {
+    name.clear();
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) return false;
+    std::string line;
+    format_lines = false;
+    bool read = decode_at(items.position(static_cast<size_t>(index)), line) != 0;
+    format_lines = true;
+    if (read) name.assign(item_name.c_str(), static_cast<size_t>(item_name.length()));
+    return read;
+}
+
+// In the flat list the name is looked at where the walk left it, not copied:
+// a search of a long list spends its time here.
+bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) {
+    if (folder_view.is_open()) return row_name(row, name) && shows_text(name, text);
+    if (row < 0 || static_cast<size_t>(row) >= items.size()) return false;
+    std::string line;
+    format_lines = false;
+    bool read = decode_at(items.position(static_cast<size_t>(row)), line) != 0;
+    format_lines = true;
+    return read && shows_text(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())), text);
+}
+
+namespace {
+// Where a search stands: the next row to look at, how many are left, and
+// whether it went round the end of the list.
+struct Search {
+    bool running = false;
+    int32_t next = 0;
+    int32_t left = 0;
+    int step = 1;
+    bool wrapped = false;
+    int32_t checked = 0;
+};
+}  // namespace
+
+bool ABM::find_name(bool backward) {
+    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
+    PromptLine prompt("Find: ");
+    int32_t origin = current;
+    std::u32string wanted;
+    Search search;
+    std::string name;
+    auto count = [this] { return shown_count(); };
+    auto start = [&](int32_t from, int step) {
+        search.running = false;
+        int32_t n = count();
+        if (n == 0 || wanted.empty()) return;
+        search = Search{true, ((from % n) + n) % n, n, step, false, 0};
+        // Going on past the selection means going round once the end is passed.
+        if (step > 0 && from >= n) search.wrapped = true;
+        if (step < 0 && from < 0) search.wrapped = true;
+    };
+    auto take_text = [&] {
+        wanted = shown_folded(prompt.text);
+        prompt.note.clear();
+        // Each text is looked for from where the search began; until it is
+        // found the bar stays where the shorter text put it.
+        if (wanted.empty()) current = origin;
+        start(origin, 1);
+    };
+    // Shift+F7 from the list looks back for the text found last.
+    if (backward && !last_find.empty()) {
+        prompt.text = last_find;
+        wanted = shown_folded(prompt.text);
+        start(current - 1, -1);
+    }
+    using clock = std::chrono::steady_clock;
+    for (;;) {
+        if (search.running) {
+            auto until = clock::now() + std::chrono::milliseconds(slice_milliseconds);
+            int32_t n = count();
+            for (int looked = 1; search.left > 0; ++looked) {
+                int32_t row = search.next;
+                if (row_shows(row, wanted, name)) {
+                    current = row;
+                    search.running = false;
+                    prompt.note = search.wrapped ? (search.step > 0 ? "went on from the top" : "went on from the bottom")
+                                                 : "";
+                    break;
+                }
+                --search.left;
+                ++search.checked;
+                search.next += search.step;
+                if (search.next >= n || search.next < 0) {
+                    search.next = search.next < 0 ? n - 1 : 0;
+                    search.wrapped = true;
+                }
+                if (looked % 64 == 0 && clock::now() >= until) break;
+            }
+            if (search.running && search.left == 0) {
+                search.running = false;
+                prompt.note = "not found";
+            } else if (search.running) {
+                prompt.note = "looked at " + std::to_string(search.checked) + " of " + std::to_string(n);
+            }
+            show_selection();
+            prompt.draw(console);
+            console.show();
+            if (search.running && !console.key_waiting()) continue;
+        }
+        show_selection();
+        prompt.draw(console);
+        int key = console.read_key();
+        if (key == -1) return false;
+        if (key == key_resized) {
+            paint();
+            continue;
+        }
+        bool extended = key == 0 || key == 224;
+        if (extended) {
+            key = console.read_key();
+            // F10 quits here as everywhere.
+            if (key == -1 || key == 68) return false;
+            if (key == key_resized) {
+                paint();
+                continue;
+            }
+            // F7 again: the next; Shift+F7: the one before.
+            if (key == 65 || key == 90) {
+                if (prompt.text.empty() && !last_find.empty()) {
+                    prompt.text = last_find;
+                    wanted = shown_folded(prompt.text);
+                }
+                prompt.note.clear();
+                if (key == 65) start(current + 1, 1);
+                else start(current - 1, -1);
+                continue;
+            }
+        }
+        PromptKey taken = prompt.take(key, extended);
+        if (taken == PromptKey::Changed) {
+            take_text();
+            continue;
+        }
+        if (taken == PromptKey::Cancel) current = origin;
+        // Enter, Esc and any other key end the search.
+        break;
+    }
+    if (!prompt.text.empty()) last_find = prompt.text;
+    draw_key_bar();
+    show_selection();
+    return true;
+}

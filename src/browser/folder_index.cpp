@@ -1,0 +1,141 @@
+#include "browser/folder_index.h"
+
+namespace {
+// Either slash separates folders: DOS-era archives store backslashes.
+bool separator(char c) { return c == '/' || c == '\\'; }
+
+// Calls `part` with each part of the path in turn, empty ones left out,
+// until it says to stop.
+template <typename Part>
+void for_each_part(std::string_view path, Part part) {
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && separator(path[i])) ++i;
+        size_t start = i;
+        while (i < path.size() && !separator(path[i])) ++i;
+        if (i > start && !part(path.substr(start, i - start))) return;
+    }
+}
+
+// A folder's key among all: its parent's number, then its name.
+std::string child_key(uint32_t parent, std::string_view name) {
+    std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+    key.append(name);
+    return key;
+}
+}  // namespace
+
+void FolderIndex::clear() {
+    chunks.clear();
+    count = 0;
+    parents.assign(1, top);
+    name_at.assign(1, 0);
+    names.assign(1, '\0');
+    own.assign(1, FolderTotals{});
+    whole.clear();
+    whole_valid = false;
+    by_parent_and_name.clear();
+    last_raw.clear();
+    last_folder = top;
+}
+
+void FolderIndex::last_part(std::string_view name, size_t& begin, size_t& end) {
+    end = name.size();
+    while (end > 0 && separator(name[end - 1])) --end;
+    begin = end;
+    while (begin > 0 && !separator(name[begin - 1])) --begin;
+    // A name of separators only is a file named so, shown whole.
+    if (end == 0) end = name.size();
+}
+
+void FolderIndex::add(std::string_view name, uint64_t original, uint64_t packed, uint32_t ratio) {
+    size_t begin = 0, end = 0;
+    last_part(name, begin, end);
+    bool folder_entry = end < name.size() && end > 0;
+    // A folder's own entry belongs to the folder; a file to the folder before its last part.
+    uint32_t folder = folder_for(name.substr(0, folder_entry ? end : begin));
+    uint32_t value = folder | (folder_entry ? folder_entry_bit : 0);
+    if (count % per_chunk == 0) chunks.push_back(std::make_unique_for_overwrite<uint32_t[]>(per_chunk));
+    chunks.back()[count % per_chunk] = value;
+    ++count;
+    FolderTotals& t = own[folder];
+    ++t.count;
+    t.original += original;
+    t.packed += packed;
+    t.ratio_sum += ratio;
+    if (folder_entry) ++t.stored;
+    whole_valid = false;
+}
+
+uint32_t FolderIndex::folder_for(std::string_view raw) {
+    if (raw == last_raw) return last_folder;
+    last_raw.assign(raw);
+    // Part by part from the top, so that a name of many parts costs no more
+    // than its length; a folder's parent therefore always has a smaller number.
+    uint32_t folder = top;
+    for_each_part(raw, [&](std::string_view part) {
+        std::string key = child_key(folder, part);
+        auto found = by_parent_and_name.find(key);
+        if (found != by_parent_and_name.end()) {
+            folder = found->second;
+            return true;
+        }
+        auto id = static_cast<uint32_t>(parents.size());
+        parents.push_back(folder);
+        name_at.push_back(static_cast<uint32_t>(names.size()));
+        names.append(part);
+        names += '\0';
+        own.push_back(FolderTotals{});
+        by_parent_and_name.emplace(std::move(key), id);
+        folder = id;
+        return true;
+    });
+    last_folder = folder;
+    return folder;
+}
+
+std::string_view FolderIndex::name(uint32_t folder) const { return names.c_str() + name_at[folder]; }
+
+std::string FolderIndex::path(uint32_t folder) const {
+    std::vector<uint32_t> chain;
+    for (; folder != top; folder = parents[folder]) chain.push_back(folder);
+    std::string path;
+    for (auto f = chain.rbegin(); f != chain.rend(); ++f) {
+        if (!path.empty()) path += '/';
+        path.append(name(*f));
+    }
+    return path;
+}
+
+uint32_t FolderIndex::find(std::string_view path) const {
+    uint32_t folder = top;
+    for_each_part(path, [&](std::string_view part) {
+        auto found = by_parent_and_name.find(child_key(folder, part));
+        if (found == by_parent_and_name.end()) return false;
+        folder = found->second;
+        return true;
+    });
+    return folder;
+}
+
+std::vector<bool> FolderIndex::inside_flags(uint32_t outer) const {
+    std::vector<bool> flags(parents.size(), false);
+    flags[outer] = true;
+    for (size_t f = outer + 1; f < parents.size(); ++f) flags[f] = flags[parents[f]];
+    return flags;
+}
+
+const FolderTotals& FolderIndex::totals(uint32_t folder) const {
+    if (!whole_valid) {
+        whole = own;
+        for (size_t f = whole.size(); f-- > 1;) {
+            FolderTotals& up = whole[parents[f]];
+            up.count += whole[f].count;
+            up.original += whole[f].original;
+            up.packed += whole[f].packed;
+            up.ratio_sum += whole[f].ratio_sum;
+        }
+        whole_valid = true;
+    }
+    return whole[folder];
+}

@@ -1,0 +1,76 @@
+// The folders of an archive, made from its names: `a/b/c.txt` lies in folder
+// `a/b`, which lies in `a`, whether or not the archive stores entries for
+// them; a stored entry whose name ends in a slash is its folder.  Per entry
+// only its folder is kept (4 bytes); per folder its place, its name and the
+// totals of the entries it stands for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct FolderTotals {
+    uint64_t count = 0;
+    uint64_t original = 0;
+    uint64_t packed = 0;
+    uint64_t ratio_sum = 0;  // of the entries' ratios, for the average
+    uint32_t stored = 0;     // entries that are the folder itself (in own totals only)
+};
+
+class FolderIndex {
+public:
+    static constexpr uint32_t top = 0;  // the archive itself
+
+    FolderIndex() { clear(); }
+    void clear();
+    // Files the next entry, in archive order, under its folder.
+    void add(std::string_view name, uint64_t original, uint64_t packed, uint32_t ratio);
+
+    size_t entries() const { return count; }
+    size_t folders() const { return parents.size(); }
+    // The folder an entry is listed in; for a stored folder entry, that folder.
+    uint32_t folder_of(size_t entry) const { return slot(entry) & ~folder_entry_bit; }
+    bool is_folder_entry(size_t entry) const { return (slot(entry) & folder_entry_bit) != 0; }
+    uint32_t parent(uint32_t folder) const { return parents[folder]; }
+    std::string_view name(uint32_t folder) const;
+    // "a/b" for folder b in a; empty for the top.
+    std::string path(uint32_t folder) const;
+    // The folder of that path (as path() gives it), or the nearest one above
+    // it that there is.
+    uint32_t find(std::string_view path) const;
+    // For each folder, whether it is `outer` or inside it: one pass over the folders.
+    std::vector<bool> inside_flags(uint32_t outer) const;
+    // The entries a folder holds itself (its own stored entry among them).
+    const FolderTotals& own_totals(uint32_t folder) const { return own[folder]; }
+    // Those of every entry it stands for: its own and those of all folders inside.
+    const FolderTotals& totals(uint32_t folder) const;
+    // How many entries lie below the folder: those it stands for but its own stored entry.
+    uint64_t below(uint32_t folder) const { return totals(folder).count - own[folder].stored; }
+
+    // Where a name's last part begins (after its last separator, trailing
+    // separators of a folder's name not counted), and where that part ends.
+    static void last_part(std::string_view name, size_t& begin, size_t& end);
+
+private:
+    static constexpr uint32_t folder_entry_bit = uint32_t{1} << 31;
+    static constexpr size_t per_chunk = 1 << 16;
+    uint32_t slot(size_t i) const { return chunks[i / per_chunk][i % per_chunk]; }
+    uint32_t folder_for(std::string_view raw_path);
+
+    std::vector<std::unique_ptr<uint32_t[]>> chunks;
+    size_t count = 0;
+    std::vector<uint32_t> parents;
+    std::vector<uint32_t> name_at;  // into names: each name ends with a zero byte
+    std::string names;
+    std::vector<FolderTotals> own;
+    mutable std::vector<FolderTotals> whole;
+    mutable bool whole_valid = false;
+    std::unordered_map<std::string, uint32_t> by_parent_and_name;
+    // Neighbouring entries mostly lie in one folder: the last one looked up.
+    std::string last_raw;
+    uint32_t last_folder = top;
+};

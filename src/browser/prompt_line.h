@@ -1,0 +1,24 @@
+// A one-line prompt over the key bar: a label, the text typed so far and a
+// note after it.  Typed bytes are kept as they come (a UTF-8 character comes
+// as several); Backspace takes back one character.
+#pragma once
+
+#include <string>
+
+#include "browser/console.h"
+
+enum class PromptKey { Changed, Accept, Cancel, Other };
+
+class PromptLine {
+public:
+    explicit PromptLine(std::string label) : label(std::move(label)) {}
+    // A key as read_key gives it, the scan code of an extended key apart.
+    PromptKey take(int key, bool extended);
+    void draw(Console& console) const;
+
+    std::string text;
+    std::string note;
+
+private:
+    std::string label;
+};
