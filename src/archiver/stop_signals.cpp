@@ -9,6 +9,8 @@ namespace {
 volatile sig_atomic_t depth = 0;          // commands under way
 volatile sig_atomic_t stop_signal = 0;    // SIGHUP or SIGTERM, noted
 volatile sig_atomic_t interrupted = 0;    // SIGINT, noted
+volatile sig_atomic_t browsing = 0;      // lists open inside a command
+volatile sig_atomic_t close_list = 0;    // a signal came while such a list waited
 void (*volatile give_back)() = nullptr;
 
 [[noreturn]] void die_by(int sig) {
@@ -23,11 +25,13 @@ void (*volatile give_back)() = nullptr;
 }
 
 void on_stop_signal(int sig) {
-    if (depth == 0) die_by(sig);
-    if (sig == SIGINT)
+    if (depth == 0 && browsing == 0) die_by(sig);
+    if (depth == 0) close_list = 1;
+    if (sig != SIGINT) {
+        if (stop_signal == 0) stop_signal = sig;
+    } else if (depth > 0) {
         interrupted = 1;
-    else if (stop_signal == 0)
-        stop_signal = sig;
+    }
 }
 }  // namespace
 
@@ -49,9 +53,18 @@ CommandUnderWay::CommandUnderWay() {
 
 CommandUnderWay::~CommandUnderWay() { depth = depth - 1; }
 
-CommandPaused::CommandPaused() : depth_before(depth) { depth = 0; }
+CommandPaused::CommandPaused() : depth_before(depth) {
+    depth = 0;
+    browsing = browsing + 1;
+}
 
-CommandPaused::~CommandPaused() { depth = depth_before; }
+CommandPaused::~CommandPaused() {
+    browsing = browsing - 1;
+    close_list = 0;
+    depth = depth_before;
+}
+
+bool list_should_close() { return stop_signal != 0 || close_list != 0; }
 
 int pending_stop_signal() { return stop_signal; }
 

@@ -21,7 +21,10 @@ struct CommandUnderWay {
 };
 
 // Inside a command, a stretch that waits for the user as the list does (an
-// archive opened from an entry is browsed): the signals act at once again.
+// archive opened from an entry is browsed): commands started there are
+// commands of their own, and a signal that comes while it waits for a key
+// closes it (the keyboard reads as gone), so that the command around it
+// removes its folder first; a Ctrl+C closes only that list.
 struct CommandPaused {
     CommandPaused();
     ~CommandPaused();
@@ -34,6 +37,9 @@ struct CommandPaused {
 int pending_stop_signal();
 // A Ctrl+C came during the command.
 bool interrupt_pending();
+// A list that waits for a key should close: a hangup or SIGTERM is noted,
+// or a signal came while a list opened inside a command waited.
+bool list_should_close();
 // Either of them: what runs now should end.
 inline bool command_should_end() { return pending_stop_signal() != 0 || interrupt_pending(); }
 

@@ -132,7 +132,8 @@ void ABM::view() {
             std::string path = find_extracted(folder, name);
             if (!path.empty() && !command_should_end()) {
                 // An archive opened from the entry is browsed as this list
-                // is: a signal while it waits for a key acts at once.
+                // is; a signal while it waits for a key closes it, and its
+                // folder goes before vm ends.
                 CommandPaused browsing;
                 if (view_nested(path, name)) {
                     remove_private_folder(folder);

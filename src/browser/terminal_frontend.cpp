@@ -293,6 +293,9 @@ void TerminalFrontend::show(const ScreenView& v) {
 bool TerminalFrontend::read_key(KeyStroke& key) {
     if (!in_full_screen && !start()) return false;
     for (;;) {
+        // A signal noted during a command ends the wait as a keyboard gone
+        // would, so that the command cleans up before vm ends.
+        if (list_should_close()) return false;
         int ch = getch();
         if (ch == ERR) {
             if (errno == EINTR) continue;

@@ -223,6 +223,15 @@ nested)
   wait_for "ZIP: "
   keys Escape
   wait_for "AFTER-VM"
+  # A SIGTERM while the inner list waits for a key: its folder goes, and vm
+  # ends by the signal.
+  keys "clear; '$work/bin/vm' outer.zip; echo \"AFTER-VM \$?\"" Enter
+  wait_for "ZIP: "
+  keys Down; sleep 0.2; keys Enter
+  wait_for "LZH: "
+  pkill -TERM -f "$work/bin/vm outer.zip" || fail "no vm to signal"
+  wait_for "AFTER-VM 143"
+  [ -z "$(ls -A "$work/view")" ] || fail "SIGTERM in the inner list left $(ls -A "$work/view")"
   ;;
 self-extracting)
   # A zip behind a stub of a program, as vm and vmlist see it.
