@@ -7,6 +7,8 @@
 //   20  1  header level
 //   21  1  name length n
 //   22  n  name; directories separated by '\', listed as '/'
+//   22+n 2 levels 1 and 2: CRC of the data, then the system the archiver ran
+//          on ('M' MS-DOS, 'U' Unix)
 //   h   2  level 1 only: size of the first extended header (0: none)
 //   h+2    level 0: data.  Level 1: the extended headers, then the data
 // level-2 headers (level byte 2), today's default:
@@ -14,6 +16,7 @@
 //   7   4  packed size
 //   11  4  original size
 //   15  4  time stamp, seconds since 1970
+//   23  1  system the archiver ran on
 //   24  2  size of the first extended header (0: none)
 //   26     extended headers
 //   t      data
@@ -34,6 +37,9 @@ constexpr uint8_t level_1 = 1, level_2 = 2;
 constexpr uint32_t level_2_chain_at = 24, level_2_least_size = 26;
 constexpr uint8_t ext_name = 1, ext_directory = 2;
 constexpr uint32_t ext_overhead = 3;  // type byte and next size
+constexpr uint32_t level_2_system_at = 23;
+
+NameSystem system_of(uint8_t id) { return id == 'M' ? NameSystem::Dos : id == 'U' ? NameSystem::Unix : NameSystem::Unknown; }
 
 // Follows the extended headers from the size field at `size_at`, taking the
 // name and the directory into `d`.  Each one must lie wholly before `limit`
@@ -68,6 +74,7 @@ Decoded decode_level_2(const HeaderView& view) {
     d.original = static_cast<int32_t>(le32(h + original_at));
     d.stamp = le32(h + stamp_at);
     d.unix_time = true;
+    d.system = system_of(h[level_2_system_at]);
     d.advance = uint64_t{total} + le32(h + packed_at);
     read_extended_headers(view, level_2_chain_at, total, d);
     return d;
@@ -91,6 +98,9 @@ Decoded decode_lzh(const HeaderView& view) {
     // At level 1 the packed size counts the extended headers that follow the
     // base header; a size field that would overlap the name is not one.
     if (h[level_at] == level_1 && header_length >= name_at + name_length) {
+        uint8_t id = 0;
+        view.read(name_at + name_length + 2, &id, 1);
+        d.system = system_of(id);
         uint64_t taken = read_extended_headers(view, header_length, d.advance, d);
         d.packed = static_cast<int32_t>(skip - std::min<uint64_t>(taken, skip));
     }

@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "text/code_page.h"
 #include "text/out_of_memory.h"
 
 namespace {
@@ -43,15 +46,85 @@ void mask_control_bytes(char* from, char* to) {
         }
     }
 }
+
+// The entry's name as the listing prints it in UTF-8.
+std::string converted_name(const ArcBrowser& archive, std::string_view stored, bool backslash_folders) {
+    std::string name(stored);
+    if (backslash_folders) backslashes_to_slashes(name, 0, archive.names_code_page());
+    return archive.shown_name(name);
+}
+
+// Names read in the guessed code page wait until every name has been seen;
+// those before the first name with a byte above 0x7F read the same in every
+// code page and go out at once.  Each waiting entry: a flag byte, the
+// lengths of its figures and of its name, then both.
+class WaitingLines {
+public:
+    void add(const ArcBrowser& archive, std::string_view figures, std::string_view name) {
+        // A name marked UTF-8 does not depend on the guess: it is converted now.
+        std::string fixed = archive.entry_utf8 ? archive.shown_name(name) : std::string();
+        std::string_view kept = archive.entry_utf8 ? std::string_view(fixed) : name;
+        uint8_t flags = static_cast<uint8_t>((archive.entry_utf8 ? 1 : 0) | (archive.entry_backslash_folders ? 2 : 0));
+        bytes.push_back(static_cast<char>(flags));
+        put_length(figures.size());
+        put_length(kept.size());
+        bytes.append(figures);
+        bytes.append(kept);
+    }
+    // Calls `line(figures, name)` for each, with the names converted now.
+    template <typename Line>
+    void each(const ArcBrowser& archive, Line line) const {
+        for (size_t at = 0; at < bytes.size();) {
+            auto flags = static_cast<uint8_t>(bytes[at]);
+            size_t figures = length_at(at + 1), name = length_at(at + 5);
+            std::string_view f(bytes.data() + at + 9, figures), n(bytes.data() + at + 9 + figures, name);
+            std::string shown(n);
+            if (!(flags & 1)) {
+                if (flags & 2) backslashes_to_slashes(shown, 0, archive.names_code_page());
+                shown = name_as_utf8(shown, archive.names_code_page());
+            }
+            line(f, shown);
+            at += 9 + figures + name;
+        }
+    }
+    bool empty() const { return bytes.empty(); }
+
+private:
+    void put_length(size_t n) {
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((n >> (8 * k)) & 0xFF));
+    }
+    size_t length_at(size_t at) const {
+        size_t n = 0;
+        for (int k = 0; k < 4; ++k) n |= static_cast<size_t>(static_cast<uint8_t>(bytes[at + k])) << (8 * k);
+        return n;
+    }
+    std::string bytes;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
     install_out_of_memory_handler();
+    // --names=CP prints the names converted from that code page to UTF-8,
+    // --names=auto from the guessed one; without it the stored bytes.
+    bool convert_names = false;
+    std::optional<CodePage> names;
+    if (argc >= 2 && std::strncmp(argv[1], "--names=", 8) == 0) {
+        if (!read_names_value(argv[1] + 8, names)) {
+            std::fprintf(stderr, "vmlist: unknown code page in %s\n", argv[1]);
+            return 2;
+        }
+        convert_names = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fputs("usage: vmlist FILE\n", stderr);
+        std::fputs("usage: vmlist [--names=CP|auto] FILE\n", stderr);
         return 2;
     }
     ArcBrowser archive(argv[1]);
+    archive.guess_names = convert_names && !names;
+    archive.names_asked = names;
+    archive.split_backslashes = !archive.guess_names;
     if (!archive.in.good()) {
         std::fprintf(stderr, "vmlist: cannot open %s\n", argv[1]);
         return 2;
@@ -93,10 +166,32 @@ int main(int argc, char** argv) {
         finish(p, p + text.size());
     };
     put(archive.top_report(line));
+    WaitingLines waiting;
+    std::string text;
     while (archive.next_entry()) {
         char* p = room(archive.item_room() + 1);
-        finish(p, archive.put_item(p));
+        char* end_of_line = archive.put_item(p);
+        if (!convert_names) {
+            finish(p, end_of_line);
+            continue;
+        }
+        std::string_view stored = archive.stored_name();
+        std::string_view figures(p, static_cast<size_t>(end_of_line - p) - stored.size());
+        if (archive.guess_names && (archive.names_guess.any_high() || !waiting.empty())) {
+            waiting.add(archive, figures, stored);
+            end = p;
+            continue;
+        }
+        text.assign(figures);
+        text += converted_name(archive, stored, archive.entry_backslash_folders);
+        end = p;
+        put(text);
     }
+    waiting.each(archive, [&](std::string_view figures, const std::string& name) {
+        text.assign(figures);
+        text += name;
+        put(text);
+    });
     put(archive.bottom_report(line));
     flush();
     return std::fflush(stdout) == 0 && written ? 0 : 1;

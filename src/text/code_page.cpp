@@ -1,0 +1,317 @@
+#include "text/code_page.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace {
+struct PageNames {
+    CodePage page;
+    const char* shown;
+    const char* iconv_name;
+    const char* other_names[4];  // more ways to write it, for the options
+};
+// CP932 and CP936 are the forms of Shift-JIS and GBK that archivers write:
+// 0x5C is a backslash and 0x7E a tilde, as in ASCII.
+constexpr PageNames page_names[] = {
+    {CodePage::Utf8, "UTF-8", "UTF-8", {"utf8", nullptr}},
+    {CodePage::Cp437, "CP437", "CP437", {"437", "ibm437", "dos", nullptr}},
+    {CodePage::Cp850, "CP850", "CP850", {"850", "ibm850", nullptr}},
+    {CodePage::Cp866, "CP866", "CP866", {"866", "ibm866", nullptr}},
+    {CodePage::Cp1252, "CP1252", "CP1252", {"1252", "windows-1252", nullptr}},
+    {CodePage::Latin1, "Latin-1", "ISO-8859-1", {"latin1", "iso-8859-1", "iso8859-1", nullptr}},
+    {CodePage::ShiftJis, "Shift-JIS", "CP932", {"sjis", "shift_jis", "cp932", nullptr}},
+    {CodePage::Gbk, "GBK", "CP936", {"cp936", "gb2312", nullptr}},
+};
+
+const PageNames& names_of(CodePage page) { return page_names[static_cast<int>(page)]; }
+
+bool same_letters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool all_ascii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool lead_byte(uint8_t b, CodePage page) {
+    if (page == CodePage::ShiftJis) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (page == CodePage::Gbk) return b >= 0x81 && b <= 0xFE;
+    return false;
+}
+
+bool trail_byte(uint8_t b, CodePage page) {
+    if (page == CodePage::ShiftJis) return b >= 0x40 && b <= 0xFC && b != 0x7F;
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+
+// Calls `step(at, length)` for each character of a double-byte name; a lead
+// byte without a second byte after it is a character of its own.
+template <typename Step>
+void each_character(std::string_view name, CodePage page, Step step) {
+    for (size_t i = 0; i < name.size();) {
+        size_t n = lead_byte(static_cast<uint8_t>(name[i]), page) && i + 1 < name.size() ? 2 : 1;
+        step(i, n);
+        i += n;
+    }
+}
+
+// Converts with one descriptor per code page, opened when first needed.
+iconv_t converter_to_utf8(CodePage page) {
+    static iconv_t open[code_page_count];
+    static bool tried[code_page_count];
+    auto i = static_cast<size_t>(page);
+    if (!tried[i]) {
+        tried[i] = true;
+        open[i] = iconv_open("UTF-8", names_of(page).iconv_name);
+    }
+    return open[i];
+}
+
+// Converts all of `in`; false at the first byte that does not convert,
+// with `in` left there.
+bool convert(iconv_t cd, std::string_view& in, std::string& out) {
+    char* from = const_cast<char*>(in.data());
+    size_t left = in.size();
+    while (left > 0) {
+        char buf[256];
+        char* to = buf;
+        size_t room = sizeof buf;
+        size_t r = iconv(cd, &from, &left, &to, &room);
+        out.append(buf, static_cast<size_t>(to - buf));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            in = std::string_view(from, left);
+            return false;
+        }
+    }
+    in = std::string_view();
+    return true;
+}
+
+constexpr char replacement_utf8[] = "\xEF\xBF\xBD";
+}  // namespace
+
+bool valid_utf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto b = static_cast<uint8_t>(s[i]);
+        size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (n == 0 || s.size() - i < n) return false;
+        uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80, high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        for (size_t k = 1; k < n; ++k) {
+            auto t = static_cast<uint8_t>(s[i + k]);
+            if (t < (k == 1 ? low : 0x80) || t > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+const char* code_page_name(CodePage page) { return names_of(page).shown; }
+
+std::optional<CodePage> code_page_named(std::string_view name) {
+    for (const PageNames& p : page_names) {
+        if (same_letters(name, p.shown) || same_letters(name, p.iconv_name)) return p.page;
+        for (const char* const* other = p.other_names; *other; ++other)
+            if (same_letters(name, *other)) return p.page;
+    }
+    return std::nullopt;
+}
+
+bool read_names_value(std::string_view value, std::optional<CodePage>& page) {
+    if (same_letters(value, "auto")) {
+        page.reset();
+        return true;
+    }
+    std::optional<CodePage> named = code_page_named(value);
+    if (named) page = named;
+    return named.has_value();
+}
+
+CodePage next_code_page(CodePage page) {
+    return all_code_pages[(static_cast<int>(page) + 1) % code_page_count];
+}
+
+bool is_double_byte(CodePage page) { return page == CodePage::ShiftJis || page == CodePage::Gbk; }
+
+bool ends_double_byte(std::string_view name, size_t at, CodePage page) {
+    bool second = false;
+    if (is_double_byte(page))
+        each_character(name, page, [&](size_t i, size_t n) { second = second || (n == 2 && i + 1 == at); });
+    return second;
+}
+
+void backslashes_to_slashes(std::string& name, size_t from, CodePage page) {
+    std::string_view view(name);
+    if (!is_double_byte(page)) {
+        std::replace(name.begin() + static_cast<std::ptrdiff_t>(std::min(from, name.size())), name.end(), '\\', '/');
+        return;
+    }
+    each_character(view.substr(std::min(from, name.size())), page, [&](size_t i, size_t n) {
+        if (n == 1 && name[from + i] == '\\') name[from + i] = '/';
+    });
+}
+
+size_t last_separator(std::string_view name, CodePage page) {
+    if (!is_double_byte(page)) return name.find_last_of("/\\");
+    size_t last = std::string_view::npos;
+    each_character(name, page, [&](size_t i, size_t n) {
+        if (n == 1 && (name[i] == '/' || name[i] == '\\')) last = i;
+    });
+    return last;
+}
+
+std::string name_as_utf8(std::string_view stored, CodePage page) {
+    if (page == CodePage::Utf8 || all_ascii(stored)) return std::string(stored);
+    iconv_t cd = converter_to_utf8(page);
+    std::string out;
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (char c : stored) static_cast<unsigned char>(c) < 0x80 ? out += c : out += replacement_utf8;
+        return out;
+    }
+    out.reserve(stored.size() * 2);
+    std::string_view rest = stored;
+    while (!convert(cd, rest, out)) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        out += replacement_utf8;
+        rest.remove_prefix(1);
+    }
+    return out;
+}
+
+std::string locale_code_set() {
+    locale_t here = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (here == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
+    std::string set = nl_langinfo_l(CODESET, here);
+    freelocale(here);
+    return set;
+}
+
+std::optional<std::string> name_in_locale(std::string_view stored, CodePage page) {
+    std::string target = locale_code_set();
+    if (all_ascii(stored)) return std::string(stored);
+    iconv_t cd = iconv_open(target.c_str(), names_of(page).iconv_name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    bool whole = convert(cd, stored, out);
+    iconv_close(cd);
+    if (!whole) return std::nullopt;
+    return out;
+}
+
+// The guess reads each name in every code page and counts how much it looks
+// like a word there: a letter beside ASCII letters or letters of its own
+// script scores, a box-drawing piece, a symbol or a control costs, and a byte
+// that the code page does not define rules the code page out.  A double-byte
+// character from the common rows (kana and kanji, the GB2312 hanzi) scores
+// more per byte than a letter alone, less when it stands amid ASCII letters,
+// where an accented letter is the likelier reading.
+namespace {
+enum class Shape : uint8_t { Latin, Cyrillic, Other, Undefined };
+
+bool ascii_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// What each byte above 0x7F is in a single-byte code page, read once from iconv.
+const Shape* shapes_of(CodePage page) {
+    static Shape shapes[code_page_count][128];
+    static bool made[code_page_count];
+    auto p = static_cast<size_t>(page);
+    if (!made[p]) {
+        made[p] = true;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            std::string one(1, static_cast<char>(b));
+            std::string u = name_as_utf8(one, page);
+            char32_t c = 0;
+            auto at = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(u[k])); };
+            if (u.size() == 2) c = (at(0) & 0x1F) << 6 | (at(1) & 0x3F);
+            if (u.size() == 3) c = (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F);
+            Shape s = Shape::Other;
+            if (c == 0xFFFD || c == 0) s = Shape::Undefined;
+            else if (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) s = Shape::Latin;
+            else if (c >= 0x400 && c <= 0x4FF) s = Shape::Cyrillic;
+            shapes[p][b - 0x80] = s;
+        }
+    }
+    return shapes[p];
+}
+
+bool common_pair(uint8_t lead, uint8_t trail, CodePage page) {
+    if (page == CodePage::ShiftJis) return lead == 0x82 || lead == 0x83 || (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA);
+    return lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+}
+}  // namespace
+
+void CodePageGuess::add(std::string_view name) {
+    bool high = !all_ascii(name);
+    if (!high) return;
+    seen_high = true;
+    if (all_utf8 && !valid_utf8(name)) all_utf8 = false;
+    score(name);
+}
+
+void CodePageGuess::score(std::string_view name) {
+    auto byte = [&](size_t i) { return static_cast<uint8_t>(name[i]); };
+    for (CodePage page : all_code_pages) {
+        auto p = static_cast<size_t>(page);
+        if (page == CodePage::Utf8 || impossible[p]) continue;
+        int64_t sum = 0;
+        if (is_double_byte(page)) {
+            each_character(name, page, [&](size_t i, size_t n) {
+                uint8_t b = byte(i);
+                if (b < 0x80) return;
+                if (n == 1) {
+                    bool katakana = page == CodePage::ShiftJis && b >= 0xA1 && b <= 0xDF;
+                    if (!katakana) impossible[p] = true;
+                    if (page == CodePage::ShiftJis) only_shift_jis_pairs = false;
+                    return;
+                }
+                if (!trail_byte(byte(i + 1), page)) {
+                    impossible[p] = true;
+                    if (page == CodePage::ShiftJis) only_shift_jis_pairs = false;
+                    return;
+                }
+                bool amid_letters = i > 0 && ascii_letter(name[i - 1]) && i + 2 < name.size() && ascii_letter(name[i + 2]);
+                sum += common_pair(b, byte(i + 1), page) ? (amid_letters ? 2 : 6) : 2;
+            });
+        } else {
+            const Shape* shapes = shapes_of(page);
+            auto shape = [&](size_t i) { return byte(i) < 0x80 ? Shape::Other : shapes[byte(i) - 0x80]; };
+            for (size_t i = 0; i < name.size(); ++i) {
+                if (byte(i) < 0x80) continue;
+                Shape s = shape(i);
+                bool ascii_beside = (i > 0 && ascii_letter(name[i - 1])) || (i + 1 < name.size() && ascii_letter(name[i + 1]));
+                bool same_beside = (i > 0 && byte(i - 1) >= 0x80 && shape(i - 1) == s) ||
+                                   (i + 1 < name.size() && byte(i + 1) >= 0x80 && shape(i + 1) == s);
+                switch (s) {
+                case Shape::Undefined: impossible[p] = true; break;
+                case Shape::Other: sum -= 3; break;
+                case Shape::Latin: sum += ascii_beside ? 3 : same_beside ? 2 : 1; break;
+                case Shape::Cyrillic: sum += same_beside ? 3 : ascii_beside ? -1 : 1; break;
+                }
+            }
+        }
+        points[p] += sum;
+    }
+}
+
+CodePage CodePageGuess::result() const {
+    if (all_utf8 || !seen_high) return CodePage::Utf8;
+    if (from_lzh && only_shift_jis_pairs && !impossible[static_cast<size_t>(CodePage::ShiftJis)]) return CodePage::ShiftJis;
+    // Equal points go to the code page the origin makes likelier.
+    using P = CodePage;
+    static constexpr CodePage dos_order[] = {P::Cp437, P::Cp850, P::Cp866, P::Cp1252, P::Latin1, P::ShiftJis, P::Gbk};
+    static constexpr CodePage unix_order[] = {P::Latin1, P::Cp1252, P::Cp437, P::Cp850, P::Cp866, P::ShiftJis, P::Gbk};
+    const CodePage* order = from_lzh || system == NameSystem::Unix ? unix_order : dos_order;
+    CodePage best = P::Cp437;
+    int64_t best_points = 0;
+    for (size_t k = 0; k < 7; ++k) {
+        auto p = static_cast<size_t>(order[k]);
+        if (!impossible[p] && points[p] > best_points) best = order[k], best_points = points[p];
+    }
+    return best;
+}
