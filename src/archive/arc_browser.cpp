@@ -181,7 +181,11 @@ void ArcBrowser::feed_guess(NameSystem system) {
 
 std::string ArcBrowser::shown_name(std::string_view stored) const {
     if (!entry_unicode_path.empty()) return std::string(entry_unicode_path);
-    return name_as_utf8(stored, entry_utf8 ? CodePage::Utf8 : names_code_page());
+    CodePage page = entry_utf8 ? CodePage::Utf8 : names_code_page();
+    // Unless a code page was asked for, a name that is valid UTF-8 reads as
+    // UTF-8 among names of another code page.
+    if (!names_asked && valid_utf8(stored)) page = CodePage::Utf8;
+    return name_as_utf8(stored, page);
 }
 
 void ArcBrowser::take_central_record(const CentralEntry& entry) {

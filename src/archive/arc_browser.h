@@ -63,7 +63,8 @@ public:
     CodePage names_code_page() const { return names_asked ? *names_asked : names_guess.result(); }
     // The name of the entry decoded last as the screen shows it, in UTF-8:
     // its Unicode path, a name marked UTF-8 as it is, any other converted
-    // from the names' code page.  `stored` is its name as stored.
+    // from the names' code page (unless one was asked for, a name that is
+    // valid UTF-8 as UTF-8).  `stored` is its name as stored.
     std::string shown_name(std::string_view stored) const;
     // The stored name of the entry decoded last, until the next is decoded.
     std::string_view stored_name() const { return {name_at, name_length}; }

@@ -79,6 +79,9 @@ private:
     void draw_title();
     void draw_key_bar();
     void show_whole_name();
+    std::vector<Cell> code_page_label(uint8_t attr) const;
+    // F9: the names read in the next code page, the selection kept.
+    void next_names_code_page();
     void write_item(int row, int32_t index);
     bool first_character_search(int key);
     void view();

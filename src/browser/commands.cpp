@@ -71,6 +71,7 @@ int ABM::run() {
         case BrowserCommand::View: view(); break;
         case BrowserCommand::Unpack: unpack(); break;
         case BrowserCommand::Delete: remove_entry(); break;
+        case BrowserCommand::Names: next_names_code_page(); break;
         default: break;
         }
     }

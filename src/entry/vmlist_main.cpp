@@ -81,7 +81,7 @@ public:
             std::string shown(n);
             if (!(flags & 1)) {
                 if (flags & 2) backslashes_to_slashes(shown, 0, archive.names_code_page());
-                shown = name_as_utf8(shown, archive.names_code_page());
+                if (archive.names_asked || !valid_utf8(shown)) shown = name_as_utf8(shown, archive.names_code_page());
             }
             line(f, shown);
             at += 9 + figures + name;

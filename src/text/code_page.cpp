@@ -250,7 +250,9 @@ void CodePageGuess::add(std::string_view name) {
     bool high = !all_ascii(name);
     if (!high) return;
     seen_high = true;
-    if (all_utf8 && !valid_utf8(name)) all_utf8 = false;
+    // A name that is valid UTF-8 reads as UTF-8 whatever the others are.
+    if (valid_utf8(name)) return;
+    all_utf8 = false;
     score(name);
 }
 
@@ -290,7 +292,7 @@ void CodePageGuess::score(std::string_view name) {
                 switch (s) {
                 case Shape::Undefined: impossible[p] = true; break;
                 case Shape::Other: sum -= 3; break;
-                case Shape::Latin: sum += ascii_beside ? 3 : same_beside ? 2 : 1; break;
+                case Shape::Latin: sum += ascii_beside || same_beside ? 3 : 1; break;
                 case Shape::Cyrillic: sum += same_beside ? 3 : ascii_beside ? -1 : 1; break;
                 }
             }

@@ -57,8 +57,8 @@ enum class NameSystem : uint8_t { Unknown, Dos, Unix };
 
 // Gathers evidence from the names of one archive and gives its code page:
 // UTF-8 when every name is valid UTF-8 (or marked so); otherwise the code
-// page in which the names read most like words; code page 437 when nothing
-// points elsewhere.
+// page in which the names that are not valid UTF-8 read most like words;
+// code page 437 when nothing points elsewhere.
 class CodePageGuess {
 public:
     // A name the archive marks as UTF-8 takes no part in the guess.

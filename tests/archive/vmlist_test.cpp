@@ -43,7 +43,7 @@ TEST(Vmlist, ListsTheRealArchiversFixturesAsExpected) {
 TEST(Vmlist, ExitStatusesAndMessages) {
     ProcessResult none = run_process({vmlist()});
     EXPECT_EQ(none.status, 2);
-    EXPECT_EQ(none.err, "usage: vmlist FILE\n");
+    EXPECT_EQ(none.err, "usage: vmlist [--names=CP|auto] FILE\n");
 
     ProcessResult missing = run_process({vmlist(), "/nonexistent/x.zip"});
     EXPECT_EQ(missing.status, 2);

@@ -123,7 +123,7 @@ TEST(BrowserScreen, FiveEntries) {
     for (int r = 8; r <= 20; ++r) EXPECT_EQ(b.row(r), "║" + std::string(78, ' ') + "║") << r;
     EXPECT_EQ(b.row(21), "╟" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "╢");
     EXPECT_EQ(b.row(22), "║      510      250  48%                  5 files                              ║");
-    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit  ");
+    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit  ");
     // The bar covers columns 2 to 79 of the first list row.
     EXPECT_EQ(b.console.at(3, 0).attr, 0x1B);
     for (int c = 1; c <= 78; ++c) EXPECT_EQ(b.console.at(3, c).attr, 0x30);
@@ -426,7 +426,7 @@ TEST(BrowserScreen, FillsLargerTerminals) {
         EXPECT_EQ(b.row(size.rows - 3).substr(0, 71), "║       " + so_far + "       " + so_far +
                                                           " 100%                  " + so_far + " files so far, reading...");
         // The key bar spans the last row; the bar the list's width.
-        EXPECT_EQ(b.row(size.rows - 1), "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit" +
+        EXPECT_EQ(b.row(size.rows - 1), "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit" +
                                              std::string(static_cast<size_t>(size.columns - 78), ' '));
         EXPECT_EQ(b.console.at(size.rows - 1, size.columns - 1).attr, 0x30);
         for (int c = 1; c <= size.columns - 2; ++c) EXPECT_EQ(b.console.at(3, c).attr, 0x30) << c;
@@ -583,7 +583,7 @@ TEST(BrowserScreen, AMessageStandsOverTheKeyBarUntilTheNextKey) {
     EXPECT_EQ(b.console.at(24, 0).attr, 0x4F);
     EXPECT_EQ(b.console.at(24, 79).attr, 0x4F);
     b.key(Down);
-    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit  ");
+    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit  ");
     EXPECT_EQ(b.console.at(24, 0).attr, 0x07);
     b.key(Up);
     EXPECT_EQ(b.screen(), before);

@@ -59,7 +59,7 @@ screen)
   grep -qxF "║     1160       42   3%  05-06-93 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
   grep -qxF "╟──────────────────────────────────────────────────────────────────────────────╢" "$work/screen" || fail "separator"
   grep -qxF "║    13058     4267  21%                  7 files                              ║" "$work/screen" || fail "totals"
-  grep -qF "1Help   2       3View   4       5Unpack 6       7       8Delete 9       10Quit" "$work/screen" || fail "key bar"
+  grep -qF "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit" "$work/screen" || fail "key bar"
   # Colours: the selection bar black on cyan, the list light cyan on blue,
   # the key numbers grey on black.
   colours > "$work/colours"
