@@ -181,11 +181,13 @@ void ArcBrowser::feed_guess(NameSystem system) {
 
 std::string ArcBrowser::shown_name(std::string_view stored) const {
     if (!entry_unicode_path.empty()) return std::string(entry_unicode_path);
-    CodePage page = entry_utf8 ? CodePage::Utf8 : names_code_page();
+    return name_as_utf8(stored, code_page_of(stored));
+}
+
+CodePage ArcBrowser::code_page_of(std::string_view stored) const {
     // Unless a code page was asked for, a name that is valid UTF-8 reads as
     // UTF-8 among names of another code page.
-    if (!names_asked && valid_utf8(stored)) page = CodePage::Utf8;
-    return name_as_utf8(stored, page);
+    return entry_utf8 || (!names_asked && valid_utf8(stored)) ? CodePage::Utf8 : names_code_page();
 }
 
 void ArcBrowser::take_central_record(const CentralEntry& entry) {

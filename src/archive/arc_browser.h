@@ -66,6 +66,8 @@ public:
     // from the names' code page (unless one was asked for, a name that is
     // valid UTF-8 as UTF-8).  `stored` is its name as stored.
     std::string shown_name(std::string_view stored) const;
+    // The code page that shown_name reads a name of that entry in.
+    CodePage code_page_of(std::string_view stored) const;
     // The stored name of the entry decoded last, until the next is decoded.
     std::string_view stored_name() const { return {name_at, name_length}; }
 

@@ -32,7 +32,25 @@ int ArcManager::load_commands(const char* path) { return load_definitions(path);
 
 int ArcManager::make_command(str& text, const char* name) { return make_command_for(text, arc_name.c_str(), name); }
 
-int ArcManager::make_command_for(str& text, const char* archive, const char* name) {
+std::optional<std::string> ArcManager::name_for_archiver(const std::string& name) {
+    if (kind < 0 || kind >= kind_count || !NameForms[kind].locale) return name;
+    const NameForm& form = NameForms[kind];
+    std::string source = name;
+    CodePage page = form.archiver_reads ? *form.archiver_reads : code_page_of(name);
+    // An archiver that reads the names in a single-byte code page takes
+    // every "\\" of an lzh name for a separator, as it lists them.
+    if (kind == kind_lzh && !is_double_byte(page)) backslashes_to_slashes(source, 0, page);
+    std::optional<std::string> converted = name_in_locale(source, page);
+    if (!converted)
+        trouble = "the name cannot be written in the locale's code page (" + printable(locale_code_set()) +
+                  "), and the archiver for " + kind_names[kind] + " matches names only in that form; nothing was run";
+    return converted;
+}
+
+int ArcManager::make_command_for(str& text, const char* archive, const char* stored_name) {
+    std::optional<std::string> handed = name_for_archiver(stored_name);
+    if (!handed) return 0;
+    const char* name = handed->c_str();
     regX archive_mark("%a");
     regX name_mark("%f");
     regX pattern_mark("%p");
@@ -86,6 +104,7 @@ int ArcManager::run_command(int command, const char* name) {
 int ArcManager::run_command_on(int command, const char* archive, const char* name) {
     str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
     if (!make_command_for(line, archive, name)) {
+        if (!trouble.empty()) return 0;
         trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
                   " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
         return 0;

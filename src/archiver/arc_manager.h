@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "archive/arc_browser.h"
@@ -34,6 +35,10 @@ public:
     // takes the name as a pattern that matches it alone); 1 when both were
     // there.
     int make_command(str& text, const char* name);
+
+    // The entry's name in the form the kind's archiver matches (see
+    // NameForm); nothing, with `trouble`, when it cannot be written so.
+    std::optional<std::string> name_for_archiver(const std::string& name);
 
     // What the last extract, unpack, delete or command could not do, in words;
     // empty when all went well.

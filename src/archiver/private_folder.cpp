@@ -24,8 +24,8 @@ void remove_tree(const std::string& path) {
          FTW_DEPTH | FTW_PHYS);
 }
 
-std::string base_name(const std::string& name) {
-    size_t slash = name.find_last_of("/\\");
+std::string base_name(const std::string& name, CodePage page) {
+    size_t slash = last_separator(name, page);
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
@@ -71,11 +71,14 @@ bool plain_file_below(const std::string& folder, const std::string& relative) {
 }
 }  // namespace
 
-std::string find_extracted(const std::string& folder, const std::string& name) {
+std::string find_extracted(const std::string& folder, const std::string& name, CodePage page,
+                           const std::string& handed) {
     std::string with_slashes = name;
-    for (char& c : with_slashes)
-        if (c == '\\') c = '/';
-    for (const std::string& candidate : {name, with_slashes, base_name(name)})
+    backslashes_to_slashes(with_slashes, 0, page);
+    for (const std::string& candidate : {name, with_slashes, base_name(name, page)})
+        if (plain_file_below(folder, candidate)) return folder + "/" + candidate;
+    if (handed.empty() || handed == name) return std::string();
+    for (const std::string& candidate : {handed, base_name(handed, CodePage::Utf8)})
         if (plain_file_below(folder, candidate)) return folder + "/" + candidate;
     return std::string();
 }

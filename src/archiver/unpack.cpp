@@ -33,7 +33,7 @@ std::string refusal(const std::string& target, const std::string& archive) {
 
 int ArcManager::unpack_entry(const char* name) {
     trouble.clear();
-    std::string file_name = base_name(name);
+    std::string file_name = base_name(name, code_page_of(name));
     if (file_name.empty() || file_name == "." || file_name == "..") {
         trouble = "the entry has no file name to unpack to; nothing was run";
         return 0;
@@ -48,7 +48,7 @@ int ArcManager::unpack_entry(const char* name) {
     extract(name, folder.c_str());
     bool arrived = false;
     if (trouble.empty()) {
-        std::string found = find_extracted(folder, name);
+        std::string found = find_extracted(folder, name, code_page_of(name), name_for_archiver(name).value_or(""));
         // The file keeps the last name the archiver gave it: a backslash in a
         // stored name is a folder to some archivers and a letter to others.
         if (!found.empty()) file_name = found.substr(found.find_last_of('/') + 1);

@@ -96,4 +96,4 @@ private:
 
 // A name that stays inside the folder it is extracted into: relative, and
 // without a ".." component.
-bool stays_inside(const std::string& name);
+bool stays_inside(const std::string& name, CodePage page = CodePage::Cp437);

@@ -30,11 +30,11 @@ std::string make_view_folder(const std::string& dir) {
 }
 }  // namespace
 
-bool stays_inside(const std::string& name) {
+bool stays_inside(const std::string& name, CodePage page) {
     // Either slash separates folders in a stored name.
     std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return stays_below(path) && !base_name(name).empty();
+    backslashes_to_slashes(path, 0, page);
+    return stays_below(path) && !base_name(name, page).empty();
 }
 
 std::string ABM::entry_name(int32_t index) {
@@ -86,9 +86,10 @@ void ABM::view() {
     std::string dir = program_config.expanded_view_directory();
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
-    if (base_name(name).empty()) {
+    CodePage page = code_page_of(name);
+    if (base_name(name, page).empty()) {
         message = "View " + quoted(name) + ": the entry has no file name to show; nothing was run";
-    } else if (!stays_inside(name)) {
+    } else if (!stays_inside(name, page)) {
         message = "View " + quoted(name) + ": the name leads out of the view directory; nothing was run";
     } else if (dir.empty()) {
         message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
@@ -101,8 +102,8 @@ void ABM::view() {
             extract(name.c_str(), folder.c_str());
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote.
-            std::string path = find_extracted(folder, name);
-            if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name)) + " was extracted";
+            std::string path = find_extracted(folder, name, page, name_for_archiver(name).value_or(""));
+            if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name, page)) + " was extracted";
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
                 trouble = shown < 0 ? std::string("no viewer can be run")

@@ -272,6 +272,8 @@ void CodePageGuess::score(std::string_view name) {
                     if (page == CodePage::ShiftJis) only_shift_jis_pairs = false;
                     return;
                 }
+                // The rows beyond 0xEF are for the user's own characters.
+                if (page == CodePage::ShiftJis && b >= 0xF0) only_shift_jis_pairs = false;
                 if (!trail_byte(byte(i + 1), page)) {
                     impossible[p] = true;
                     if (page == CodePage::ShiftJis) only_shift_jis_pairs = false;
