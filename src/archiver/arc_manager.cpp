@@ -38,8 +38,9 @@ std::optional<std::string> ArcManager::name_for_archiver(const std::string& name
     std::string source = name;
     CodePage page = form.archiver_reads ? *form.archiver_reads : code_page_of(name);
     // An archiver that reads the names in a single-byte code page takes
-    // every "\\" of an lzh name for a separator, as it lists them.
-    if (kind == kind_lzh && !is_double_byte(page)) backslashes_to_slashes(source, 0, page);
+    // every "\\" of a header that separates folders so for a separator,
+    // also the one vm keeps as the end of a double-byte character.
+    if (entry_folders_by_backslash && !is_double_byte(page)) backslashes_to_slashes(source, 0, page);
     std::optional<std::string> converted = name_in_locale(source, page);
     if (!converted)
         trouble = "the name cannot be written in the locale's code page (" + printable(locale_code_set()) +
