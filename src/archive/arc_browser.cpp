@@ -234,7 +234,6 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
 // more positioned read.  A zero byte always ends it.
 void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
     entry_backslash_folders = false;
-    entry_folders_by_backslash = name.separator == '\\';
     if (directory.length == 0) {
         uint64_t end = uint64_t{name.offset} + name.length;
         uint64_t in_header = std::min<uint64_t>(end, header_size);

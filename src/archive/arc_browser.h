@@ -79,8 +79,6 @@ public:
     bool split_backslashes = true;
     // The entry decoded last keeps such '\\' separators in its name.
     bool entry_backslash_folders = false;
-    // Its header separates folders by '\\' (lzh levels 0 and 1).
-    bool entry_folders_by_backslash = false;
     // The entry decoded last marks its name as UTF-8, or has a Unicode path.
     bool entry_utf8 = false;
     std::string_view entry_unicode_path;

@@ -35,13 +35,10 @@ int ArcManager::make_command(str& text, const char* name) { return make_command_
 std::optional<std::string> ArcManager::name_for_archiver(const std::string& name) {
     if (kind < 0 || kind >= kind_count || !NameForms[kind].locale) return name;
     const NameForm& form = NameForms[kind];
-    std::string source = name;
+    // The "\\" that vm keeps as the end of a double-byte character stays:
+    // jlha matches a name of an MS-DOS header with its backslashes.
     CodePage page = form.archiver_reads ? *form.archiver_reads : code_page_of(name);
-    // An archiver that reads the names in a single-byte code page takes
-    // every "\\" of a header that separates folders so for a separator,
-    // also the one vm keeps as the end of a double-byte character.
-    if (entry_folders_by_backslash && !is_double_byte(page)) backslashes_to_slashes(source, 0, page);
-    std::optional<std::string> converted = name_in_locale(source, page);
+    std::optional<std::string> converted = name_in_locale(name, page);
     if (!converted)
         trouble = "the name cannot be written in the locale's code page (" + printable(locale_code_set()) +
                   "), and the archiver for " + kind_names[kind] + " matches names only in that form; nothing was run";

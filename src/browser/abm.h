@@ -42,6 +42,9 @@ public:
     bool entry_line(int32_t index, std::string& line, size_t& name_at);
     static std::string& add_backslash(std::string& path);
 
+    // F9: the names read in the next code page, the selection kept.
+    void next_names_code_page();
+
     // Draws the help screen and waits for a key; the list comes back as it was.
     void show_help();
 
@@ -80,8 +83,6 @@ private:
     void draw_key_bar();
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
-    // F9: the names read in the next code page, the selection kept.
-    void next_names_code_page();
     void write_item(int row, int32_t index);
     bool first_character_search(int key);
     void view();

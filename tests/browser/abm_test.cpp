@@ -749,3 +749,19 @@ TEST(BrowserReading, RowsDecodedAgainAgreeWithTheWalkOnEveryKind) {
         EXPECT_EQ(b.abm->total_original, walker.total_original);
     }
 }
+
+TEST(BrowserScreen, F9ReadsTheNamesInTheNextCodePageShownInTheFrame) {
+    // A Russian name in code page 866 and one in ASCII: the guess reads
+    // CP866 and says so in the bottom frame line.
+    Browser b(zip_of_names({"\x8F\xE0\xA8\xA2\xA5\xE2.txt", "readme.txt"}), ScreenSize{80, 25});
+    EXPECT_EQ(name_in_row(b, 0), "Привет.txt");
+    EXPECT_EQ(b.row(23), "╚" + repeat("═", 70) + " CP866 ═╝");
+    // F9 steps on to CP1252, then Latin-1; the bar stays where it was.
+    EXPECT_EQ(find_binding(true, 67)->command, BrowserCommand::Names);
+    b.abm->current = 1;
+    b.abm->next_names_code_page();
+    b.abm->next_names_code_page();
+    EXPECT_EQ(name_in_row(b, 0), "\uFFFDà¨¢¥â.txt");  // 0x8F is a control in Latin-1
+    EXPECT_EQ(b.row(23), "╚" + repeat("═", 68) + " Latin-1 ═╝");
+    EXPECT_EQ(b.abm->current, 1);
+}
