@@ -112,6 +112,7 @@ void ABM::view() {
             remove_tree(folder);
         }
     }
+    message = name_as_utf8(message, code_page_of(message));
     draw_screen();
 }
 
@@ -120,14 +121,19 @@ void ABM::unpack() {
     std::string name = entry_name(current);
     unpack_entry(name.c_str());
     message = trouble.empty() ? std::string() : "Unpack " + quoted(name) + ": " + trouble;
+    message = name_as_utf8(message, code_page_of(message));
     draw_screen();
 }
 
 void ABM::remove_entry() {
     restore_screen();
     std::string name = entry_name(current);
+    // The names in the message are stored bytes: they read as in the list
+    // (the delete reads the archive afresh, and the guess with it).
+    CodePage page = code_page_of(name);
     delete_entry(name.c_str(), current);
     message = trouble.empty() ? std::string() : "Delete " + quoted(name) + ": " + trouble;
+    message = name_as_utf8(message, valid_utf8(message) && !names_asked ? CodePage::Utf8 : page);
     load_list();
     current = 0;
     draw_screen();

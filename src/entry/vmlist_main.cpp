@@ -176,6 +176,12 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string_view stored = archive.stored_name();
+        // A name in ASCII reads the same in every code page: the line stays as it is.
+        bool plain = is_ascii(stored) && !archive.entry_backslash_folders && archive.entry_unicode_path.empty();
+        if (plain && waiting.empty()) {
+            finish(p, end_of_line);
+            continue;
+        }
         std::string_view figures(p, static_cast<size_t>(end_of_line - p) - stored.size());
         if (archive.guess_names && (archive.names_guess.any_high() || !waiting.empty())) {
             waiting.add(archive, figures, stored);

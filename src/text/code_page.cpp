@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 struct PageNames {
@@ -34,10 +35,6 @@ bool same_letters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-bool all_ascii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool lead_byte(uint8_t b, CodePage page) {
@@ -96,6 +93,19 @@ bool convert(iconv_t cd, std::string_view& in, std::string& out) {
 
 constexpr char replacement_utf8[] = "\xEF\xBF\xBD";
 }  // namespace
+
+bool is_ascii(std::string_view s) {
+    // Eight bytes at a time: a listing asks this of every name.
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080u) return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    return true;
+}
 
 bool valid_utf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
@@ -167,7 +177,7 @@ size_t last_separator(std::string_view name, CodePage page) {
 }
 
 std::string name_as_utf8(std::string_view stored, CodePage page) {
-    if (page == CodePage::Utf8 || all_ascii(stored)) return std::string(stored);
+    if (page == CodePage::Utf8 || is_ascii(stored)) return std::string(stored);
     iconv_t cd = converter_to_utf8(page);
     std::string out;
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -194,7 +204,7 @@ std::string locale_code_set() {
 
 std::optional<std::string> name_in_locale(std::string_view stored, CodePage page) {
     std::string target = locale_code_set();
-    if (all_ascii(stored)) return std::string(stored);
+    if (is_ascii(stored)) return std::string(stored);
     iconv_t cd = iconv_open(target.c_str(), names_of(page).iconv_name);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out;
@@ -247,7 +257,7 @@ bool common_pair(uint8_t lead, uint8_t trail, CodePage page) {
 }  // namespace
 
 void CodePageGuess::add(std::string_view name) {
-    bool high = !all_ascii(name);
+    bool high = !is_ascii(name);
     if (!high) return;
     seen_high = true;
     // A name that is valid UTF-8 reads as UTF-8 whatever the others are.

@@ -38,6 +38,8 @@ void backslashes_to_slashes(std::string& name, size_t from, CodePage page);
 // Where the last folder separator ('/' or a '\' that is one) is, or npos.
 size_t last_separator(std::string_view name, CodePage page);
 
+// No byte above 0x7F: the text reads the same in every code page here.
+bool is_ascii(std::string_view text);
 // Strictly valid UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(std::string_view text);
 

@@ -765,3 +765,38 @@ TEST(BrowserScreen, F9ReadsTheNamesInTheNextCodePageShownInTheFrame) {
     EXPECT_EQ(b.row(23), "╚" + repeat("═", 68) + " Latin-1 ═╝");
     EXPECT_EQ(b.abm->current, 1);
 }
+
+TEST(BrowserScreen, TheWholeFrameWithShiftJisNames) {
+    auto sjis = [](const char* bytes) { return std::string(bytes); };
+    // 表 ends in 0x5C; the first name is too long for its row.
+    std::string longest = sjis("\x92\xB7\x82\xA2\x96\xBC\x91\x4F/") + repeat("\x95\x5C", 20) + ".txt";
+    Browser b(zip_of_names({longest, sjis("\x83\x5C\x83\x74\x83\x67/\x90\xE0\x96\xBE\x8F\x91.txt"), "readme.txt"}),
+              ScreenSize{80, 25});
+    std::string rows;
+    for (int r = 1; r <= 24; ++r) rows += b.row(r) + "\n";
+    EXPECT_EQ(rows,
+              "╔══════════════════════════════════════════════════════════════════════════════╗\n"
+              "║ Original   Packed Ratio   Date   Time   Name                                 ║\n"
+              "║        1        1 100%  20-12-26 09:30  …表表表表表表表表表表表表表表表表.txt║\n"
+              "║        1        1 100%  20-12-26 09:30  ソフト/説明書.txt                    ║\n"
+              "║        1        1 100%  20-12-26 09:30  readme.txt                           ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "╟──────────────────────────────────────────────────────────────────────────────╢\n"
+              "║        3        3 100%                  3 files                              ║\n"
+              "╚ 長い名前/表表表表表表表表表表表表表表表表表表表表.txt ═══════════ Shift-JIS ═╝\n"
+              "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit  \n");
+}
