@@ -47,11 +47,19 @@ void mask_control_bytes(char* from, char* to) {
     }
 }
 
-// The entry's name as the listing prints it in UTF-8.
-std::string converted_name(const ArcBrowser& archive, std::string_view stored, bool backslash_folders) {
-    std::string name(stored);
-    if (backslash_folders) backslashes_to_slashes(name, 0, archive.names_code_page());
-    return archive.shown_name(name);
+// Appends the entry's name as the listing prints it, in UTF-8.
+void append_converted(std::string& out, const ArcBrowser& archive, std::string_view stored, std::string& scratch) {
+    if (!archive.entry_unicode_path.empty()) {
+        out.append(archive.entry_unicode_path);
+        return;
+    }
+    CodePage page = archive.code_page_of(stored);
+    if (archive.entry_backslash_folders) {
+        scratch.assign(stored);
+        backslashes_to_slashes(scratch, 0, page);
+        stored = scratch;
+    }
+    append_as_utf8(out, stored, page);
 }
 
 // Names read in the guessed code page wait until every name has been seen;
@@ -71,19 +79,16 @@ public:
         bytes.append(figures);
         bytes.append(kept);
     }
-    // Calls `line(figures, name)` for each, with the names converted now.
+    // Calls `line(figures, name, code page, backslash folders)` for each.
     template <typename Line>
     void each(const ArcBrowser& archive, Line line) const {
+        CodePage page = archive.names_code_page();
         for (size_t at = 0; at < bytes.size();) {
             auto flags = static_cast<uint8_t>(bytes[at]);
             size_t figures = length_at(at + 1), name = length_at(at + 5);
             std::string_view f(bytes.data() + at + 9, figures), n(bytes.data() + at + 9 + figures, name);
-            std::string shown(n);
-            if (!(flags & 1)) {
-                if (flags & 2) backslashes_to_slashes(shown, 0, archive.names_code_page());
-                if (archive.names_asked || !valid_utf8(shown)) shown = name_as_utf8(shown, archive.names_code_page());
-            }
-            line(f, shown);
+            line(f, n, flags & 1 ? CodePage::Utf8 : archive.names_asked || !valid_utf8(n) ? page : CodePage::Utf8,
+                 (flags & 2) != 0);
             at += 9 + figures + name;
         }
     }
@@ -167,7 +172,7 @@ int main(int argc, char** argv) {
     };
     put(archive.top_report(line));
     WaitingLines waiting;
-    std::string text;
+    std::string text, scratch;
     while (archive.next_entry()) {
         char* p = room(archive.item_room() + 1);
         char* end_of_line = archive.put_item(p);
@@ -189,13 +194,19 @@ int main(int argc, char** argv) {
             continue;
         }
         text.assign(figures);
-        text += converted_name(archive, stored, archive.entry_backslash_folders);
+        append_converted(text, archive, stored, scratch);
         end = p;
         put(text);
     }
-    waiting.each(archive, [&](std::string_view figures, const std::string& name) {
+    std::string name;
+    waiting.each(archive, [&](std::string_view figures, std::string_view stored, CodePage page, bool backslashes) {
         text.assign(figures);
-        text += name;
+        if (backslashes) {
+            name.assign(stored);
+            backslashes_to_slashes(name, 0, page);
+            stored = name;
+        }
+        append_as_utf8(text, stored, page);
         put(text);
     });
     put(archive.bottom_report(line));

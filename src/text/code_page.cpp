@@ -176,21 +176,71 @@ size_t last_separator(std::string_view name, CodePage page) {
     return last;
 }
 
-std::string name_as_utf8(std::string_view stored, CodePage page) {
-    if (page == CodePage::Utf8 || is_ascii(stored)) return std::string(stored);
+namespace {
+// What each byte of a single-byte code page is in UTF-8, read once from
+// iconv: a listing converts every name.
+struct Utf8Char {
+    char bytes[4];
+    uint8_t length;
+};
+
+const Utf8Char* single_byte_table(CodePage page) {
+    static Utf8Char tables[code_page_count][256];
+    static bool made[code_page_count];
+    auto p = static_cast<size_t>(page);
+    if (!made[p]) {
+        made[p] = true;
+        iconv_t cd = converter_to_utf8(page);
+        for (int b = 0; b < 256; ++b) {
+            char byte = static_cast<char>(b);
+            std::string_view one(&byte, 1);
+            std::string out;
+            if (cd == reinterpret_cast<iconv_t>(-1) || !convert(cd, one, out) || out.size() > 4)
+                out = b < 0x80 ? std::string(1, byte) : replacement_utf8;
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            Utf8Char& c = tables[p][b];
+            std::memcpy(c.bytes, out.data(), out.size());
+            c.length = static_cast<uint8_t>(out.size());
+        }
+    }
+    return tables[p];
+}
+}  // namespace
+
+void append_as_utf8(std::string& out, std::string_view stored, CodePage page) {
+    if (page == CodePage::Utf8 || is_ascii(stored)) {
+        out.append(stored);
+        return;
+    }
+    if (!is_double_byte(page)) {
+        const Utf8Char* table = single_byte_table(page);
+        for (size_t i = 0; i < stored.size();) {
+            size_t ascii = i;
+            while (ascii < stored.size() && static_cast<unsigned char>(stored[ascii]) < 0x80) ++ascii;
+            out.append(stored.data() + i, ascii - i);
+            if (ascii == stored.size()) break;
+            const Utf8Char& c = table[static_cast<unsigned char>(stored[ascii])];
+            out.append(c.bytes, c.length);
+            i = ascii + 1;
+        }
+        return;
+    }
     iconv_t cd = converter_to_utf8(page);
-    std::string out;
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         for (char c : stored) static_cast<unsigned char>(c) < 0x80 ? out += c : out += replacement_utf8;
-        return out;
+        return;
     }
-    out.reserve(stored.size() * 2);
     std::string_view rest = stored;
     while (!convert(cd, rest, out)) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         out += replacement_utf8;
         rest.remove_prefix(1);
     }
+}
+
+std::string name_as_utf8(std::string_view stored, CodePage page) {
+    std::string out;
+    append_as_utf8(out, stored, page);
     return out;
 }
 
@@ -224,7 +274,7 @@ std::optional<std::string> name_in_locale(std::string_view stored, CodePage page
 namespace {
 enum class Shape : uint8_t { Latin, Cyrillic, Other, Undefined };
 
-bool ascii_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // What each byte above 0x7F is in a single-byte code page, read once from iconv.
 const Shape* shapes_of(CodePage page) {
@@ -257,36 +307,65 @@ bool common_pair(uint8_t lead, uint8_t trail, CodePage page) {
 }  // namespace
 
 void CodePageGuess::add(std::string_view name) {
-    bool high = !is_ascii(name);
-    if (!high) return;
+    if (is_ascii(name)) return;
     seen_high = true;
     // A name that is valid UTF-8 reads as UTF-8 whatever the others are.
     if (valid_utf8(name)) return;
     all_utf8 = false;
-    score(name);
+    // What a name scores depends only on its runs of bytes above 0x7F and
+    // the bytes beside them; names of one archive share a few such shapes.
+    shape_key.clear();
+    for (size_t i = 0; i < name.size();) {
+        if (static_cast<uint8_t>(name[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < name.size() && static_cast<uint8_t>(name[end]) >= 0x80) ++end;
+        shape_key += i == 0 ? '^' : ascii_letter(name[i - 1]) ? 'a' : '.';
+        shape_key.append(name.substr(i, end - i));
+        shape_key += end < name.size() ? name[end] : '\0';
+        shape_key += end + 1 < name.size() && ascii_letter(name[end + 1]) ? 'a' : '.';
+        shape_key += '|';
+        i = end;
+    }
+    auto known = scored_shapes.find(shape_key);
+    if (known == scored_shapes.end()) {
+        if (scored_shapes.size() >= 4096) scored_shapes.clear();
+        known = scored_shapes.emplace(shape_key, score(name)).first;
+    }
+    const Evidence& e = known->second;
+    for (int p = 0; p < code_page_count; ++p) {
+        points[p] += e.points[p];
+        if (e.impossible & (1u << p)) impossible[p] = true;
+    }
+    if (e.breaks_shift_jis_pairs) only_shift_jis_pairs = false;
 }
 
-void CodePageGuess::score(std::string_view name) {
+CodePageGuess::Evidence CodePageGuess::score(std::string_view name) {
+    Evidence e;
     auto byte = [&](size_t i) { return static_cast<uint8_t>(name[i]); };
     for (CodePage page : all_code_pages) {
         auto p = static_cast<size_t>(page);
-        if (page == CodePage::Utf8 || impossible[p]) continue;
-        int64_t sum = 0;
+        if (page == CodePage::Utf8) continue;
+        int32_t sum = 0;
+        bool ruled_out = false;
         if (is_double_byte(page)) {
+            bool sjis = page == CodePage::ShiftJis;
             each_character(name, page, [&](size_t i, size_t n) {
                 uint8_t b = byte(i);
                 if (b < 0x80) return;
                 if (n == 1) {
-                    bool katakana = page == CodePage::ShiftJis && b >= 0xA1 && b <= 0xDF;
-                    if (!katakana) impossible[p] = true;
-                    if (page == CodePage::ShiftJis) only_shift_jis_pairs = false;
+                    bool katakana = sjis && b >= 0xA1 && b <= 0xDF;
+                    if (!katakana) ruled_out = true;
+                    if (sjis) e.breaks_shift_jis_pairs = true;
                     return;
                 }
                 // The rows beyond 0xEF are for the user's own characters.
-                if (page == CodePage::ShiftJis && b >= 0xF0) only_shift_jis_pairs = false;
+                if (sjis && b >= 0xF0) e.breaks_shift_jis_pairs = true;
                 if (!trail_byte(byte(i + 1), page)) {
-                    impossible[p] = true;
-                    if (page == CodePage::ShiftJis) only_shift_jis_pairs = false;
+                    ruled_out = true;
+                    if (sjis) e.breaks_shift_jis_pairs = true;
                     return;
                 }
                 bool amid_letters = i > 0 && ascii_letter(name[i - 1]) && i + 2 < name.size() && ascii_letter(name[i + 2]);
@@ -302,15 +381,17 @@ void CodePageGuess::score(std::string_view name) {
                 bool same_beside = (i > 0 && byte(i - 1) >= 0x80 && shape(i - 1) == s) ||
                                    (i + 1 < name.size() && byte(i + 1) >= 0x80 && shape(i + 1) == s);
                 switch (s) {
-                case Shape::Undefined: impossible[p] = true; break;
+                case Shape::Undefined: ruled_out = true; break;
                 case Shape::Other: sum -= 3; break;
                 case Shape::Latin: sum += ascii_beside || same_beside ? 3 : 1; break;
                 case Shape::Cyrillic: sum += same_beside ? 3 : ascii_beside ? -1 : 1; break;
                 }
             }
         }
-        points[p] += sum;
+        e.points[p] = sum;
+        if (ruled_out) e.impossible |= static_cast<uint8_t>(1u << p);
     }
+    return e;
 }
 
 CodePage CodePageGuess::result() const {

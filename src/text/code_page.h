@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 enum class CodePage : uint8_t { Utf8, Cp437, Cp850, Cp866, Cp1252, Latin1, ShiftJis, Gbk };
 
@@ -47,6 +48,8 @@ bool valid_utf8(std::string_view text);
 // (the screen shows a name that is not valid UTF-8 in code page 437 glyphs);
 // in another code page each byte or pair that does not convert is U+FFFD.
 std::string name_as_utf8(std::string_view stored, CodePage page);
+// The same, appended to `out`.
+void append_as_utf8(std::string& out, std::string_view stored, CodePage page);
 // The name converted from `page` to the code page of the locale that the
 // environment names (LC_ALL, LC_CTYPE, LANG); nothing when some character
 // cannot be written in it.
@@ -72,7 +75,13 @@ public:
     void clear() { *this = CodePageGuess(); }
 
 private:
-    void score(std::string_view name);
+    // What one name adds: points for each code page, and which it rules out.
+    struct Evidence {
+        int32_t points[code_page_count] = {};
+        uint8_t impossible = 0;  // one bit for each code page
+        bool breaks_shift_jis_pairs = false;
+    };
+    static Evidence score(std::string_view name);
 
     bool from_lzh = false;
     NameSystem system = NameSystem::Unknown;
@@ -82,4 +91,6 @@ private:
     bool only_shift_jis_pairs = true;
     int64_t points[code_page_count] = {};
     bool impossible[code_page_count] = {};
+    std::string shape_key;
+    std::unordered_map<std::string, Evidence> scored_shapes;
 };
