@@ -182,7 +182,9 @@ int main(int argc, char** argv) {
         }
         std::string_view stored = archive.stored_name();
         // A name in ASCII reads the same in every code page: the line stays as it is.
-        bool plain = is_ascii(stored) && !archive.entry_backslash_folders && archive.entry_unicode_path.empty();
+        // (While the guess has seen no byte above 0x7F, each name it was given was ASCII.)
+        bool ascii = archive.guess_names && !archive.entry_utf8 && !archive.names_guess.any_high() ? true : is_ascii(stored);
+        bool plain = ascii && !archive.entry_backslash_folders && archive.entry_unicode_path.empty();
         if (plain && waiting.empty()) {
             finish(p, end_of_line);
             continue;

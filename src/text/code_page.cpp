@@ -95,16 +95,21 @@ constexpr char replacement_utf8[] = "\xEF\xBF\xBD";
 }  // namespace
 
 bool is_ascii(std::string_view s) {
-    // Eight bytes at a time: a listing asks this of every name.
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, s.data() + i, 8);
-        if (word & 0x8080808080808080u) return false;
+    // Eight bytes at a time, the last eight overlapping: a listing asks
+    // this of every name.
+    constexpr uint64_t high_bits = 0x8080808080808080u;
+    if (s.size() < 8) {
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        return true;
     }
-    for (; i < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-    return true;
+    uint64_t any = 0, word;
+    for (size_t i = 0; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        any |= word;
+    }
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    return ((any | word) & high_bits) == 0;
 }
 
 bool valid_utf8(std::string_view s) {
