@@ -277,7 +277,9 @@ std::optional<std::string> name_in_locale(std::string_view stored, CodePage page
 // more per byte than a letter alone, less when it stands amid ASCII letters,
 // where an accented letter is the likelier reading.
 namespace {
-enum class Shape : uint8_t { Latin, Cyrillic, Other, Undefined };
+enum class Shape : uint8_t { Latin, Cyrillic, CyrillicCapital, Other, Undefined };
+
+Shape script(Shape s) { return s == Shape::CyrillicCapital ? Shape::Cyrillic : s; }
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -297,8 +299,11 @@ const Shape* shapes_of(CodePage page) {
             if (u.size() == 3) c = (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F);
             Shape s = Shape::Other;
             if (c == 0xFFFD || c == 0) s = Shape::Undefined;
+            // Eth and thorn, as rare in names as the signs beside them.
+            else if (c == 0xD0 || c == 0xF0 || c == 0xDE || c == 0xFE) s = Shape::Other;
             else if (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) s = Shape::Latin;
-            else if (c >= 0x400 && c <= 0x4FF) s = Shape::Cyrillic;
+            else if (c >= 0x400 && c <= 0x42F) s = Shape::CyrillicCapital;
+            else if (c >= 0x430 && c <= 0x4FF) s = Shape::Cyrillic;
             shapes[p][b - 0x80] = s;
         }
     }
@@ -357,9 +362,12 @@ CodePageGuess::Evidence CodePageGuess::score(std::string_view name) {
         bool ruled_out = false;
         if (is_double_byte(page)) {
             bool sjis = page == CodePage::ShiftJis;
+            size_t after_pair = 0;  // where the last double-byte character ended
             each_character(name, page, [&](size_t i, size_t n) {
                 uint8_t b = byte(i);
                 if (b < 0x80) return;
+                bool follows_pair = i > 0 && i == after_pair;
+                if (n == 2) after_pair = i + 2;
                 if (n == 1) {
                     bool katakana = sjis && b >= 0xA1 && b <= 0xDF;
                     if (!katakana) ruled_out = true;
@@ -373,8 +381,18 @@ CodePageGuess::Evidence CodePageGuess::score(std::string_view name) {
                     if (sjis) e.breaks_shift_jis_pairs = true;
                     return;
                 }
-                bool amid_letters = i > 0 && ascii_letter(name[i - 1]) && i + 2 < name.size() && ascii_letter(name[i + 2]);
-                sum += common_pair(b, byte(i + 1), page) ? (amid_letters ? 2 : 6) : 2;
+                bool common = common_pair(b, byte(i + 1), page);
+                bool letter_before = i > 0 && !follows_pair && ascii_letter(name[i - 1]);
+                bool letter_after = i + 2 < name.size() && ascii_letter(name[i + 2]);
+                if (byte(i + 1) < 0x80) {
+                    // A second byte in ASCII beside ASCII letters is likelier an
+                    // accented letter followed by the rest of its word.
+                    // Kana (Shift-JIS rows 0x82 and 0x83) have many such second bytes.
+                    bool kana = page == CodePage::ShiftJis && (b == 0x82 || b == 0x83);
+                    sum += letter_before || letter_after ? 1 : kana ? 4 : common ? 3 : 2;
+                } else {
+                    sum += common ? (letter_before && letter_after ? 2 : 6) : 2;
+                }
             });
         } else {
             const Shape* shapes = shapes_of(page);
@@ -383,13 +401,17 @@ CodePageGuess::Evidence CodePageGuess::score(std::string_view name) {
                 if (byte(i) < 0x80) continue;
                 Shape s = shape(i);
                 bool ascii_beside = (i > 0 && ascii_letter(name[i - 1])) || (i + 1 < name.size() && ascii_letter(name[i + 1]));
-                bool same_beside = (i > 0 && byte(i - 1) >= 0x80 && shape(i - 1) == s) ||
-                                   (i + 1 < name.size() && byte(i + 1) >= 0x80 && shape(i + 1) == s);
+                bool same_beside = (i > 0 && byte(i - 1) >= 0x80 && script(shape(i - 1)) == script(s)) ||
+                                   (i + 1 < name.size() && byte(i + 1) >= 0x80 && script(shape(i + 1)) == script(s));
+                // A capital right after a small letter does not start a word.
+                bool capital_in_word = s == Shape::CyrillicCapital && i > 0 && byte(i - 1) >= 0x80 &&
+                                       shape(i - 1) == Shape::Cyrillic;
                 switch (s) {
                 case Shape::Undefined: ruled_out = true; break;
                 case Shape::Other: sum -= 3; break;
-                case Shape::Latin: sum += ascii_beside || same_beside ? 3 : 1; break;
-                case Shape::Cyrillic: sum += same_beside ? 3 : ascii_beside ? -1 : 1; break;
+                case Shape::Latin: sum += ascii_beside ? 3 : same_beside ? 2 : 1; break;
+                case Shape::Cyrillic:
+                case Shape::CyrillicCapital: sum += capital_in_word ? -1 : same_beside ? 3 : ascii_beside ? -1 : 1; break;
                 }
             }
         }

@@ -113,3 +113,28 @@ TEST(Vmlist, NamesOptionConvertsToUtf8AndWithoutItPrintsTheStoredBytes) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err, "vmlist: unknown code page in --names=klingon\n");
 }
+
+TEST(NamesGuess, SingleNamesThatTwoCodePagesCouldRead) {
+    // Each name alone, as from a DOS archive: an accented letter before
+    // ASCII letters is no double-byte character, kana whose second bytes are
+    // ASCII letters are, and a run of accented capitals is likelier hanzi.
+    struct Case {
+        std::string name;
+        CodePage page;
+    } cases[] = {
+        {"\x9A" "bersicht.txt", CodePage::Cp437},         // Übersicht, not a kanji and "ersicht"
+        {"Stra\xE1" "e.txt", CodePage::Cp437},            // Straße
+        {"cr\x8A" "me br\x96l\x82" "e.txt", CodePage::Cp437},  // crème brûlée
+        {"\x83\x65\x83\x58\x83\x67.txt", CodePage::ShiftJis},  // テスト
+        {"\x83\x5C\x83\x74\x83\x67.txt", CodePage::ShiftJis},  // ソフト
+        {"\xD2\xF4\xC0\xD6.txt", CodePage::Gbk},              // 音乐, not ÒôÀÖ
+        {"\x8F\xE0\xA8\xA2\xA5\xE2.txt", CodePage::Cp866},    // Привет
+        {"\xE2\xA5\xE1\xE2.txt", CodePage::Cp866},            // тест, not two hanzi
+    };
+    for (const Case& c : cases) {
+        CodePageGuess guess;
+        guess.add(c.name);
+        guess.add("readme.txt");
+        EXPECT_EQ(code_page_name(guess.result()), std::string(code_page_name(c.page))) << c.name;
+    }
+}

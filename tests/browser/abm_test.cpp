@@ -498,7 +498,7 @@ TEST(BrowserScreen, NamesShowTheirCharacters) {
         {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "日本.txt"},             // two cells each
         {"\xF0\x9F\x98\x80.png", "😀.png"},
         {"\xFF\xFE" "ab", "\u00A0■ab"},                           // not UTF-8: code page 437
-        {"\x84\x94\x81.txt", "äöü.txt"},                          // a DOS name
+        {"Gr\x94\xE1" "e.txt", "Größe.txt"},                      // a DOS name
         {std::string("ctl\x01\x08\x7f", 6), "ctl☺◘⌂"},
         {"clear\x1b[2J\x1b[H", "clear←[2J←[H"},
         {"c1\xC2\x9B" "31m", "c1\uFFFD31m"},                      // a control of the other kind
