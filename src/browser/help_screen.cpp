@@ -46,6 +46,9 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     lines.push_back({"  Other keys", "Go to the next entry whose name begins with it", attr_text});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", full_path(abm.arc_name.c_str()), attr_text});
+    lines.push_back({"Names read in", std::string(code_page_name(abm.names_code_page())) +
+                                          (abm.names_asked ? " (chosen)" : " (guessed from the names)"),
+                     attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});
     lines.push_back({"Definition file", program_config.definition_file, attr_text});
     lines.push_back({"View directory", program_config.expanded_view_directory(), attr_text});
