@@ -800,3 +800,21 @@ TEST(BrowserScreen, TheWholeFrameWithShiftJisNames) {
               "╚ 長い名前/表表表表表表表表表表表表表表表表表表表表.txt ═══════════ Shift-JIS ═╝\n"
               "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit  \n");
 }
+
+TEST(BrowserScreen, ANamesLineInTheConfigurationChoosesTheCodePage) {
+    Browser b(zip_of_names({"\x8F\xE0\xA8\xA2\xA5\xE2.txt"}), ScreenSize{80, 25});
+    auto restart = [&](const std::string& names_line) {
+        b.dir.write("vm.cfg", b.dir.file("archivers.def") + "\n" + b.dir.file("view") + "\ntrue\n" + names_line + "\n");
+        b.abm = std::make_unique<ABM>(b.console, b.dir.file("vm").c_str(), b.dir.file("test.zip").c_str());
+        b.abm->load_list();
+        b.abm->draw_screen();
+    };
+    restart("names=cp437");
+    EXPECT_EQ(b.abm->names_asked, CodePage::Cp437);
+    EXPECT_EQ(name_in_row(b, 0), "Åα¿óÑΓ.txt");
+    EXPECT_EQ(b.row(23), "╚" + repeat("═", 70) + " CP437 ═╝");  // chosen, so named
+    restart("names=klingon");
+    EXPECT_FALSE(b.abm->names_asked.has_value());
+    EXPECT_EQ(name_in_row(b, 0), "Привет.txt");
+    EXPECT_NE(b.abm->message.find("the names line asks for a code page vm does not know (klingon)"), std::string::npos);
+}
