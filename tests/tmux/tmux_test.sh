@@ -205,6 +205,23 @@ small)
   for _ in $(seq 1 200); do colours | sed -n 10p | grep -qF $'\e[30m\e[46m     8893' && exit_ok=1 && break; sleep 0.05; done
   [ "${exit_ok:-}" = 1 ] || fail "End after the resize"
   ;;
+codepage)
+  # Shift-JIS names, the folder 表 ending in the byte of "\": guessed, then
+  # read in the next code page with F9, the frame whole each time.
+  cp "$source/tests/fixtures/names/sjis.zip" "$work/cwd/sjis.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' sjis.zip; sleep 30"
+  wait_for "4 files"
+  screen | grep -qF "表/日本語.txt" || fail "the Shift-JIS name"
+  screen | sed -n 24p | grep -qF " Shift-JIS ═╝" || fail "the code page in the frame"
+  keys F9
+  wait_for " GBK ═╝"
+  ! screen | grep -qF "表/日本語.txt" || fail "F9 left the names as they were"
+  keys F9
+  wait_for " UTF-8 ═╝"
+  for row in $(seq 2 24); do
+    screen | sed -n "${row}p" | grep -qE '^[║╔╟╚].*[║╗╢╝]$' || fail "row $row without its frame"
+  done
+  ;;
 names)
   # A zip of long names, some of them UTF-8 and wide, scrolled from the
   # first entry to the last and back: every screen keeps its frame, and the
