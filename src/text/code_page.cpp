@@ -94,24 +94,6 @@ bool convert(iconv_t cd, std::string_view& in, std::string& out) {
 constexpr char replacement_utf8[] = "\xEF\xBF\xBD";
 }  // namespace
 
-bool is_ascii(std::string_view s) {
-    // Eight bytes at a time, the last eight overlapping: a listing asks
-    // this of every name.
-    constexpr uint64_t high_bits = 0x8080808080808080u;
-    if (s.size() < 8) {
-        for (char c : s)
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
-        return true;
-    }
-    uint64_t any = 0, word;
-    for (size_t i = 0; i + 8 <= s.size(); i += 8) {
-        std::memcpy(&word, s.data() + i, 8);
-        any |= word;
-    }
-    std::memcpy(&word, s.data() + s.size() - 8, 8);
-    return ((any | word) & high_bits) == 0;
-}
-
 bool valid_utf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         auto b = static_cast<uint8_t>(s[i]);
@@ -316,8 +298,7 @@ bool common_pair(uint8_t lead, uint8_t trail, CodePage page) {
 }
 }  // namespace
 
-void CodePageGuess::add(std::string_view name) {
-    if (is_ascii(name)) return;
+void CodePageGuess::add_beyond_ascii(std::string_view name) {
     seen_high = true;
     // A name that is valid UTF-8 reads as UTF-8 whatever the others are.
     if (valid_utf8(name)) return;

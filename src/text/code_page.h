@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,23 @@ void backslashes_to_slashes(std::string& name, size_t from, CodePage page);
 size_t last_separator(std::string_view name, CodePage page);
 
 // No byte above 0x7F: the text reads the same in every code page here.
-bool is_ascii(std::string_view text);
+// Eight bytes at a time, the last eight overlapping: a listing asks this of
+// every name.
+inline bool is_ascii(std::string_view s) {
+    constexpr uint64_t high_bits = 0x8080808080808080u;
+    if (s.size() < 8) {
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        return true;
+    }
+    uint64_t any = 0, word;
+    for (size_t i = 0; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        any |= word;
+    }
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    return ((any | word) & high_bits) == 0;
+}
 // Strictly valid UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(std::string_view text);
 
@@ -67,7 +84,9 @@ enum class NameSystem : uint8_t { Unknown, Dos, Unix };
 class CodePageGuess {
 public:
     // A name the archive marks as UTF-8 takes no part in the guess.
-    void add(std::string_view stored);
+    void add(std::string_view stored) {
+        if (!is_ascii(stored)) add_beyond_ascii(stored);
+    }
     void set_origin(bool lzh, NameSystem system) { from_lzh = lzh, this->system = system; }
     CodePage result() const;
     // Some name so far has a byte above 0x7F: the guess may change its reading.
@@ -75,6 +94,7 @@ public:
     void clear() { *this = CodePageGuess(); }
 
 private:
+    void add_beyond_ascii(std::string_view stored);
     // What one name adds: points for each code page, and which it rules out.
     struct Evidence {
         int32_t points[code_page_count] = {};
