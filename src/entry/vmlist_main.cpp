@@ -62,49 +62,6 @@ void append_converted(std::string& out, const ArcBrowser& archive, std::string_v
     append_as_utf8(out, stored, page);
 }
 
-// Names read in the guessed code page wait until every name has been seen;
-// those before the first name with a byte above 0x7F read the same in every
-// code page and go out at once.  Each waiting entry: a flag byte, the
-// lengths of its figures and of its name, then both.
-class WaitingLines {
-public:
-    void add(const ArcBrowser& archive, std::string_view figures, std::string_view name) {
-        // A name marked UTF-8 does not depend on the guess: it is converted now.
-        std::string fixed = archive.entry_utf8 ? archive.shown_name(name) : std::string();
-        std::string_view kept = archive.entry_utf8 ? std::string_view(fixed) : name;
-        uint8_t flags = static_cast<uint8_t>((archive.entry_utf8 ? 1 : 0) | (archive.entry_backslash_folders ? 2 : 0));
-        bytes.push_back(static_cast<char>(flags));
-        put_length(figures.size());
-        put_length(kept.size());
-        bytes.append(figures);
-        bytes.append(kept);
-    }
-    // Calls `line(figures, name, code page, backslash folders)` for each.
-    template <typename Line>
-    void each(const ArcBrowser& archive, Line line) const {
-        CodePage page = archive.names_code_page();
-        for (size_t at = 0; at < bytes.size();) {
-            auto flags = static_cast<uint8_t>(bytes[at]);
-            size_t figures = length_at(at + 1), name = length_at(at + 5);
-            std::string_view f(bytes.data() + at + 9, figures), n(bytes.data() + at + 9 + figures, name);
-            line(f, n, flags & 1 ? CodePage::Utf8 : archive.names_asked || !valid_utf8(n) ? page : CodePage::Utf8,
-                 (flags & 2) != 0);
-            at += 9 + figures + name;
-        }
-    }
-    bool empty() const { return bytes.empty(); }
-
-private:
-    void put_length(size_t n) {
-        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((n >> (8 * k)) & 0xFF));
-    }
-    size_t length_at(size_t at) const {
-        size_t n = 0;
-        for (int k = 0; k < 4; ++k) n |= static_cast<size_t>(static_cast<uint8_t>(bytes[at + k])) << (8 * k);
-        return n;
-    }
-    std::string bytes;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,46 +128,49 @@ int main(int argc, char** argv) {
         finish(p, p + text.size());
     };
     put(archive.top_report(line));
-    WaitingLines waiting;
     std::string text, scratch;
-    while (archive.next_entry()) {
+    auto print_entry = [&] {
         char* p = room(archive.item_room() + 1);
         char* end_of_line = archive.put_item(p);
-        if (!convert_names) {
-            finish(p, end_of_line);
-            continue;
-        }
         std::string_view stored = archive.stored_name();
         // A name in ASCII reads the same in every code page: the line stays as it is.
-        // (While the guess has seen no byte above 0x7F, each name it was given was ASCII.)
-        bool ascii = archive.guess_names && !archive.entry_utf8 && !archive.names_guess.any_high() ? true : is_ascii(stored);
-        bool plain = ascii && !archive.entry_backslash_folders && archive.entry_unicode_path.empty();
-        if (plain && waiting.empty()) {
+        bool plain = !convert_names || (is_ascii(stored) && !archive.entry_backslash_folders &&
+                                        archive.entry_unicode_path.empty());
+        if (plain) {
             finish(p, end_of_line);
-            continue;
+            return;
         }
-        std::string_view figures(p, static_cast<size_t>(end_of_line - p) - stored.size());
-        if (archive.guess_names && (archive.names_guess.any_high() || !waiting.empty())) {
-            waiting.add(archive, figures, stored);
-            end = p;
-            continue;
-        }
-        text.assign(figures);
+        text.assign(p, static_cast<size_t>(end_of_line - p) - stored.size());
         append_converted(text, archive, stored, scratch);
         end = p;
         put(text);
-    }
-    std::string name;
-    waiting.each(archive, [&](std::string_view figures, std::string_view stored, CodePage page, bool backslashes) {
-        text.assign(figures);
-        if (backslashes) {
-            name.assign(stored);
-            backslashes_to_slashes(name, 0, page);
-            stored = name;
+    };
+    // The names before the first one the guess could read otherwise go out
+    // at once; from there on the directory is walked to its end for the
+    // guess, then again, the lines from that entry on printed in the
+    // guessed code page.
+    int64_t printed = 0;
+    bool guessed_later = false;
+    while (archive.next_entry()) {
+        if (archive.guess_names && archive.names_guess.any_high()) {
+            guessed_later = true;
+            break;
         }
-        append_as_utf8(text, stored, page);
-        put(text);
-    });
+        print_entry();
+        ++printed;
+    }
+    if (guessed_later) {
+        while (archive.next_entry()) {
+        }
+        CodePageGuess guess = archive.names_guess;
+        archive.guess_names = false;
+        archive.split_backslashes = true;
+        archive.detect();
+        archive.names_guess = guess;
+        for (int64_t i = 0; i < printed && archive.next_entry(); ++i) {
+        }
+        while (archive.next_entry()) print_entry();
+    }
     put(archive.bottom_report(line));
     flush();
     return std::fflush(stdout) == 0 && written ? 0 : 1;
