@@ -12,6 +12,7 @@
 #                                       (default 200000 2000000)
 #   bash bench/run.sh end [COUNT]       End, on the in-memory console and on a terminal (2000000)
 #   bash bench/run.sh memory [COUNT]    peak memory of vmlist and vm (2000000)
+#   bash bench/run.sh nested [COUNT]    an inner archive's first screen after its extraction (100000)
 #   bash bench/run.sh names [COUNT]     vmlist --names=auto against vmlist (2000000)
 #   bash bench/run.sh clean             removes the archives kept in build-bench/archives
 #   bash bench/run.sh [COUNT] [screen]  the earlier tables: warm only, archives in a temporary folder
@@ -330,6 +331,28 @@ memory_mode() {
   echo
 }
 
+# An archive of COUNT entries inside a zip, opened with View: from the end of
+# its extraction (unzip writes the time) to its first screen, on the
+# in-memory console.  Target: within 100 ms.
+nested_mode() {
+  local count=${1:-100000} dir kind out
+  dir=$(dense_dir "$count")
+  heading "An inner archive of $count entries opened from a zip, warm (target: first screen within 100 ms after its extraction)"
+  echo "| inner kind | first screen after the extraction ends: mean, min, max of 10 runs | target ≤ 100 ms |"
+  echo "|---|---|---|"
+  for kind in zip lzh arj level2.lzh; do
+    rm -rf "$scratch/nested"
+    mkdir -p "$scratch/nested/work"
+    cp "$dir/bench.$kind" "$scratch/nested/inner.$kind"
+    (cd "$scratch/nested" && zip -q -0 outer.zip "inner.$kind")
+    out=$("$bin/bench/nested_time" "$scratch/nested/work" "$scratch/nested/outer.zip" 10 | tail -1)
+    local mean_ms
+    mean_ms=$(sed -E 's/.*mean ([0-9.]+) ms.*/\1/' <<< "$out")
+    echo "| $kind | $(sed -E 's/.*: (mean .*) \(.*/\1/' <<< "$out") | $(verdict "$mean_ms" 100) |"
+  done
+  echo
+}
+
 # The guess of the names' code page: vmlist --names=auto (the guess over every
 # name, then the names printed in UTF-8) against vmlist (the stored bytes),
 # warm, on the dense zip, and on a copy whose names each hold a CP437 byte
@@ -398,7 +421,7 @@ case $mode in
     rm -rf "$store"
     echo "removed $store"
     exit 0 ;;
-  list|cold|screen|end|memory|names|all) build ;;
+  list|cold|screen|end|memory|nested|names|all) build ;;
   ''|[0-9]*) build; earlier_tables "${1:-200000}" "${2:-}"; exit 0 ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 2 ;;
 esac
@@ -409,6 +432,7 @@ case $mode in
   screen) screen_mode "$@" | tee "$bin/results-screen.md" ;;
   end) end_mode "${1:-2000000}" | tee "$bin/results-end.md" ;;
   memory) memory_mode "${1:-2000000}" | tee "$bin/results-memory.md" ;;
+  nested) nested_mode "${1:-100000}" | tee "$bin/results-nested.md" ;;
   names) names_mode "${1:-2000000}" | tee "$bin/results-names.md" ;;
   all)
     {
@@ -417,6 +441,7 @@ case $mode in
       screen_mode 200000 2000000
       end_mode 2000000
       memory_mode 2000000
+      nested_mode 100000
       names_mode 2000000
     } | tee "$bin/results.md"
     echo "tables in $bin/results.md" >&2 ;;

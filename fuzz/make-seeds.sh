@@ -18,6 +18,17 @@ if bash "$root/tests/corpus/make-corpus.sh" "$out/walk" >/dev/null 2>&1; then :;
   printf 'a.txt\x00'; head -c 27 /dev/zero; printf 'hello'; } > "$out/walk/seed.zoo"
 { printf '\x1aST\x00\x05\x00\x00\x00\x05\x00\x00\x00\xe7\x70\xa5\x1a'; head -c 5 /dev/zero
   printf '\x05a.txthello'; } > "$out/walk/seed.hyp"
+# Archives behind a stub: a small DOS program before an lzh and an arj, a
+# script before a zip.
+for f in lzh/level1.lzh arj/files.arj; do
+  { printf 'MZ\x00\x02\x01\x00'; head -c 506 /dev/zero; cat "$root/tests/fixtures/$f"; } > "$out/walk/stub-${f#*/}"
+done
+{ printf '#!/bin/sh\nexit 0\n'; cat "$root/tests/fixtures/zip/files.zip"; } > "$out/walk/stub-files.zip"
+
+# The byte-built lzh headers of the tests, when a test build has made their writer.
+for writer in "$root"/build/tests/write_lzh_fixtures "$root"/build-asan/tests/write_lzh_fixtures; do
+  if [ -x "$writer" ]; then "$writer" "$out/walk"; break; fi
+done
 
 # definitions: the shipped file, and small ones in other shapes.
 cp "$root/archivers.def" "$out/definitions/archivers.def"

@@ -1,7 +1,8 @@
 // The directory walk over any bytes: recognition, every layout, all reports.
 // Properties: the walk ends, a second walk after detect lists the same, each
-// entry decoded again from its position gives its line, and a zip walked
-// through its local headers instead of its central directory ends too.
+// entry decoded again from its position gives its line, the damage found is
+// inside the file and found again, and a zip walked through its local
+// headers instead of its central directory ends too.
 #include <string>
 #include <vector>
 
@@ -18,8 +19,7 @@ FUZZ_TARGET(fuzz_walk) {
         first.push_back(line);
         positions.push_back(a.entry_position);
         report.clear();
-        append_screen_entry(report, static_cast<uint32_t>(a.original), static_cast<uint32_t>(a.packed), a.ratio,
-                            a.day, a.month, a.year, a.hour, a.minute);
+        append_screen_entry(report, a.original, a.packed, a.ratio, a.day, a.month, a.year, a.hour, a.minute);
         // Every advance is at least two bytes.
         FUZZ_CHECK(first.size() <= size / 2 + 1);
     }
@@ -29,6 +29,8 @@ FUZZ_TARGET(fuzz_walk) {
     append_screen_totals(report, a.total_original, a.total_packed, a.ratio_sum, static_cast<uint32_t>(a.count),
                          "files");
     FUZZ_CHECK(static_cast<size_t>(a.count) == first.size());
+    uint64_t damaged_at = a.damaged_at;
+    FUZZ_CHECK(damaged_at == ArcBrowser::not_damaged || damaged_at <= size);
     a.detect();
     size_t i = 0;
     while (a.next(line)) {
@@ -36,7 +38,9 @@ FUZZ_TARGET(fuzz_walk) {
         ++i;
     }
     FUZZ_CHECK(i == first.size());
+    FUZZ_CHECK(a.damaged_at == damaged_at);
     for (size_t j = first.size(); j-- > 0;) FUZZ_CHECK(a.decode_at(positions[j], line) == 1 && line == first[j]);
+    FUZZ_CHECK(a.damaged_at == damaged_at);
     if (a.from_central_directory()) {
         a.use_local_headers();
         size_t walked = 0;

@@ -7,23 +7,11 @@
 
 #include "archive/ratio.h"
 #include "archive/report_format.h"
+#include "archive/stub_search.h"
+#include "archive/walk_end.h"
 
 namespace {
-constexpr uint64_t last_offset = 0xFFFFFFFFu;
-
 bool starts_with(const uint8_t* h, const char* bytes, size_t n) { return std::memcmp(h, bytes, n) == 0; }
-
-// The time-first MS-DOS stamp of a Unix time, in local time as the archivers
-// list it; years outside 1980 to 2107 are held at the ends of that range.
-uint32_t dos_stamp_of_unix_time(uint32_t seconds) {
-    time_t t = static_cast<time_t>(seconds);
-    struct tm local {};
-    if (!localtime_r(&t, &local)) return 0;
-    int year = std::clamp(local.tm_year + 1900 - 1980, 0, 127);
-    uint32_t date = static_cast<uint32_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-    uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
-    return date << 16 | time;
-}
 }  // namespace
 
 ArcBrowser::ArcBrowser(const char* path) : arc_name(path) {
@@ -44,7 +32,7 @@ void HeaderView::read_further(uint64_t at, uint8_t* out, uint32_t n) const {
 
 int ArcBrowser::valid() { return kind != kind_none; }
 
-void ArcBrowser::read_header(uint32_t offset) {
+void ArcBrowser::read_header(uint64_t offset) {
     read_count = in.read_at(offset, header, header_size);
     if (read_count < header_size) std::memset(header + read_count, 0, static_cast<size_t>(header_size - read_count));
 }
@@ -54,19 +42,22 @@ int ArcBrowser::detect() {
     kind = kind_none;
     count = 0;
     ratio_sum = total_original = total_packed = 0;
+    damaged_at = not_damaged;
     zip_directory.reset();
     names_guess.clear();
-    last_unix_time = 0;
-    last_unix_stamp = dos_stamp_of_unix_time(0);
+    wide_totals = false;
+    last_local_time = {};  // the time zone may have changed
     read_header(0);
-    if (starts_with(header, "\x1aST", 3) || starts_with(header, "\x1aHP", 3)) {
+    // An lzh header of a four-character name is 26 bytes long: its first
+    // byte is 0x1A, the mark of the ARC family, so the lzh test comes first.
+    if (is_lzh_method(header + 2)) {
+        kind = kind_lzh;
+    } else if (starts_with(header, "\x1aST", 3) || starts_with(header, "\x1aHP", 3)) {
         kind = kind_hyp;
     } else if (header[0] == 0x1A) {
         kind = kind_pak;
     } else if (starts_with(header, "PK", 2)) {
         kind = kind_zip;
-    } else if (starts_with(header + 2, "-lh", 3)) {
-        kind = kind_lzh;
     } else if (header[0] == 0x60 && header[1] == 0xEA) {
         kind = kind_arj;
         next_offset = le16(header + 2) + 10;
@@ -74,8 +65,21 @@ int ArcBrowser::detect() {
         kind = kind_zoo;
         next_offset = 42;
     }
-    // Offsets are 32-bit: a larger file is walked as far as they reach.
-    arc_size = static_cast<uint32_t>(std::min(in.end_position(), last_offset));
+    self_extracting = false;
+    if (kind == kind_none) {
+        // Nothing at the start: an archive behind a script or a program.
+        StubFind found = find_behind_stub(in, header);
+        kind = found.kind;
+        self_extracting = kind != kind_none && found.behind_program;
+        next_offset = found.archive_start;
+        if (kind == kind_arj) {
+            read_header(next_offset);
+            next_offset += le16(header + 2) + 10;
+        }
+    }
+    arc_size = in.end_position();
+    // The archive's own header (arj's main header, zoo's) is cut.
+    if (next_offset > arc_size) note_damage(0);
     // The central directory is what the archivers act on, and it is one
     // read at the end of the file instead of one per entry.
     from_central = kind == kind_zip && !local_headers_only && central.open(in);
@@ -110,17 +114,25 @@ bool ArcBrowser::decode_next() {
 void ArcBrowser::take_item_name() { item_name.assign(name_at, static_cast<int32_t>(name_length)); }
 
 void ArcBrowser::add_to_totals() {
-    total_original += static_cast<uint32_t>(original);
-    total_packed += static_cast<uint32_t>(packed);
+    total_original += original;
+    total_packed += packed;
+    wide_totals = wide_totals || wide;
     ratio_sum += ratio;
     count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
 }
 
 void ArcBrowser::take_ratio() {
-    if (original != ratio_original || packed != ratio_packed) {
+    if (original != ratio_original || packed != ratio_packed || wide != ratio_wide) {
         ratio_original = original;
         ratio_packed = packed;
-        last_ratio = entry_ratio(original, packed);
+        ratio_wide = wide;
+        // A 32-bit field's size is taken as signed, as it always has been.
+        // Sizes below 2^31 give the same figure from either kind of field,
+        // so that a rewritten archive lists as before.
+        constexpr uint64_t signed_range = uint64_t{1} << 31;
+        bool exact = wide && (original >= signed_range || packed >= signed_range);
+        last_ratio = exact ? wide_entry_ratio(original, packed)
+                           : entry_ratio(static_cast<int32_t>(original), static_cast<int32_t>(packed));
     }
     ratio = last_ratio;
 }
@@ -132,16 +144,23 @@ void ArcBrowser::report(std::string& line) {
 
 bool ArcBrowser::next_header() {
     for (;;) {
-        if (next_offset >= arc_size) return false;
+        if (next_offset >= arc_size) {
+            if (!may_end_at_file_end(kind)) note_damage(next_offset);
+            return false;
+        }
         read_header(next_offset);
         HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory};
         Decoded d = kind_decoders[kind](view);
-        if (d.step == Step::End) return false;
+        if (d.step == Step::End) {
+            if (!end_mark_whole(kind, header, read_count)) note_damage(next_offset);
+            return false;
+        }
+        if (!header_mark_present(kind, header)) note_damage(next_offset);
+        // Offsets and advances stay far below 2^63: the sum does not wrap.
         uint64_t reached = next_offset + d.advance;
+        if (reached > arc_size) note_damage(next_offset);
         if (d.step == Step::Skip) {
-            // An advance that would wrap round ends the walk for good.
-            next_offset = static_cast<uint32_t>(std::min(reached, last_offset));
-            if (reached > last_offset) return false;
+            next_offset = reached;
             continue;
         }
         entry_position = next_offset;
@@ -151,13 +170,13 @@ bool ArcBrowser::next_header() {
         feed_guess(d.system);
         original = d.original;
         packed = d.packed;
-        if (d.unix_time && d.stamp != last_unix_time) {
-            // Neighbouring entries often share a stamp: convert each one once.
-            last_unix_time = d.stamp;
-            last_unix_stamp = dos_stamp_of_unix_time(d.stamp);
+        wide = d.wide;
+        if (d.unix_time) {
+            take_unix_time(d.stamp);
+        } else {
+            take_stamp(d.stamp, d.date_first);
         }
-        take_stamp(d.unix_time ? last_unix_stamp : d.stamp, d.date_first);
-        next_offset = static_cast<uint32_t>(std::min(reached, last_offset));
+        next_offset = reached;
         return true;
     }
 }
@@ -194,8 +213,9 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     entry_position = entry.position;
     name_at = reinterpret_cast<const char*>(entry.name);
     name_length = entry.name_length;
-    original = static_cast<int32_t>(size_field(entry.sizes.original));
-    packed = static_cast<int32_t>(size_field(entry.sizes.packed));
+    original = entry.sizes.original;
+    packed = entry.sizes.packed;
+    wide = entry.sizes.wide;
     take_stamp(entry.stamp, false);
     entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
     entry_unicode_path = entry.unicode_path;
@@ -213,11 +233,12 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
         return 1;
     }
     if (position >= arc_size) return 0;
-    uint32_t walk_offset = next_offset, walk_ratio_sum = ratio_sum, walk_original = total_original,
-             walk_packed = total_packed;
+    uint64_t walk_offset = next_offset, walk_original = total_original, walk_packed = total_packed;
+    uint32_t walk_ratio_sum = ratio_sum;
+    bool walk_wide_totals = wide_totals;
     int32_t walk_count = count;
-    uint64_t walk_position = entry_position;
-    next_offset = static_cast<uint32_t>(position);
+    uint64_t walk_position = entry_position, walk_damage = damaged_at;
+    next_offset = position;
     walking = false;
     int found = next(line) && entry_position == position;
     walking = true;
@@ -226,7 +247,9 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
     total_original = walk_original;
     total_packed = walk_packed;
     count = walk_count;
+    wide_totals = walk_wide_totals;
     entry_position = walk_position;
+    damaged_at = walk_damage;
     return found;
 }
 
@@ -295,16 +318,38 @@ void ArcBrowser::take_stamp(uint32_t v, bool date_first) {
     if (date_first) {
         day = v & 31;
         month = (v >> 5) & 15;
-        year = (v >> 9) & 127;
+        year = static_cast<int32_t>((v >> 9) & 127);
         hour = (v >> 27) & 31;
         minute = (v >> 21) & 63;
     } else {
         day = (v >> 16) & 31;
         month = (v >> 21) & 15;
-        year = (v >> 25) & 127;
+        year = static_cast<int32_t>((v >> 25) & 127);
         hour = (v >> 11) & 31;
         minute = (v >> 5) & 63;
     }
+}
+
+// A Unix time in local time, as the archivers list it; a year before 1980
+// is kept as it is, so that it shows as its calendar year.
+void ArcBrowser::take_unix_time(uint32_t seconds) {
+    if (seconds != last_unix_time || last_local_time.month == 0) {
+        last_unix_time = seconds;
+        time_t t = static_cast<time_t>(seconds);
+        struct tm local {};
+        if (localtime_r(&t, &local)) {
+            last_local_time = {static_cast<uint32_t>(local.tm_mday), static_cast<uint32_t>(local.tm_mon + 1),
+                               local.tm_year + 1900 - 1980, static_cast<uint32_t>(local.tm_hour),
+                               static_cast<uint32_t>(local.tm_min)};
+        } else {
+            last_local_time = {1, 1, 0, 0, 0};
+        }
+    }
+    day = last_local_time.day;
+    month = last_local_time.month;
+    year = last_local_time.year;
+    hour = last_local_time.hour;
+    minute = last_local_time.minute;
 }
 
 uint32_t ArcBrowser::average_ratio() const {
@@ -313,6 +358,7 @@ uint32_t ArcBrowser::average_ratio() const {
 
 std::string& ArcBrowser::top_report(std::string& buf) {
     buf.assign(kind_name(kind));
+    if (self_extracting) buf += ", self-extracting";
     buf += ": ";
     buf.append(arc_name.c_str(), static_cast<size_t>(arc_name.length()));
     return buf;
@@ -320,15 +366,13 @@ std::string& ArcBrowser::top_report(std::string& buf) {
 
 std::string& ArcBrowser::item_report(std::string& buf) {
     buf.clear();
-    append_comma_entry(buf, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
-                       hour, minute);
+    append_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute);
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
 }
 
 char* ArcBrowser::put_item(char* out) const {
-    char* p = put_comma_entry(out, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month,
-                              year, hour, minute);
+    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute);
     if (name_length > 0) std::memcpy(p, name_at, name_length);
     return p + name_length;
 }
@@ -336,13 +380,13 @@ char* ArcBrowser::put_item(char* out) const {
 size_t ArcBrowser::item_room() const { return longest_entry_part + name_length; }
 
 void ArcBrowser::append_item(std::string& out) const {
-    append_comma_entry(out, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
-                       hour, minute);
+    append_comma_entry(out, original, packed, ratio, day, month, year, hour, minute);
     out.append(name_at, name_length);
 }
 
 std::string& ArcBrowser::bottom_report(std::string& buf) {
     buf.clear();
-    append_comma_totals(buf, total_original, total_packed, average_ratio(), static_cast<uint32_t>(count), file_word());
+    append_comma_totals(buf, shown_total(total_original), shown_total(total_packed), average_ratio(),
+                        static_cast<uint32_t>(count), file_word());
     return buf;
 }

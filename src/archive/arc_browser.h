@@ -45,6 +45,8 @@ public:
     // gives its end.
     char* put_item(char* out) const;
     size_t item_room() const;
+    // Length of the name that ends that line.
+    size_t item_name_length() const { return name_length; }
     // Decodes again the entry that next() reported at `position` (its
     // `entry_position` then), into the fields, and reports it into `line`;
     // the walk and the totals stay as they are.  1, or 0 when no entry is
@@ -84,33 +86,49 @@ public:
     std::string_view entry_unicode_path;
 
     int32_t kind = kind_none;
+    // Found behind a program's code (a self-extracting archive), not at the start.
+    bool self_extracting = false;
     str arc_name;
     ArchiveFile in;
-    uint32_t next_offset = 0;
+    uint64_t next_offset = 0;
     uint64_t entry_position = 0;  // of the header (or central record) next() reported last
     int32_t count = 0;
     uint32_t ratio_sum = 0;
-    uint32_t total_original = 0;
-    uint32_t total_packed = 0;
-    uint32_t arc_size = 0;
-    int32_t original = 0;
-    int32_t packed = 0;
+    // The sums in 64 bits; shown_total() gives them as they are listed.
+    uint64_t total_original = 0;
+    uint64_t total_packed = 0;
+    uint64_t arc_size = 0;
+    // Sizes from 32-bit fields are below 2^32; a 64-bit field (`wide`) may
+    // hold any size.
+    uint64_t original = 0;
+    uint64_t packed = 0;
+    bool wide = false;
+    // Some entry so far had a 64-bit size: the totals are listed in 64 bits,
+    // else in 32 bits, wrapping round as they always have.
+    bool wide_totals = false;
     uint32_t ratio = 0;
     uint32_t day = 0;
     uint32_t month = 0;
-    uint32_t year = 0;
+    int32_t year = 0;  // counted from 1980; below 0 for a Unix time before 1980
     uint32_t hour = 0;
     uint32_t minute = 0;
     str item_name;
     uint8_t header[header_size] = {};
     int32_t read_count = 0;
+    // Where the walk found the archive damaged (see walk_end.h), or not_damaged.
+    static constexpr uint64_t not_damaged = UINT64_MAX;
+    uint64_t damaged_at = not_damaged;
 
 protected:
     uint32_t average_ratio() const;
+    uint64_t shown_total(uint64_t total) const { return wide_totals ? total : static_cast<uint32_t>(total); }
     const char* file_word() const { return count <= 1 ? "file" : "files"; }
 
 private:
-    void read_header(uint32_t offset);
+    void read_header(uint64_t offset);
+    void note_damage(uint64_t offset) {
+        if (damaged_at == not_damaged) damaged_at = offset;
+    }
     bool next_header();
     bool next_central_record();
     void take_central_record(const CentralEntry& entry);
@@ -134,10 +152,18 @@ private:
     // the central directory's bytes, until the next entry is decoded.
     const char* name_at = "";
     size_t name_length = 0;
+    // Neighbouring entries often share a Unix time: the last one, in local time.
+    struct LocalTime {
+        uint32_t day, month;
+        int32_t year;
+        uint32_t hour, minute;
+    };
     uint32_t last_unix_time = 0;
-    uint32_t last_unix_stamp = 0;
+    LocalTime last_local_time{};
     // Neighbouring entries often have the same sizes: the last ratio.
-    int32_t ratio_original = 0, ratio_packed = 0;
+    uint64_t ratio_original = 0, ratio_packed = 0;
+    bool ratio_wide = false;
     uint32_t last_ratio = 0;
     void take_stamp(uint32_t stamp, bool date_first);
+    void take_unix_time(uint32_t seconds);
 };

@@ -36,8 +36,8 @@ Decoded decode_arj(const HeaderView& view) {
     d.unix_time = h[host_at] == host_unix;
     uint8_t host = h[host_at];
     d.system = host == host_unix ? NameSystem::Unix : host == 0 || host == 10 || host == 11 ? NameSystem::Dos : NameSystem::Unknown;
-    d.packed = static_cast<int32_t>(le32(h + packed_at));
-    d.original = static_cast<int32_t>(le32(h + original_at));
+    d.packed = le32(h + packed_at);
+    d.original = le32(h + original_at);
     d.name = {4u + h[first_size_at], longest_terminated_name, false};
     d.advance = b + header_overhead + le32(h + packed_at);
     return d;

@@ -1,6 +1,7 @@
 // What a kind's decoder makes of one header.  Decoders parse the header's
-// first 100 bytes; the few layouts whose fields lie further on (lzh level 2,
-// zip64 and sizes kept in the central directory) read them through the view.
+// first 100 bytes; the few layouts whose fields lie further on (lzh levels 1
+// to 3, zip64 and sizes kept in the central directory) read them through the
+// view.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,11 @@ struct NameField {
 struct Decoded {
     Step step = Step::End;
     uint64_t advance = 0;  // added to the header's offset; never wraps here
-    int32_t original = 0;
-    int32_t packed = 0;
+    uint64_t original = 0;
+    uint64_t packed = 0;
+    // The sizes came from a 64-bit field (lzh extended header 0x42, zip64):
+    // they are listed whole, where 32-bit fields keep their old wrap rules.
+    bool wide = false;
     uint32_t stamp = 0;
     bool date_first = false;  // pak and zoo store the date word first
     bool unix_time = false;   // the stamp is seconds since 1970
@@ -66,6 +70,12 @@ struct HeaderView {
         read_further(at, b, 2);
         return le16(b);
     }
+    uint32_t u32(uint64_t at) const {
+        if (at + 4 <= static_cast<uint64_t>(read_count)) return le32(bytes + at);
+        uint8_t b[4];
+        read_further(at, b, 4);
+        return le32(b);
+    }
 
 private:
     void read_further(uint64_t at, uint8_t* out, uint32_t count) const;
@@ -74,8 +84,9 @@ private:
 // A name that ends at a zero byte is looked for this far from its start.
 constexpr uint32_t longest_terminated_name = 2048;
 
-// A size that does not fit a 32-bit field is held at its largest value.
-inline uint32_t size_field(uint64_t size) { return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size); }
+// An lzh header's method: "-lh", "-lz" (LArc) or "-pm" (PMarc), a method
+// character and "-", at `method` (bytes 2 to 6 of the header).
+bool is_lzh_method(const uint8_t* method);
 
 using Decoder = Decoded (*)(const HeaderView& header);
 

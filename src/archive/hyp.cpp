@@ -18,8 +18,8 @@ Decoded decode_hyp(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     Decoded d;
     d.step = Step::Report;
-    d.packed = static_cast<int32_t>(le32(h + packed_at));
-    d.original = static_cast<int32_t>(le32(h + original_at));
+    d.packed = le32(h + packed_at);
+    d.original = le32(h + original_at);
     d.stamp = le32(h + stamp_at);
     uint32_t n = h[name_length_at];
     d.name = {name_at, n, true};

@@ -19,8 +19,8 @@ Decoded decode_pak(const HeaderView& view) {
     if (method == 0) return end_of_directory();
     Decoded d;
     d.step = Step::Report;
-    d.packed = static_cast<int32_t>(le32(h + packed_at));
-    d.original = method == 1 ? d.packed : static_cast<int32_t>(le32(h + original_at));
+    d.packed = le32(h + packed_at);
+    d.original = method == 1 ? d.packed : le32(h + original_at);
     d.stamp = le32(h + stamp_at);
     d.date_first = true;
     d.name = {name_at, name_field, false};

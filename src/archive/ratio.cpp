@@ -55,3 +55,10 @@ uint32_t entry_ratio(int32_t original, int32_t packed) {
     int64_t figure = (o < 0) != (p < 0) ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
     return static_cast<uint32_t>(figure);
 }
+
+// Sizes past 2^32 never had a figure of the old form: this one is exact.
+uint32_t wide_entry_ratio(uint64_t original, uint64_t packed) {
+    if (original == 0) return 0;
+    u128 figure = u128{packed} * 100 / original;
+    return figure > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(figure);
+}

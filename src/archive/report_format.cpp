@@ -13,13 +13,13 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-inline char* put_number(char* p, uint32_t value, int width) {
+inline char* put_number(char* p, uint64_t value, int width) {
     if (value < 10) {
         for (int pad = width - 1; pad > 0; --pad) *p++ = ' ';
         *p++ = static_cast<char>('0' + value);
         return p;
     }
-    char digits[10];
+    char digits[20];
     char* d = digits + sizeof digits;
     while (value >= 100) {
         d -= 2;
@@ -42,11 +42,11 @@ inline char* put_number(char* p, uint32_t value, int width) {
 // digits (one fewer where a column on the left needs a blank between): a
 // larger size is shown in KiB with a "K", rounded up, so that two sizes
 // never run together into one figure.
-char* put_size(char* p, uint32_t value, int width, int digits) {
-    uint32_t limit = 1;
+char* put_size(char* p, uint64_t value, int width, int digits) {
+    uint64_t limit = 1;
     for (int i = 0; i < digits; ++i) limit *= 10;
     if (value < limit) return put_number(p, value, width);
-    p = put_number(p, static_cast<uint32_t>((uint64_t{value} + 1023) / 1024), width - 1);
+    p = put_number(p, value / 1024 + (value % 1024 != 0), width - 1);
     *p++ = 'K';
     return p;
 }
@@ -64,7 +64,7 @@ char* put_text(char* p, const char* text) {
 }
 
 // A number without padding; the small ones, the common case, at once.
-[[gnu::always_inline]] inline char* put_small_first(char* p, uint32_t value) {
+[[gnu::always_inline]] inline char* put_small_first(char* p, uint64_t value) {
     if (value < 10) {
         *p = static_cast<char>('0' + value);
         return p + 1;
@@ -98,9 +98,10 @@ char* put_text(char* p, const char* text) {
     return p + 2;
 }
 
-[[gnu::always_inline]] inline char* put_date_time(char* p, uint32_t day, uint32_t month, uint32_t year, uint32_t hour, uint32_t minute,
-                    char separator) {
-    uint32_t yy = (year + 1980) % 100;
+[[gnu::always_inline]] inline char* put_date_time(char* p, uint32_t day, uint32_t month, int32_t year,
+                                                  uint32_t hour, uint32_t minute, char separator) {
+    // The calendar year's last two digits; a Unix time is never before 1901.
+    uint32_t yy = static_cast<uint32_t>(year + 1980) % 100;
     // The stamp's fields are narrower than 100: two digits each, as a rule.
     if ((day | month | hour | minute) >= 100) {
         p = put_two_digits(p, day);
@@ -125,8 +126,8 @@ char* put_text(char* p, const char* text) {
 }
 }  // namespace
 
-char* put_comma_entry(char* p, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day, uint32_t month,
-                      uint32_t year, uint32_t hour, uint32_t minute) {
+char* put_comma_entry(char* p, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day, uint32_t month,
+                      int32_t year, uint32_t hour, uint32_t minute) {
     p = put_small_first(p, original);
     *p++ = ',';
     p = put_small_first(p, packed);
@@ -138,14 +139,14 @@ char* put_comma_entry(char* p, uint32_t original, uint32_t packed, uint32_t rati
     return p;
 }
 
-void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
-                        uint32_t month, uint32_t year, uint32_t hour, uint32_t minute) {
+void append_comma_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
+                        uint32_t month, int32_t year, uint32_t hour, uint32_t minute) {
     char buf[longest_fixed_part];
     char* p = put_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute);
     out.append(buf, static_cast<size_t>(p - buf));
 }
 
-void append_comma_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
+void append_comma_totals(std::string& out, uint64_t total_original, uint64_t total_packed, uint32_t average,
                          uint32_t count, const char* word) {
     char buf[longest_fixed_part];
     char* p = put_number(buf, total_original, 0);
@@ -160,8 +161,8 @@ void append_comma_totals(std::string& out, uint32_t total_original, uint32_t tot
     out.append(buf, static_cast<size_t>(p - buf));
 }
 
-void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
-                         uint32_t month, uint32_t year, uint32_t hour, uint32_t minute) {
+void append_screen_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
+                         uint32_t month, int32_t year, uint32_t hour, uint32_t minute) {
     char buf[longest_fixed_part];
     char* p = put_size(buf, original, 9, 9);
     p = put_size(p, packed, 9, 8);
@@ -173,7 +174,7 @@ void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, u
     out.append(buf, static_cast<size_t>(p - buf));
 }
 
-void append_screen_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
+void append_screen_totals(std::string& out, uint64_t total_original, uint64_t total_packed, uint32_t average,
                           uint32_t count, const char* word) {
     char buf[longest_fixed_part];
     char* p = put_size(buf, total_original, 9, 9);

@@ -1,5 +1,6 @@
 // Number formatting for the report lines, without the printf family: a list
-// of hundreds of thousands of entries is formatted in one go.
+// of hundreds of thousands of entries is formatted in one go.  Sizes and
+// totals are 64-bit; `year` counts from 1980 and is below 0 before it.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +9,16 @@
 // The comma-separated form of an entry line, up to its name, is never longer than this.
 constexpr int longest_entry_part = 80;
 // Writes it at `p` and gives its end.
-char* put_comma_entry(char* p, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day, uint32_t month,
-                      uint32_t year, uint32_t hour, uint32_t minute);
+char* put_comma_entry(char* p, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day, uint32_t month,
+                      int32_t year, uint32_t hour, uint32_t minute);
 // The comma-separated form of an entry line, up to its name.
-void append_comma_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
-                        uint32_t month, uint32_t year, uint32_t hour, uint32_t minute);
+void append_comma_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
+                        uint32_t month, int32_t year, uint32_t hour, uint32_t minute);
 // The comma-separated totals line.
-void append_comma_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
+void append_comma_totals(std::string& out, uint64_t total_original, uint64_t total_packed, uint32_t average,
                          uint32_t count, const char* word);
 // The fixed-column screen forms of an entry line (before its name) and of the totals line.
-void append_screen_entry(std::string& out, uint32_t original, uint32_t packed, uint32_t ratio, uint32_t day,
-                         uint32_t month, uint32_t year, uint32_t hour, uint32_t minute);
-void append_screen_totals(std::string& out, uint32_t total_original, uint32_t total_packed, uint32_t average,
+void append_screen_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
+                         uint32_t month, int32_t year, uint32_t hour, uint32_t minute);
+void append_screen_totals(std::string& out, uint64_t total_original, uint64_t total_packed, uint32_t average,
                           uint32_t count, const char* word);

@@ -54,11 +54,12 @@ Decoded decode_zip(const HeaderView& view) {
     if (follow || sizes.original == zip64_mark || sizes.packed == zip64_mark) {
         view.zip_directory.sizes_of(view.file, view.offset, sizes);
     }
-    d.original = static_cast<int32_t>(size_field(sizes.original));
-    d.packed = static_cast<int32_t>(size_field(sizes.packed));
-    // A zip64 size can be near 2^64: beyond 2^32 the walk ends anyway, and
-    // the sum must not wrap round.
-    d.advance = uint64_t{name_at} + n + e + std::min<uint64_t>(sizes.packed, uint64_t{1} << 32);
+    d.original = sizes.original;
+    d.packed = sizes.packed;
+    d.wide = sizes.wide;
+    // A zip64 size can be near 2^64: no file is that long, and the sum must
+    // not wrap round.
+    d.advance = uint64_t{name_at} + n + e + std::min<uint64_t>(sizes.packed, uint64_t{1} << 62);
     if (follow) {
         uint8_t mark[4];
         view.read(d.advance, mark, 4);

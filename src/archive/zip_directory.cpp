@@ -66,12 +66,13 @@ bool read_zip64_sizes(const uint8_t* extra, uint32_t length, ZipSizes& sizes, ui
         if (id != zip64_id) continue;
         uint32_t used = 0;
         auto take = [&](uint64_t& value) {
-            if (value != zip64_mark || used + 8 > room) return;
+            if (value != zip64_mark || used + 8 > room) return false;
             value = le64(data + used);
             used += 8;
+            return true;
         };
-        take(sizes.original);
-        take(sizes.packed);
+        if (take(sizes.original)) sizes.wide = true;
+        if (take(sizes.packed)) sizes.wide = true;
         if (local_offset) take(*local_offset);
         return true;
     }
@@ -183,7 +184,7 @@ const uint8_t* ChunkReader::bytes_at(ArchiveFile& file, uint64_t at, size_t coun
 
 namespace {
 constexpr uint32_t comment_length_at = 20, count_at = 10, size_at = 12, offset_at = 16;
-constexpr uint32_t end64_count_at = 32, end64_start_at = 48;
+constexpr uint32_t end64_count_at = 32, end64_size_at = 40, end64_start_at = 48;
 constexpr uint16_t count_mark = 0xFFFF;
 constexpr int record_made_by_at = 5, record_flags_at = 8, record_stamp_at = 12, record_packed_at = 20, record_original_at = 24, record_name_length_at = 28,
               record_extra_length_at = 30, record_comment_length_at = 32, record_local_offset_at = 42;
@@ -239,7 +240,7 @@ void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
 }  // namespace
 
 void ZipCentralListing::reset() {
-    start = limit = count = cursor = left = 0;
+    start = limit = count = cursor = left = directory_size = shift = 0;
     count_is_16_bit = false;
     sequential.reset();
     single.reset();
@@ -247,9 +248,22 @@ void ZipCentralListing::reset() {
 
 bool ZipCentralListing::open(ArchiveFile& file) {
     reset();
-    if (!find_end(file) || !reads_whole(file)) {
-        reset();
-        return false;
+    if (!find_end(file)) return false;
+    if (!reads_whole(file)) {
+        // A zip put behind a stub as it was (cat stub a.zip): its directory
+        // still ends at the end record, and every offset is short by the
+        // stub's length, as unzip corrects.
+        uint64_t recorded = start;
+        if (directory_size > limit || limit - directory_size <= recorded) {
+            reset();
+            return false;
+        }
+        start = limit - directory_size;
+        if (!reads_whole(file)) {
+            reset();
+            return false;
+        }
+        shift = start - recorded;
     }
     cursor = start;
     left = count;
@@ -270,6 +284,7 @@ bool ZipCentralListing::find_end(ArchiveFile& file) {
         uint64_t end_at = tail_start + at;
         start = le32(end + offset_at);
         count = le16(end + count_at);
+        directory_size = le32(end + size_at);
         count_is_16_bit = true;
         limit = end_at;
         bool marked = count == count_mark || le32(end + size_at) == zip64_mark || start == zip64_mark;
@@ -284,6 +299,7 @@ bool ZipCentralListing::find_end(ArchiveFile& file) {
                 le32(end64) == end64_signature) {
                 start = le64(end64 + end64_start_at);
                 count = le64(end64 + end64_count_at);
+                directory_size = le64(end64 + end64_size_at);
                 count_is_16_bit = false;
                 limit = end64_at;
             }

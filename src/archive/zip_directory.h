@@ -14,11 +14,13 @@ constexpr uint32_t zip64_mark = 0xFFFFFFFFu;
 struct ZipSizes {
     uint64_t original = 0;
     uint64_t packed = 0;
+    bool wide = false;  // one of them came from a zip64 field
 };
 
 // Takes from the zip64 extra field (id 1) among `extra`'s fields each value
 // that is 0xFFFFFFFF: original, packed, then (when asked) the local header
-// offset.  False when there is no such field.
+// offset; a size taken so marks the sizes wide.  False when there is no such
+// field.
 bool read_zip64_sizes(const uint8_t* extra, uint32_t length, ZipSizes& sizes, uint64_t* local_offset);
 
 class ZipDirectory {
@@ -95,6 +97,10 @@ public:
     // The record at `position`, without moving the order on; false when
     // there is none.
     bool read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry);
+    // The bytes before the zip when it was put behind a stub without its
+    // offsets adjusted (its records then lie that much past where the end
+    // record says), else 0.
+    uint64_t prefix_length() const { return shift; }
 
 private:
     bool find_end(ArchiveFile& file);
@@ -103,6 +109,8 @@ private:
     uint64_t start = 0;  // of the first record
     uint64_t limit = 0;  // the records end at or before this offset
     uint64_t count = 0;  // records, as the end record says
+    uint64_t directory_size = 0;  // as the end record says
+    uint64_t shift = 0;
     bool count_is_16_bit = false;
     uint64_t cursor = 0;
     uint64_t left = 0;  // records not yet listed

@@ -22,8 +22,8 @@ Decoded decode_zoo(const HeaderView& view) {
     d.step = Step::Report;
     d.stamp = le32(h + stamp_at);
     d.date_first = true;
-    d.original = static_cast<int32_t>(le32(h + original_at));
-    d.packed = static_cast<int32_t>(le32(h + packed_at));
+    d.original = le32(h + original_at);
+    d.packed = le32(h + packed_at);
     d.name = {name_at, longest_terminated_name, false};
     d.advance = entry_size + le32(h + packed_at);
     return d;

@@ -1,6 +1,10 @@
 #include "archiver/arc_manager.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "archive/kinds.h"
@@ -26,19 +30,55 @@ std::string program_of(const std::string& line) {
     size_t end = line.find_first_of(" \t", start);
     return printable(base_name(line.substr(start, end == std::string::npos ? end : end - start)));
 }
+
+// The bytes that one command line may give its names: the line is one
+// argument of sh (at most 128 KiB on Linux), and sh hands each name on as an
+// argument of its own, beside the environment, within the system's limit.
+size_t system_line_limit() {
+    long arg_max = sysconf(_SC_ARG_MAX);
+    size_t limit = static_cast<size_t>(arg_max > 0 ? arg_max : 131072);
+    size_t environment = 0;
+    for (char** e = environ; *e; ++e) environment += std::strlen(*e) + 1 + sizeof(char*);
+    size_t room = limit > environment + 16384 ? (limit - environment - 16384) / 2 : 4096;
+    return std::clamp<size_t>(room, 4096, 128 * 1024 - 4096);
+}
+
+// A placeholder that stands as the last word of the template: a blank
+// before it and nothing but blanks after it.
+bool last_word(const std::string& line, int32_t at) {
+    if (at <= 0 || (line[static_cast<size_t>(at) - 1] != ' ' && line[static_cast<size_t>(at) - 1] != '\t'))
+        return false;
+    return line.find_first_not_of(" \t\r\n", static_cast<size_t>(at) + 2) == std::string::npos;
+}
+
+// unzip ends with status 1, a warning, when it drops the leading "/" of a
+// stored absolute name, as every archiver does: the file still arrives
+// below the folder it runs in, and whether it did is what Unpack checks.
+// Only that warning, from unzip, on an extract of such a name, counts so.
+bool stripped_absolute_path(int command, const std::string& program, const ShellRun& run, const char* name) {
+    return command == kw_extract && program == "unzip" && run.status == 1 && name[0] == '/' &&
+           run.last_line.rfind("warning:", 0) == 0 &&
+           run.last_line.find("stripped absolute path spec") != std::string::npos;
+}
 }  // namespace
+
+ArcManager::ArcManager(const char* path) : ArcBrowser(path), command_line_limit(system_line_limit()) {}
 
 int ArcManager::load_commands(const char* path) { return load_definitions(path); }
 
 int ArcManager::make_command(str& text, const char* name) { return make_command_for(text, arc_name.c_str(), name); }
 
-std::optional<std::string> ArcManager::name_for_archiver(const std::string& name) {
+std::optional<std::string> ArcManager::archiver_form(const std::string& name) const {
     if (kind < 0 || kind >= kind_count || !NameForms[kind].locale) return name;
     const NameForm& form = NameForms[kind];
     // The "\\" that vm keeps as the end of a double-byte character stays:
     // jlha matches a name of an MS-DOS header with its backslashes.
     CodePage page = form.archiver_reads ? *form.archiver_reads : code_page_of(name);
-    std::optional<std::string> converted = name_in_locale(name, page);
+    return name_in_locale(name, page);
+}
+
+std::optional<std::string> ArcManager::name_for_archiver(const std::string& name) {
+    std::optional<std::string> converted = archiver_form(name);
     if (!converted)
         trouble = "the name cannot be written in the locale's code page (" + printable(locale_code_set()) +
                   "), and the archiver for " + kind_names[kind] + " matches names only in that form; nothing was run";
@@ -80,6 +120,97 @@ int ArcManager::make_command_for(str& text, const char* archive, const char* sto
     return 1;
 }
 
+size_t ArcManager::make_command_for_names(str& text, const char* archive, const std::vector<std::string>& names,
+                                          size_t first, bool as_patterns) {
+    if (first >= names.size()) return 0;
+    regX archive_mark("%a");
+    regX name_mark("%f");
+    regX pattern_mark("%p");
+    std::string line = text.c_str();
+    int32_t at_archive = text.search(archive_mark, 0);
+    int32_t at_name = text.search(name_mark, 0);
+    bool as_pattern = at_name < 0;
+    if (as_pattern) at_name = text.search(pattern_mark, 0);
+    std::optional<std::string> path =
+        at_archive < 0 ? std::nullopt : sh_word_at(line, static_cast<size_t>(at_archive), archive);
+    // Only a bare last word takes many names, each a word of its own.
+    bool many = at_name > at_archive && path && last_word(line, at_name) &&
+                sh_word_at(line, static_cast<size_t>(at_name), "x") == sh_quote("x");
+    if (!many) return !as_patterns && make_command_for(text, archive, names[first].c_str()) ? 1 : 0;
+    std::string built = line.substr(0, static_cast<size_t>(at_archive)) + *path +
+                        line.substr(static_cast<size_t>(at_archive) + 2, static_cast<size_t>(at_name - at_archive - 2));
+    size_t taken = 0;
+    for (size_t i = first; i < names.size(); ++i) {
+        bool escaped = as_pattern && !as_patterns;
+        // A name the locale cannot write goes as stored: it is then missing.
+        std::string name = as_patterns ? names[i] : archiver_form(names[i]).value_or(names[i]);
+        std::string word = sh_quote(escaped ? exact_pattern(name).c_str() : name.c_str());
+        size_t cost = built.size() + (taken ? 1 : 0) + word.size() + (taken + 1) * (sizeof(char*) + 1);
+        if (cost > command_line_limit) break;
+        built += (taken ? " " : "") + word;
+        ++taken;
+    }
+    if (taken == 0) return 0;
+    text = built.c_str();
+    return taken;
+}
+
+bool ArcManager::takes_patterns(int command) {
+    str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
+    regX name_mark("%f");
+    regX pattern_mark("%p");
+    int32_t at = line.search(pattern_mark, 0);
+    return line.search(name_mark, 0) < 0 && at >= 0 && last_word(line.c_str(), at);
+}
+
+bool ArcManager::run_command_over(int command, const char* archive, const std::vector<std::string>& names,
+                                  const Progress& progress, bool as_patterns) {
+    const str& model = CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)];
+    int64_t all = static_cast<int64_t>(names.size());
+    for (size_t done = 0; done < names.size();) {
+        int64_t at = static_cast<int64_t>(done);
+        // Without a progress the run is one of old: the terminal's, not cancelled.
+        std::function<bool()> keep_going;
+        if (progress) keep_going = [&] { return progress(at, all, names[done]); };
+        if (keep_going && !keep_going()) {
+            cancelled = true;
+            trouble = "cancelled";
+            return false;
+        }
+        str line(model);
+        size_t taken = make_command_for_names(line, archive, names, done, as_patterns);
+        if (taken == 0) {
+            trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
+                      " lacks %a or %f (or %p), puts one where it cannot be passed as plain text, or " +
+                      quoted(names[done]) + " is too long for a command line; nothing more was run";
+            return false;
+        }
+        if (!run_line(command, line.c_str(), keep_going, taken == 1 ? names[done].c_str() : nullptr)) return false;
+        done += taken;
+    }
+    if (progress) progress(all, all, std::string());
+    return true;
+}
+
+bool ArcManager::run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
+                          const char* only_name) {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    ShellRun run = run_shell_echoed(line.c_str(), keep_going);
+    if (run.cancelled) {
+        cancelled = true;
+        trouble = program_of(line) + " was " + run.why_ended;
+        return false;
+    }
+    if (run.status != 0 && !(only_name && stripped_absolute_path(command, program_of(line), run, only_name))) {
+        trouble = program_of(line) +
+                  (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
+        if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
+        return false;
+    }
+    return true;
+}
+
 bool ArcManager::command_available(int command) {
     size_t index = static_cast<size_t>(kind * commands_per_kind + command - kw_add);
     bool defined = kind >= 0 && kind < kind_count && index < CommandTable.size() &&
@@ -107,14 +238,7 @@ int ArcManager::run_command_on(int command, const char* archive, const char* nam
                   " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
         return 0;
     }
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    ShellRun run = run_shell_echoed(line.c_str());
-    if (run.status != 0) {
-        trouble = program_of(line.c_str()) +
-                  (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
-        if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
-    }
+    run_line(command, line.c_str(), {}, name);
     return 1;
 }
 

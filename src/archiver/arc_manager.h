@@ -2,16 +2,22 @@
 // archivers that the definition file names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/arc_browser.h"
+#include "archiver/delete_check.h"
+#include "archiver/progress.h"
+#include "archiver/unpack.h"
 #include "text/str.h"
 
 class ArcManager : public ArcBrowser {
 public:
-    explicit ArcManager(const char* path) : ArcBrowser(path) {}
+    explicit ArcManager(const char* path);
     ~ArcManager() override = default;
 
     static int load_commands(const char* path);
@@ -27,6 +33,19 @@ public:
     // entry (the `ordinal`-th of the walk, counted from 0, when given); then
     // reads the archive's kind afresh.  1 when the entry was deleted.
     int delete_entry(const char* name, int64_t ordinal = -1);
+    // The same for many entries (in the order of the walk) on one copy: it
+    // replaces the archive only when it lists as the archive less exactly
+    // those entries.  1 when they were deleted.
+    int delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress = {});
+
+    // Extracts the entries into a private folder inside the current
+    // directory and finds each one's file there, to land in `destination`
+    // (a folder inside the current directory, "." for itself): below it at
+    // its stored path less `strip` when `keep_paths`, else by its last name.
+    // Nothing is moved yet (see move_unpacked); false, with `trouble`, when
+    // the archiver failed or was cancelled.
+    bool extract_for_unpack(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
+                            const std::string& destination, UnpackPlan& plan, const Progress& progress = {});
     // 1 when a command line was run; 0 when the command is not available or
     // its template lacks a placeholder.
     int run_command(int command, const char* name);
@@ -35,10 +54,34 @@ public:
     // takes the name as a pattern that matches it alone); 1 when both were
     // there.
     int make_command(str& text, const char* name);
+    // Puts as many of the names from `first` on into the template as one
+    // command line holds, when its name placeholder stands as its last word;
+    // else only the name at `first`.  How many it took; 0 when the template
+    // cannot take them (or one name alone is too long for a command line).
+    // With `as_patterns`, a %p takes the names as patterns, as they stand.
+    size_t make_command_for_names(str& text, const char* archive, const std::vector<std::string>& names,
+                                  size_t first, bool as_patterns = false);
+    // Runs the command's template over the names, as few runs as the command
+    // line allows; stops at the first run that fails or when `progress` says
+    // no.  True when every run ended well.
+    bool run_command_over(int command, const char* archive, const std::vector<std::string>& names,
+                          const Progress& progress, bool as_patterns = false);
+    // The command's template reads its names as patterns (%p) and takes many
+    // in a run.
+    bool takes_patterns(int command);
+
+    // How many bytes the names of one command line may take, with a
+    // pointer's worth for each: within the system's argument limit and the
+    // length one argument may have, since the whole line is sh's argument.
+    size_t command_line_limit;
+    // The last command over many entries stopped because `progress` said no.
+    bool cancelled = false;
 
     // The entry's name in the form the kind's archiver matches (see
     // NameForm); nothing, with `trouble`, when it cannot be written so.
     std::optional<std::string> name_for_archiver(const std::string& name);
+    // The same without a word in `trouble`, for looking up what was extracted.
+    std::optional<std::string> archiver_form(const std::string& name) const;
 
     // What the last extract, unpack, delete or command could not do, in words;
     // empty when all went well.
@@ -54,5 +97,12 @@ private:
     bool command_available(int command);
     // The delete on a private copy; false, with `trouble`, when the archive
     // was left as it was.
-    bool delete_on_copy(const char* name, int64_t ordinal);
+    bool delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress);
+    // Runs one command line with its output shown; false, with `trouble`,
+    // when it failed or was cancelled.  `only_name` is the one name the line
+    // was made for, if it holds just one.
+    bool run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
+                  const char* only_name);
+    // The names are most of the archive's entries and bytes.
+    bool mostly_whole_archive(const std::vector<std::string>& names);
 };

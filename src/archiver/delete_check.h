@@ -1,17 +1,31 @@
 // Whether an archive, as an archiver left it after a delete, holds what the
-// archive held before less the one entry.  Both are walked side by side by
-// vm's own reader, one line at a time, so that nothing is kept per entry.
+// archive held before less the entries asked for.  Both are walked side by
+// side by vm's own reader, one line at a time, so that nothing is kept per
+// entry but the entries asked for.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+// An entry a delete asks for: its stored name and its place in the walk,
+// counted from 0 (negative: the first entry of that name).
+struct DeleteTarget {
+    std::string name;
+    int64_t ordinal = -1;
+};
 
 // Empty when `after` lists exactly as `before` did, line for line and in the
-// same order, less one entry named `name` (the `ordinal`-th of the walk,
-// counted from 0, when that is not negative); otherwise what the archiver
-// would have done, in words.
+// same order, less the targets (which must be in the order of the walk);
+// otherwise what the archiver would have done, in words.  `keep_going` is
+// asked now and then and stops the check, as a refusal, when it says no.
+std::string check_after_delete(const std::string& before, const std::string& after,
+                               const std::vector<DeleteTarget>& targets,
+                               const std::function<bool()>& keep_going = {});
+// The same for one entry.
 std::string check_after_delete(const std::string& before, const std::string& after, const std::string& name,
                                int64_t ordinal);
 
-// True when the archive lists one entry, and it is named `name`.
-bool holds_only(const std::string& archive, const std::string& name);
+// True when the archive lists the targets and nothing else.
+bool holds_only(const std::string& archive, const std::vector<DeleteTarget>& targets);

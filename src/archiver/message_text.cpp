@@ -8,3 +8,14 @@ std::string printable(const std::string& text) {
 }
 
 std::string quoted(const std::string& name) { return "`" + printable(name) + "`"; }
+
+std::string grouped(int64_t n) {
+    std::string digits = std::to_string(n), text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string counted(int64_t n, const char* one, const char* many) { return grouped(n) + " " + (n == 1 ? one : many); }

@@ -1,6 +1,7 @@
 // Pieces of the one-line messages that say what a command could not do.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The text with every control byte shown as "?", so that it stays on one
@@ -8,3 +9,7 @@
 std::string printable(const std::string& text);
 // A name for a message: printable, between backquotes.
 std::string quoted(const std::string& name);
+// A count with its thousands grouped: "12,345".
+std::string grouped(int64_t n);
+// A count and the word for it: "1 file", "2,000 files".
+std::string counted(int64_t n, const char* one, const char* many);

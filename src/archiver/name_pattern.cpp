@@ -5,7 +5,7 @@ std::string exact_pattern(const std::string& name) {
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
         bool special = c == '*' || c == '?' || c == '[' || c == ']' || c == '\\';
-        if (special || (i == 0 && (c == '-' || c == '+'))) pattern += '\\';
+        if (special || (i == 0 && (c == '-' || c == '+' || c == '/'))) pattern += '\\';
         pattern += c;
     }
     return pattern;

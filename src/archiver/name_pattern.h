@@ -3,6 +3,7 @@
 
 #include <string>
 
-// A backslash before each of * ? [ ] \ and before a leading - or +: unzip,
-// zip and unar then match the name exactly and never read it as an option.
+// A backslash before each of * ? [ ] \ and before a leading - or + or /:
+// unzip, zip and unar then match the name exactly and never read it as an
+// option (zip drops an unescaped leading / from a name it is given).
 std::string exact_pattern(const std::string& name);

@@ -1,14 +1,46 @@
 #include "archiver/private_folder.h"
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
+#include "archiver/file_calls.h"
+
+std::string private_folder_mark_text(long pid) { return "vm " + std::to_string(pid) + "\n"; }
+
 std::string make_private_folder(const std::string& parent) {
-    std::string folder = parent + (!parent.empty() && parent.back() == '/' ? "" : "/") + ".vm-XXXXXX";
-    return mkdtemp(folder.data()) ? folder : std::string();
+    std::string outer = parent + (!parent.empty() && parent.back() == '/' ? "" : "/") + private_folder_prefix +
+                        std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+    if (!mkdtemp(outer.data())) return std::string();
+    std::string work = outer + "/" + private_folder_work;
+    std::string mark = private_folder_mark_text(static_cast<long>(getpid()));
+    int fd = open((outer + "/" + private_folder_mark).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool made = fd >= 0 && write_all(fd, mark.data(), mark.size());
+    int saved = errno;
+    if (fd >= 0 && close(fd) != 0 && made) made = false, saved = errno;
+    if (made && mkdir(work.c_str(), 0700) != 0) made = false, saved = errno;
+    if (!made) {
+        remove_tree(outer);
+        errno = saved;
+        return std::string();
+    }
+    return work;
+}
+
+void remove_private_folder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::string outer = folder_of(folder);
+    // Only the shape make_private_folder gave: a slip can never remove more.
+    if (base_name(folder) == private_folder_work && base_name(outer).rfind(private_folder_prefix, 0) == 0)
+        remove_tree(outer);
+    else
+        remove_tree(folder);
 }
 
 void remove_tree(const std::string& path) {
@@ -71,14 +103,25 @@ bool plain_file_below(const std::string& folder, const std::string& relative) {
 }
 }  // namespace
 
-std::string find_extracted(const std::string& folder, const std::string& name, CodePage page,
-                           const std::string& handed) {
+std::string found_below(const std::string& folder, const std::string& name, bool by_base_name, CodePage page,
+                        const std::string& handed) {
     std::string with_slashes = name;
     backslashes_to_slashes(with_slashes, 0, page);
-    for (const std::string& candidate : {name, with_slashes, base_name(name, page)})
-        if (plain_file_below(folder, candidate)) return folder + "/" + candidate;
+    // An absolute name arrives as the archivers store it, without its
+    // leading slashes.
+    std::string relative = with_slashes.substr(std::min(with_slashes.find_first_not_of('/'), with_slashes.size()));
+    for (const std::string& candidate : {name, with_slashes, relative})
+        if (plain_file_below(folder, candidate)) return candidate;
+    if (by_base_name && plain_file_below(folder, base_name(name, page))) return base_name(name, page);
     if (handed.empty() || handed == name) return std::string();
-    for (const std::string& candidate : {handed, base_name(handed, CodePage::Utf8)})
-        if (plain_file_below(folder, candidate)) return folder + "/" + candidate;
+    if (plain_file_below(folder, handed)) return handed;
+    std::string handed_base = base_name(handed, CodePage::Utf8);
+    if (by_base_name && plain_file_below(folder, handed_base)) return handed_base;
     return std::string();
+}
+
+std::string find_extracted(const std::string& folder, const std::string& name, CodePage page,
+                           const std::string& handed) {
+    std::string found = found_below(folder, name, true, page, handed);
+    return found.empty() ? found : folder + "/" + found;
 }

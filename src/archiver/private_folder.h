@@ -5,15 +5,27 @@
 
 #include "text/code_page.h"
 
-// A fresh folder, readable by the user only, inside `parent`; empty when none
-// can be made (errno tells why).
+// A fresh folder for a command to work in, readable by the user only, inside
+// `parent`; empty when none can be made (errno tells why).  It stands inside
+// a folder named for vm's process id (`.vm-PID-XXXXXX/work`), beside a mark
+// file that no archiver writes to, so that a later vm can tell it for one of
+// its own and remove it once this process is gone (stale_folders.h).
 std::string make_private_folder(const std::string& parent);
+// Removes a folder that make_private_folder gave, with the folder around it.
+void remove_private_folder(const std::string& folder);
+
+// The names of the folder around a private folder and of its mark.
+constexpr char private_folder_prefix[] = ".vm-";
+constexpr char private_folder_mark[] = "vm-private-folder";
+constexpr char private_folder_work[] = "work";
+// What the mark file holds: the process id that made it.
+std::string private_folder_mark_text(long pid);
 // Removes the folder with all it holds, depth first; links are removed,
 // never followed.
 void remove_tree(const std::string& path);
 
-// The last component of a stored name; either slash separates, but in a
-// double-byte code page a '\\' that ends a character is part of it.
+// The last component of a stored name; either slash separates.
+// In a double-byte code page a '\\' that ends a character is part of it.
 std::string base_name(const std::string& name, CodePage page = CodePage::Cp437);
 // The folder part of a path, without its final slash ("." for none).
 std::string folder_of(const std::string& path);
@@ -21,10 +33,15 @@ std::string folder_of(const std::string& path);
 bool stays_below(const std::string& path);
 
 // The regular file that an extract left inside `folder` for the stored name:
-// at its stored path, at that path with backslashes read as slashes, or under
-// its base name at the top (the shipped templates drop stored folders).  A
+// at its stored path, at that path with backslashes read as slashes and
+// without leading slashes (as archivers store an absolute name), or under
+// its base name at the top (for templates that drop stored folders).  A
 // link, a folder or a path that leads out of the folder does not count.
 // Empty when there is none.  An archiver that was handed the name in
 // another form (`handed`, see NameForm) writes the file under that one.
 std::string find_extracted(const std::string& folder, const std::string& name, CodePage page = CodePage::Cp437,
                            const std::string& handed = std::string());
+// The same path below the folder, relative; the base name counts only when
+// `by_base_name`.
+std::string found_below(const std::string& folder, const std::string& name, bool by_base_name,
+                        CodePage page = CodePage::Cp437, const std::string& handed = std::string());

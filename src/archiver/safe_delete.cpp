@@ -1,7 +1,7 @@
 // Delete, all or nothing: the archiver works on a copy of the archive in a
 // private folder beside it, and the copy takes the archive's place, by
-// rename, only when vm's own reader lists it as the archive less the one
-// entry.  Whatever else the archiver leaves (backups, temporary files) goes
+// rename, only when vm's own reader lists it as the archive less exactly
+// the entries asked for.  Whatever else the archiver leaves (backups, temporary files) goes
 // with the folder.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,30 +23,58 @@
 #include "archiver/file_calls.h"
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
+#include "archiver/stop_signals.h"
 
 namespace {
-// Copies the file's bytes to a new file, readable by the user only, and
-// flushes it to the disk; errno tells why when it fails.
-bool copy_bytes(const std::string& from, const std::string& to) {
+constexpr size_t copy_step = 64 << 20;
+
+// Up to one step of the copy: the kernel copies within itself where it can,
+// else a buffer at a time.  The bytes copied, 0 at the end, -1 on failure.
+ssize_t copy_some(int in, int out, std::vector<char>& buffer, bool& in_kernel) {
+    if (in_kernel) {
+        ssize_t n;
+        do n = copy_file_range(in, nullptr, out, nullptr, copy_step, 0);
+        while (n < 0 && errno == EINTR);
+        if (n >= 0 || !(errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) return n;
+        in_kernel = false;
+    }
+    buffer.resize(1 << 16);
+    size_t done = 0;
+    while (done < copy_step) {
+        ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        if (!write_all(out, buffer.data(), static_cast<size_t>(n))) return -1;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Copies the file's bytes to a new file, readable by the user only; errno
+// tells why when it fails.  The copy is not flushed here: the archiver
+// rewrites it, and what takes the archive's place is flushed then.
+// `keep_going` is asked between steps and stops the copy when it says no.
+bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool good = out >= 0;
-    std::vector<char> chunk(1 << 16);
-    while (good) {
-        ssize_t n = read(in, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
+    bool good = out >= 0, in_kernel = true;
+    std::vector<char> buffer;
+    for (bool first = true; good; first = false) {
+        if (!first && keep_going && !keep_going()) {
+            good = false;
+            errno = ECANCELED;
+            break;
+        }
+        ssize_t n = copy_some(in, out, buffer, in_kernel);
         if (n <= 0) {
             good = n == 0;
             break;
         }
-        good = write_all(out, chunk.data(), static_cast<size_t>(n));
     }
     int saved = errno;
-    if (out >= 0) {
-        if (good && fsync(out) != 0) good = false, saved = errno;
-        if (close(out) != 0 && good) good = false, saved = errno;
-    }
+    if (out >= 0 && close(out) != 0 && good) good = false, saved = errno;
     close(in);
     errno = saved;
     return good;
@@ -65,24 +95,45 @@ bool put_in_place(const std::string& copy, const std::string& archive, const str
 
 std::string because(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
+// Asked to stop before the archive is replaced: it stays as it was.
+bool stopped_by_signal(std::string& trouble) {
+    if (!command_should_end()) return false;
+    trouble = "the delete was cancelled before the archive was replaced";
+    return true;
+}
+
 // Removed, with all it holds, however the delete ends.
 struct FolderOnLoan {
     std::string path;
-    ~FolderOnLoan() { remove_tree(path); }
+    ~FolderOnLoan() { remove_private_folder(path); }
 };
 }  // namespace
 
 int ArcManager::delete_entry(const char* name, int64_t ordinal) {
+    return delete_entries({DeleteTarget{name, ordinal}});
+}
+
+int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {
     trouble.clear();
+    cancelled = false;
     in.close();
-    bool deleted = command_available(kw_delete) && delete_on_copy(name, ordinal);
+    bool deleted = command_available(kw_delete) && delete_on_copy(targets, progress);
     if (!deleted) trouble += "; nothing was changed";
     in.open(arc_name.c_str());
     detect();
     return deleted ? 1 : 0;
 }
 
-bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
+bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress) {
+    int64_t all = static_cast<int64_t>(targets.size());
+    std::string first = targets.empty() ? std::string() : targets.front().name;
+    // Asked during the copy (no entry done yet) and during the check (all
+    // done but the check).
+    auto still = [&](int64_t done) {
+        if (!progress || progress(done, all, first)) return true;
+        cancelled = true;
+        return false;
+    };
     std::string archive = resolved_path(arc_name.c_str());
     struct stat was {};
     if (archive.empty() || stat(archive.c_str(), &was) != 0) {
@@ -104,27 +155,32 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
     // The copy is named for its kind: zip and arj add their extension to
     // an archive name that has none, and would then miss the copy.
     std::string copy = folder.path + "/archive." + kind_name(kind);
-    if (!copy_bytes(archive, copy)) {
-        trouble = because("no copy of the archive can be made beside it");
+    if (!copy_bytes(archive, copy, [&] { return still(0) && !command_should_end(); })) {
+        if (!stopped_by_signal(trouble)) trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
         return false;
     }
+    // Each name once: entries of one name go in one removal.
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const DeleteTarget& t : targets)
+        if (seen.insert(t.name).second) names.push_back(t.name);
     // The archiver runs inside the folder, where it keeps its temporary
     // files and where zip looks for files of the names given.
     SavedLocation saved;
     save_drive_dir(saved);
     if (set_drive_dir(folder.path.c_str()))
-        run_command_on(kw_delete, copy.c_str(), name);
+        run_command_over(kw_delete, copy.c_str(), names, progress);
     else
         trouble = because("the private folder cannot be entered");
     restore_drive_dir(saved);
     // The archiver's words name the copy; the user knows the archive.
     for (size_t at = trouble.find(copy); at != std::string::npos; at = trouble.find(copy, at + archive.size()))
         trouble.replace(at, copy.size(), archive);
-    if (!trouble.empty()) return false;
+    if (!trouble.empty() || stopped_by_signal(trouble)) return false;
 
     if (access(copy.c_str(), F_OK) != 0) {
         // The archiver removed an archive it had emptied, as arj does.
-        if (!holds_only(archive, name)) {
+        if (!holds_only(archive, targets)) {
             trouble = "the archiver would have removed the whole archive";
             return false;
         }
@@ -134,8 +190,9 @@ bool ArcManager::delete_on_copy(const char* name, int64_t ordinal) {
         }
         return true;
     }
-    trouble = check_after_delete(archive, copy, name, ordinal);
-    if (!trouble.empty()) return false;
+    trouble = check_after_delete(archive, copy, targets, [&] { return still(all) && !command_should_end(); });
+    if (cancelled) trouble = "cancelled";
+    if (!trouble.empty() || stopped_by_signal(trouble)) return false;
     if (!put_in_place(copy, archive, was)) {
         trouble = because("the new archive cannot take the old one's place");
         return false;

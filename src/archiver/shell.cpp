@@ -1,5 +1,6 @@
 #include "archiver/shell.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,9 +9,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "archiver/file_calls.h"
+#include "archiver/stop_signals.h"
 
 std::string sh_quote(const char* value) {
     std::string word = "'";
@@ -25,38 +28,146 @@ std::string sh_quote(const char* value) {
 }
 
 namespace {
-// As system() does: the child takes the keyboard's signals, we wait.
-struct KeyboardSignalsIgnored {
-    struct sigaction old_int {}, old_quit {};
-    KeyboardSignalsIgnored() {
+// As system() does, the child takes a quit from the keyboard; vm stays.
+struct QuitIgnored {
+    struct sigaction old_quit {};
+    QuitIgnored() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &old_int);
         sigaction(SIGQUIT, &ignore, &old_quit);
     }
-    ~KeyboardSignalsIgnored() {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGQUIT, &old_quit, nullptr);
-    }
+    ~QuitIgnored() { sigaction(SIGQUIT, &old_quit, nullptr); }
 };
 
-[[noreturn]] void exec_shell(const char* line) {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
+// The terminal on standard input, when vm's group holds it: only then can it
+// be lent to a command and taken back.
+bool terminal_is_ours() { return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Makes `group` the terminal's foreground group.  SIGTTOU is held back, as a
+// group that is not in the foreground may not do this otherwise.
+void give_terminal_to(pid_t group) {
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &hold, &old);
+    tcsetpgrp(STDIN_FILENO, group);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// In the child: a process group of its own, the signals as a new program
+// expects them, then the shell.
+[[noreturn]] void exec_shell(const char* line, bool take_terminal) {
+    setpgid(0, 0);
+    if (take_terminal) give_terminal_to(getpgrp());
+    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTTIN, SIGTTOU, SIGPIPE}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
     _exit(127);
 }
 
 int status_of(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus); }
 
-int wait_for(pid_t pid) {
+void pause_briefly(int milliseconds) { poll(nullptr, 0, milliseconds); }
+
+// A process of the group is still running: zombies do not count, since
+// those that another parent inherited may never be reaped.
+bool group_running(pid_t group) {
+    if (kill(-group, 0) != 0) return false;
+    DIR* proc = opendir("/proc");
+    if (!proc) return true;
+    bool found = false;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+        char text[512];
+        int fd = open((std::string("/proc/") + e->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (n <= 0) continue;
+        text[n] = 0;
+        // "pid (name) state ppid pgrp ...": the name may hold anything.
+        const char* after_name = std::strrchr(text, ')');
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (after_name && std::sscanf(after_name + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == group &&
+            state != 'Z' && state != 'X') {
+            found = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// Ends the command's process group, SIGTERM first and SIGKILL for what is
+// still there after a second, and reaps the shell.  Waits (a second at most)
+// until nothing of the group runs, so that nothing writes into a private
+// folder after it is removed.
+void end_group(pid_t pid) {
     int wstatus = 0;
-    pid_t r;
-    do {
-        r = waitpid(pid, &wstatus, 0);
-    } while (r < 0 && errno == EINTR);
-    return r == pid ? status_of(wstatus) : -1;
+    bool reaped = false;
+    kill(-pid, SIGTERM);
+    kill(-pid, SIGCONT);
+    for (int i = 0; i < 100; ++i) {
+        if (!reaped && waitpid(pid, &wstatus, WNOHANG) == pid) reaped = true;
+        if (reaped && !group_running(pid)) return;
+        pause_briefly(10);
+    }
+    kill(-pid, SIGKILL);
+    while (!reaped) {
+        pid_t r = waitpid(pid, &wstatus, 0);
+        reaped = r == pid || (r < 0 && errno != EINTR);
+    }
+    for (int i = 0; i < 100 && group_running(pid); ++i) pause_briefly(10);
+}
+
+// Why a command under way must be ended now, in words that follow "was";
+// empty when it may go on.
+std::string reason_to_end(const std::function<bool()>& keep_going) {
+    if (int sig = pending_stop_signal())
+        return sig == SIGHUP ? "ended: the terminal went away" : "ended: vm was told to end";
+    if (interrupt_pending()) return "cancelled by Ctrl+C";
+    if (keep_going && !keep_going()) return "cancelled";
+    return std::string();
+}
+
+// One look at a command under way: true when it has ended, its wait status
+// in `wstatus`.  `why` says why it must be ended now, if it must.
+bool has_ended(pid_t pid, int& wstatus, const std::function<bool()>& keep_going, std::string& why) {
+    why = reason_to_end(keep_going);
+    if (!why.empty()) return false;
+    pid_t r = waitpid(pid, &wstatus, WNOHANG | WUNTRACED);
+    if (r < 0 && errno != EINTR) wstatus = -1;  // neither an exit nor a signal: "could not run"
+    if (r != pid) return r < 0 && errno != EINTR;
+    if (!WIFSTOPPED(wstatus)) return true;
+    // A group that is not the terminal's stops when it reads or sets the
+    // terminal: it would wait for ever.
+    if (WSTOPSIG(wstatus) == SIGTTIN || WSTOPSIG(wstatus) == SIGTTOU)
+        why = "ended: it wanted the terminal";
+    return false;
+}
+
+// Starts the shell on the line in a group of its own; the parent sets the
+// group too, so that it stands before either goes on.
+pid_t start_shell(const char* line, bool take_terminal, int out) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (out >= 0) {
+            int nothing = open("/dev/null", O_RDONLY);
+            if (nothing >= 0) dup2(nothing, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        exec_shell(line, take_terminal);
+    }
+    if (pid > 0) {
+        setpgid(pid, pid);
+        if (take_terminal) give_terminal_to(pid);
+    }
+    return pid;
 }
 
 // Collects the last line that holds more than blanks; a carriage return
@@ -88,24 +199,53 @@ private:
 }  // namespace
 
 int run_shell(const char* line) {
-    KeyboardSignalsIgnored quiet;
-    pid_t pid = fork();
-    if (pid == 0) exec_shell(line);
-    return pid > 0 ? wait_for(pid) : -1;
+    CommandUnderWay under_way;
+    if (command_should_end()) return -1;
+    QuitIgnored quiet;
+    bool lend = terminal_is_ours();
+    pid_t pid = start_shell(line, lend, -1);
+    if (pid < 0) return -1;
+    int wstatus = 0, status = -1;
+    for (;;) {
+        pid_t r = waitpid(pid, &wstatus, WNOHANG | (lend ? WUNTRACED : 0));
+        if (r == pid && WIFSTOPPED(wstatus)) {
+            // Ctrl+Z in the viewer: vm's own group stops too, as it would
+            // have had the viewer been in it, so that the user's shell
+            // takes the terminal back; when it goes on, so does the viewer.
+            give_terminal_to(getpgrp());
+            kill(0, SIGTSTP);
+            give_terminal_to(pid);
+            kill(-pid, SIGCONT);
+            continue;
+        }
+        if (r == pid) {
+            status = status_of(wstatus);
+            break;
+        }
+        if (r < 0 && errno != EINTR) break;
+        if (!reason_to_end({}).empty()) {
+            end_group(pid);
+            break;
+        }
+        pause_briefly(20);
+    }
+    if (lend) give_terminal_to(getpgrp());
+    return status;
 }
 
-ShellRun run_shell_echoed(const char* line) {
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going) {
+    CommandUnderWay under_way;
     ShellRun run;
+    run.why_ended = reason_to_end(keep_going);
+    if (!run.why_ended.empty()) {
+        run.cancelled = true;
+        return run;
+    }
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return run;
     std::fflush(stdout);
-    KeyboardSignalsIgnored quiet;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(ends[1], 1);
-        dup2(ends[1], 2);
-        exec_shell(line);
-    }
+    QuitIgnored quiet;
+    pid_t pid = start_shell(line, false, ends[1]);
     close(ends[1]);
     if (pid < 0) {
         close(ends[0]);
@@ -114,28 +254,39 @@ ShellRun run_shell_echoed(const char* line) {
     LastLine last;
     bool ended = false;
     int wstatus = 0;
+    std::string why;
     std::vector<char> chunk(4096);
-    for (;;) {
-        pollfd p{ends[0], POLLIN, 0};
-        int ready = poll(&p, 1, ended ? 0 : 100);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready > 0) {
+    bool open = true;
+    while (!ended && why.empty()) {
+        ended = has_ended(pid, wstatus, keep_going, why);
+        // Once the command has ended, what is left in the pipe is read and
+        // we stop, even if something it started keeps the pipe open.
+        while (open) {
+            pollfd p{ends[0], POLLIN, 0};
+            int ready = poll(&p, 1, ended || !why.empty() ? 0 : 100);
+            if (ready < 0 && errno == EINTR) break;
+            if (ready <= 0) break;
             ssize_t n = read(ends[0], chunk.data(), chunk.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n < 0 && errno == EINTR) break;
+            if (n <= 0) {
+                open = false;
+                break;
+            }
             // A terminal that went away only loses the output.
             write_all(1, chunk.data(), static_cast<size_t>(n));
             last.take(chunk.data(), static_cast<size_t>(n));
-            continue;
+            if (!ended) break;
         }
-        // Nothing more to read now: once the command has ended, what is left
-        // in the pipe has been read and we stop.
-        if (ended || ready < 0) break;
-        pid_t r = waitpid(pid, &wstatus, WNOHANG);
-        if (r == pid) ended = true;
+        if (!open && !ended && why.empty()) pause_briefly(20);
     }
     close(ends[0]);
-    run.status = ended ? status_of(wstatus) : wait_for(pid);
+    if (!why.empty()) {
+        end_group(pid);
+        run.cancelled = true;
+        run.why_ended = why;
+    } else if (WIFEXITED(wstatus) || WIFSIGNALED(wstatus)) {
+        run.status = status_of(wstatus);
+    }
     run.last_line = last.result();
     return run;
 }

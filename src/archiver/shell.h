@@ -1,6 +1,7 @@
 // The command processor: /bin/sh -c LINE, waited for.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,16 +16,27 @@ std::string sh_quote(const char* value);
 // backslash, right after a backslash or '$').
 std::optional<std::string> sh_word_at(const std::string& line, size_t at, const char* value);
 
-// Runs the line and waits for it; gives its exit status (-1 when it could not run).
+// Every command runs in a process group of its own.  A hangup, a SIGTERM or a
+// Ctrl+C that comes while it runs (see stop_signals.h) ends that group: first
+// SIGTERM, then SIGKILL for what is still there after a second.
+
+// Runs the line on the terminal, which it gets for its own while it runs (a
+// viewer reads keys), and waits for it; gives its exit status (-1 when it
+// could not run or was ended).
 int run_shell(const char* line);
 
 struct ShellRun {
-    int status = -1;        // the exit status, 128 + the signal, -1 when it could not run
-    std::string last_line;  // the last line it wrote that holds more than blanks
+    int status = -1;         // the exit status, 128 + the signal, -1 when it could not run or was ended
+    bool cancelled = false;  // ended by vm: asked to stop, a signal, or it wanted the terminal
+    std::string last_line;   // the last line it wrote that holds more than blanks
+    std::string why_ended;   // for a cancelled command, in words
 };
 
 // Runs the line with its standard output and error through a pipe, copied to
 // our standard output as it comes, and keeps its last line for a message.
-// Stops reading when the command has ended, even if something it started
-// keeps the pipe open.
-ShellRun run_shell_echoed(const char* line);
+// Its standard input is /dev/null and the terminal stays vm's: a command that
+// stops to read or set the terminal is ended.  `keep_going`, when given, is
+// asked at least every 100 ms while the command runs; when it says false the
+// command is ended.  Stops reading when the command has ended, even if
+// something it started keeps the pipe open.
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going = {});

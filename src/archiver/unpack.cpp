@@ -1,16 +1,23 @@
 // Unpack: the archiver extracts into a private folder inside the current
-// directory, and only the entry's own file comes out of it, so that nothing
+// directory, and only the entries' own files come out of it, so that nothing
 // else the archiver writes (other entries a pattern matched, stored folders,
 // links) reaches the user's files.
+#include "archiver/unpack.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "archiver/arc_manager.h"
+#include "archiver/current_dir.h"
+#include "archiver/definitions.h"
 #include "archiver/file_calls.h"
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
@@ -21,15 +28,307 @@ bool same_file(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Why the file cannot take the place of `target`; empty when it can.
-std::string refusal(const std::string& target, const std::string& archive) {
+bool is_folder_entry(const std::string& name, CodePage page) { return base_name(name, page).empty(); }
+
+// The stored path below the folder shown: `strip` off its front, backslashes
+// read as the archiver read them.
+std::string below(std::string path, const std::string& strip) {
+    if (!strip.empty() && path.compare(0, strip.size(), strip) == 0) path.erase(0, strip.size());
+    return path;
+}
+
+// What stands at `target` below `destination` now, and why it cannot be
+// replaced when it cannot.
+UnpackItem::There what_is_there(const std::string& destination, const std::string& target,
+                                const std::string& archive, std::string& why) {
+    std::string path = destination;
+    size_t start = 0;
+    for (;;) {
+        size_t end = target.find('/', start);
+        std::string part = target.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        path += "/" + part;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) return UnpackItem::There::Nothing;
+        if (end != std::string::npos) {
+            if (S_ISDIR(st.st_mode)) continue;
+            why = "a file or link of its folder's name is here";
+            return UnpackItem::There::Blocked;
+        }
+        if (S_ISDIR(st.st_mode)) why = "a folder of that name is here";
+        else if (S_ISLNK(st.st_mode)) why = "a link of that name is here";
+        else if (!S_ISREG(st.st_mode)) why = "something that is no file has that name here";
+        else if (same_file(path, archive)) why = "that is the archive itself";
+        else return UnpackItem::There::File;
+        return UnpackItem::There::Blocked;
+    }
+}
+
+// The folder of `relative` below the open folder `at`, made where missing
+// and never reached through a link; -1 when it cannot be had.
+int open_folder_below(int at, const std::string& relative) {
+    int fd = dup(at);
+    size_t start = 0;
+    while (fd >= 0 && start < relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            close(fd);
+            return -1;
+        }
+        mkdirat(fd, part.c_str(), 0777);
+        int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+// Moves the file to `name` in the folder unless something of that name is
+// there; false with errno EEXIST when something is.
+bool move_unless_there(const std::string& from, int folder, const std::string& name) {
+    if (renameat2(AT_FDCWD, from.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    // A file system that cannot rename without replacing: look first.
     struct stat st {};
-    if (lstat(target.c_str(), &st) != 0) return std::string();
-    if (S_ISDIR(st.st_mode)) return "a folder of that name is here";
-    if (!S_ISLNK(st.st_mode) && same_file(target, archive)) return "that is the archive itself";
-    return std::string();
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return errno = EEXIST, false;
+    return renameat(AT_FDCWD, from.c_str(), folder, name.c_str()) == 0;
 }
 }  // namespace
+
+// At least a thousand names, and half the archive's file entries and half
+// its bytes: extracting everything then costs at most twice what is wanted.
+bool ArcManager::mostly_whole_archive(const std::vector<std::string>& names) {
+    if (names.size() < 1000) return false;
+    std::map<std::string, int> wanted;
+    for (const std::string& name : names) wanted[name] = 1;
+    ArcBrowser walk(arc_name.c_str());
+    // The names split into folders as the list shows them.
+    walk.names_asked = names_code_page();
+    std::string line;
+    int64_t files = 0, bytes = 0, wanted_bytes = 0;
+    while (walk.valid() && walk.next(line)) {
+        if (is_folder_entry(walk.item_name.c_str(), walk.names_code_page())) continue;
+        ++files;
+        bytes += static_cast<uint32_t>(walk.original);
+        if (wanted.count(walk.item_name.c_str())) wanted_bytes += static_cast<uint32_t>(walk.original);
+    }
+    return static_cast<int64_t>(names.size()) * 2 >= files && wanted_bytes * 2 >= bytes;
+}
+
+UnpackPlan::~UnpackPlan() {
+    if (!folder.empty()) remove_private_folder(folder);
+}
+
+int64_t UnpackPlan::count(UnpackItem::There there) const {
+    int64_t n = 0;
+    for (const UnpackItem& item : items) n += item.there == there ? 1 : 0;
+    return n;
+}
+
+bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
+                                    const std::string& destination, UnpackPlan& plan, const Progress& progress) {
+    trouble.clear();
+    cancelled = false;
+    if (!command_available(kw_extract)) return false;
+    std::string here = current_directory();
+    plan.folder = here.empty() ? std::string() : make_private_folder(here);
+    if (plan.folder.empty()) {
+        trouble = std::string("no private folder can be made in the current directory (") + std::strerror(errno) + ")";
+        return false;
+    }
+    plan.destination = destination == "." ? here : here + "/" + destination;
+    // Each name once; a stored folder is made, not extracted.
+    std::vector<std::string> files;
+    std::map<std::string, int> seen, base_names;
+    for (const std::string& name : names) {
+        if (seen[name]++) continue;
+        if (is_folder_entry(name, code_page_of(name))) {
+            if (keep_paths && stays_below(below(name, strip))) plan.folders.push_back(below(name, strip));
+            continue;
+        }
+        files.push_back(name);
+        ++base_names[base_name(name, code_page_of(name))];
+    }
+    SavedLocation saved;
+    save_drive_dir(saved);
+    // An archiver matches every entry against every name it is given: for
+    // most of the archive one "*" costs less than the names, and whatever
+    // else it brings out goes with the folder.  Names it did not bring out
+    // are then asked for by name; when it failed, all are, in a fresh folder.
+    std::vector<std::string> rest = files;
+    std::map<std::string, std::string> found_at;  // by the "*" run
+    if (mostly_whole_archive(files) && takes_patterns(kw_extract) && set_drive_dir(plan.folder.c_str())) {
+        auto step = [&](int64_t, int64_t, const std::string&) {
+            return progress(0, static_cast<int64_t>(files.size()), "all entries");
+        };
+        if (run_command_over(kw_extract, arc_name.c_str(), {"*"}, progress ? Progress(step) : Progress(), true)) {
+            rest.clear();
+            for (const std::string& name : files) {
+                std::string found = found_below(plan.folder, name, false, code_page_of(name), archiver_form(name).value_or(""));
+                if (found.empty()) rest.push_back(name);
+                else found_at[name] = found;
+            }
+        } else if (!cancelled) {
+            trouble.clear();
+            restore_drive_dir(saved);
+            remove_private_folder(plan.folder);
+            plan.folder = make_private_folder(here);
+            found_at.clear();
+        }
+    }
+    // Run only inside the private folder: extracting elsewhere would
+    // overwrite the user's files.
+    if (!cancelled) {
+        if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str()))
+            trouble = "the private folder cannot be entered";
+        else
+            run_command_over(kw_extract, arc_name.c_str(), rest, progress);
+    }
+    restore_drive_dir(saved);
+    if (!trouble.empty()) return false;
+    for (const std::string& name : files) {
+        // An archiver that drops stored folders leaves the file under its
+        // last name, which tells it apart only when no other entry has it.
+        auto known = found_at.find(name);
+        std::string found = known != found_at.end()
+                                ? known->second
+                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, code_page_of(name))] == 1,
+                                              code_page_of(name), archiver_form(name).value_or(""));
+        if (found.empty()) {
+            if (plan.missing++ == 0) plan.first_missing = name;
+            continue;
+        }
+        UnpackItem item;
+        item.name = name;
+        item.found = plan.folder + "/" + found;
+        // The file keeps the names the archiver gave it: a backslash in a
+        // stored name is a folder to some archivers and a letter to others.
+        // One that dropped the stored folders still lands at the stored path.
+        bool folders_dropped = found == base_name(name, code_page_of(name)) && found != name;
+        std::string stored = folders_dropped ? name : found;
+        if (folders_dropped)
+            for (char& c : stored)
+                if (c == '\\') c = '/';
+        item.target = keep_paths ? below(stored, strip) : found.substr(found.find_last_of('/') + 1);
+        if (!stays_below(item.target) || base_name(item.target).empty()) {
+            if (plan.missing++ == 0) plan.first_missing = name;
+            continue;
+        }
+        struct stat st {};
+        if (lstat(item.found.c_str(), &st) == 0) item.bytes = st.st_size;
+        item.there = what_is_there(plan.destination, item.target, arc_name.c_str(), item.blocked);
+        plan.items.push_back(std::move(item));
+    }
+    return true;
+}
+
+UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::string& archive) {
+    UnpackResult result;
+    int top = open(plan.destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) {
+        result.trouble = std::string("the folder to unpack into cannot be opened (") + std::strerror(errno) + ")";
+        return result;
+    }
+    struct stat the_archive {};
+    if (stat(archive.c_str(), &the_archive) != 0) the_archive.st_ino = 0;
+    for (const std::string& folder : plan.folders) {
+        int fd = open_folder_below(top, folder);
+        if (fd >= 0) close(fd);
+    }
+    auto refuse = [&](const UnpackItem& item, const std::string& why) {
+        ++result.blocked;
+        if (result.trouble.empty()) result.trouble = quoted(item.target) + " was not unpacked: " + why;
+    };
+    // Entries of one folder come together: its handle is kept for the next.
+    std::string folder_path = "\n";
+    int folder = -1;
+    for (const UnpackItem& item : plan.items) {
+        size_t slash = item.target.find_last_of('/');
+        std::string file = slash == std::string::npos ? item.target : item.target.substr(slash + 1);
+        std::string path = slash == std::string::npos ? std::string() : item.target.substr(0, slash);
+        if (path != folder_path) {
+            if (folder >= 0) close(folder);
+            folder = open_folder_below(top, path);
+            folder_path = path;
+        }
+        // What stands there is looked at again: it may have changed since
+        // the question.
+        std::string why;
+        if (folder < 0) {
+            int saved = errno;
+            if (what_is_there(plan.destination, item.target, archive, why) != UnpackItem::There::Blocked)
+                why = std::string("its folder cannot be made here (") + std::strerror(saved) + ")";
+            refuse(item, why);
+            continue;
+        }
+        struct stat st {};
+        bool there = fstatat(folder, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (there && !S_ISREG(st.st_mode)) {
+            refuse(item, S_ISDIR(st.st_mode)   ? "a folder of that name is here"
+                         : S_ISLNK(st.st_mode) ? "a link of that name is here"
+                                               : "something that is no file has that name here");
+            continue;
+        }
+        if (there && st.st_dev == the_archive.st_dev && st.st_ino == the_archive.st_ino) {
+            refuse(item, "that is the archive itself");
+            continue;
+        }
+        if (there && rule == OnExisting::Skip) {
+            ++result.skipped;
+            continue;
+        }
+        std::string landed_as = file;
+        bool moved = false;
+        if (there && rule == OnExisting::Replace) {
+            moved = renameat(AT_FDCWD, item.found.c_str(), folder, file.c_str()) == 0;
+            result.replaced += moved ? 1 : 0;
+        } else if (there) {
+            for (int n = 1; !moved && n < 10000; ++n) {
+                landed_as = file + "." + std::to_string(n);
+                moved = move_unless_there(item.found, folder, landed_as);
+                if (!moved && errno != EEXIST) break;
+            }
+        } else {
+            moved = move_unless_there(item.found, folder, file);
+            // A file that came meanwhile is the user's too: kept.
+            if (!moved && errno == EEXIST) {
+                ++result.skipped;
+                continue;
+            }
+        }
+        if (!moved) {
+            int saved = errno;
+            ++result.blocked;
+            if (result.trouble.empty())
+                result.trouble = quoted(item.target) + " could not be moved into place (" + std::strerror(saved) + ")";
+            continue;
+        }
+        ++result.landed;
+        result.bytes += item.bytes;
+        result.last_as = path.empty() ? landed_as : path + "/" + landed_as;
+    }
+    if (folder >= 0) close(folder);
+    close(top);
+    return result;
+}
+
+std::string make_folder_named_after(const std::string& parent, const std::string& archive) {
+    std::string name = base_name(archive);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    if (name.empty() || name == "." || name == "..") name = "unpacked";
+    for (int n = 1; n < 1000; ++n) {
+        std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
+        if (mkdir((parent + "/" + candidate).c_str(), 0777) == 0) return candidate;
+        if (errno != EEXIST) return std::string();
+    }
+    return std::string();
+}
 
 int ArcManager::unpack_entry(const char* name) {
     trouble.clear();
@@ -38,32 +337,17 @@ int ArcManager::unpack_entry(const char* name) {
         trouble = "the entry has no file name to unpack to; nothing was run";
         return 0;
     }
-    std::string here = current_directory();
-    std::string folder = here.empty() ? std::string() : make_private_folder(here);
-    if (folder.empty()) {
-        trouble = std::string("no private folder can be made in the current directory (") + std::strerror(errno) +
-                  "); nothing was run";
-        return 0;
-    }
-    extract(name, folder.c_str());
+    UnpackPlan plan;
     bool arrived = false;
-    if (trouble.empty()) {
-        std::string found = find_extracted(folder, name, code_page_of(name), name_for_archiver(name).value_or(""));
-        // The file keeps the last name the archiver gave it: a backslash in a
-        // stored name is a folder to some archivers and a letter to others.
-        if (!found.empty()) file_name = found.substr(found.find_last_of('/') + 1);
-        std::string target = here + "/" + file_name;
-        std::string refused = found.empty() ? std::string() : refusal(target, arc_name.c_str());
-        if (found.empty())
+    if (extract_for_unpack({name}, "", false, ".", plan)) {
+        if (plan.items.empty()) {
             trouble = "no file " + quoted(file_name) + " was extracted";
-        else if (!refused.empty())
-            trouble = quoted(file_name) + " was not unpacked: " + refused;
-        else if (rename(found.c_str(), target.c_str()) != 0)
-            trouble = quoted(file_name) + " could not be moved into place (" + std::strerror(errno) + ")";
-        else
-            arrived = true;
+        } else {
+            UnpackResult result = move_unpacked(plan, OnExisting::Replace, arc_name.c_str());
+            arrived = result.landed == 1;
+            trouble = result.trouble;
+        }
     }
     if (!arrived) trouble += "; nothing was unpacked";
-    remove_tree(folder);
     return arrived ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "archive/report_format.h"
 #include "browser/cp437.h"
 #include "archiver/message_text.h"
+#include "browser/message_line.h"
 #include "browser/name_cells.h"
 #include "setup/program_config.h"
 
@@ -21,7 +22,7 @@ constexpr int name_column = 41;  // where the names begin in a row of the usual 
 constexpr char title_text[] = " Velmora/2 v0.1 (c) 2026 vm developers ";
 static_assert(sizeof title_text - 1 == 39, "the fixed part of the title fills columns 1 to 39");
 constexpr char column_header[] = " Original   Packed Ratio   Date   Time   Name";
-constexpr char key_bar[] = "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit  ";
+constexpr char key_bar[] = "1Help   2       3View   4       5Unpack 6UnpAll 7       8Delete 9Names  10Quit  ";
 static_assert(sizeof key_bar - 1 == 80, "the key bar fills the bottom row of 80 columns");
 
 std::string frame_line(int width, uint8_t left, uint8_t middle, uint8_t right) {
@@ -52,8 +53,7 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
 std::string& ABM::item_report(std::string& buf) {
     buf.clear();
     if (!format_lines) return buf;
-    append_screen_entry(buf, static_cast<uint32_t>(original), static_cast<uint32_t>(packed), ratio, day, month, year,
-                        hour, minute);
+    append_screen_entry(buf, original, packed, ratio, day, month, year, hour, minute);
     name_start = static_cast<int32_t>(buf.size());
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
@@ -61,8 +61,8 @@ std::string& ABM::item_report(std::string& buf) {
 
 std::string& ABM::bottom_report(std::string& buf) {
     buf.clear();
-    append_screen_totals(buf, total_original, total_packed, average_ratio(), static_cast<uint32_t>(count),
-                         file_word());
+    append_screen_totals(buf, shown_total(total_original), shown_total(total_packed), average_ratio(),
+                         static_cast<uint32_t>(count), file_word());
     return buf;
 }
 
@@ -109,6 +109,7 @@ void ABM::read_slice() {
     }
     // Rows of the window that were still empty.
     auto read = static_cast<int32_t>(items.size());
+    if (too_small()) return;
     for (int32_t i = std::max(top, before); i <= bottom && i < read; ++i) {
         write_item(row_of(i), i);
         if (i == current) paint_bar(row_of(i), true);
@@ -192,11 +193,12 @@ void ABM::draw_title() {
     // in capitals names another file.
     size_t kind_end = std::min(report.find(": "), report.size());
     for (size_t i = 0; i < kind_end; ++i) report[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(report[i])));
-    // The report, right-aligned up to the last column but one; a long one is
-    // cut at its end as on the first screens, and the help screen has it whole.
+    // The report, right-aligned up to the last column but one; a long path
+    // loses its beginning, so that the archive's own name stays, and the
+    // help screen has it whole.
     std::vector<Cell> title = cp437_cells(title_text, attr_bar);
-    std::vector<Cell> path = name_cells(report, attr_bar);
     int room = columns - 1 - static_cast<int>(title.size());
+    std::vector<Cell> path = title_path_cells(report, room, attr_bar);
     if (static_cast<int>(path.size()) < room) title.resize(title.size() + static_cast<size_t>(room) - path.size(), Cell{' ', attr_bar});
     title.insert(title.end(), path.begin(), path.end());
     title.resize(static_cast<size_t>(columns), Cell{' ', attr_bar});
@@ -205,71 +207,39 @@ void ABM::draw_title() {
     console.put_cells(0, 0, title.data(), columns);
 }
 
-namespace {
-// A message too long for its row loses the middle of the name it quotes first
-// (from the first "`" to the "`: " after it), so that the reason after the
-// name stays whole; what is still too long loses its own middle.
-std::vector<Cell> message_cells(const std::string& message, int width, uint8_t attr) {
-    std::vector<Cell> whole = name_cells(" " + message, attr);
-    size_t open = message.find('`');
-    size_t close = open == std::string::npos ? open : message.find("`: ", open + 1);
-    if (static_cast<int>(whole.size()) <= width || close == std::string::npos) return fit_cut_middle(whole, width, attr);
-    std::string_view text = message;
-    std::vector<Cell> head = name_cells(" " + message.substr(0, open + 1), attr);
-    std::vector<Cell> name = name_cells(text.substr(open + 1, close - open - 1), attr);
-    std::vector<Cell> tail = name_cells(text.substr(close), attr);
-    int room = width - static_cast<int>(head.size() + tail.size());
-    if (room < 2 || static_cast<int>(name.size()) <= room) return fit_cut_middle(whole, width, attr);
-    std::vector<Cell> cut = fit_cut_middle(name, room, attr);
-    head.insert(head.end(), cut.begin(), cut.end());
-    head.insert(head.end(), tail.begin(), tail.end());
-    return fit_cut_middle(head, width, attr);
-}
-}  // namespace
-
 void ABM::draw_key_bar() {
     int columns = console.columns(), last = console.rows() - 1;
-    if (!message.empty() && !message_seen) {
-        std::vector<Cell> text = message_cells(message, columns, attr_message);
-        console.put_cells(last, 0, text.data(), columns);
-        return;
-    }
+    // The names a message quotes are stored bytes: they read as in the list.
+    if (!message.empty() && !message_seen)
+        return draw_over_key_bar(console, message_rows(name_as_utf8(message, code_page_of(message)), columns, attr_message),
+                                 attr_message);
     std::string bar = key_bar;
     bar.resize(static_cast<size_t>(columns), ' ');
     console.put_text(last, 0, bar.data(), columns, attr_bar);
-    console.set_attribute(attr_key_numbers);
-    console.move_to(1, last + 1);
-    console.write_text("1");
+    // The key numbers, with the blank before each; on a narrow terminal only
+    // those of the slots it shows.
+    console.put_text(last, 0, "1", 1, attr_key_numbers);
     const char* const key_numbers[] = {" 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", " 10"};
     for (int key = 2; key <= 10; ++key) {
-        console.move_to(8 * (key - 1), last + 1);
-        console.write_text(key_numbers[key - 2]);
+        int at = 8 * (key - 1) - 1, length = key == 10 ? 3 : 2;
+        console.put_text(last, at, key_numbers[key - 2], std::min(length, columns - at), attr_key_numbers);
     }
+    console.move_to(std::min(75, columns), last + 1);  // after the "10", where writing it left the cursor
 }
 
 // The selected entry's whole name, when its row shows it cut: in the bottom
-// frame line, or, on a terminal too short to show that line, in the title row.
+// frame line.
 void ABM::show_whole_name() {
     int columns = console.columns(), frame_row = console.rows() - 2;
-    bool on_frame = console.visible_rows() >= console.rows();
     std::vector<Cell> name;
     std::string line;
     size_t name_at = 0;
     if (entry_line(current, line, name_at)) {
         int room = console.columns() - 2 - static_cast<int>(name_at);
-        name = name_cells(shown_name(std::string_view(line).substr(name_at)), on_frame ? attr_list : attr_bar);
+        name = name_cells(shown_name(std::string_view(line).substr(name_at)), attr_list);
         if (static_cast<int>(name.size()) <= room) name.clear();
     }
-    std::vector<Cell> label = code_page_label(on_frame ? attr_list : attr_bar);
-    if (!on_frame) {
-        if (name.empty()) return draw_title();
-        std::vector<Cell> row{Cell{' ', attr_bar}};
-        std::vector<Cell> fitted = fit_cut_middle(name, columns - 2, attr_bar);
-        row.insert(row.end(), fitted.begin(), fitted.end());
-        row.push_back(Cell{' ', attr_bar});
-        console.put_cells(0, 0, row.data(), columns);
-        return;
-    }
+    std::vector<Cell> label = code_page_label(attr_list);
     std::string frame = frame_line(columns, 0xC8, 0xCD, 0xBC);
     console.put_text(frame_row, 0, frame.data(), columns, attr_list);
     int label_at = columns - 2 - static_cast<int>(label.size());
@@ -297,25 +267,29 @@ void ABM::next_names_code_page() {
     paint();
 }
 
-// After every command: a message it left is shown.
+// After every command: a message it left is shown; the selection and the
+// window stay as they were.
 void ABM::draw_screen() {
-    reset_selection();
     message_seen = false;
     paint();
 }
 
 void ABM::paint() {
-    int columns = console.columns(), rows = console.rows(), shown_rows = list_rows();
+    int columns = console.columns(), rows = console.rows();
     int32_t count = static_cast<int32_t>(items.size());
-    // Keep the selection in the window, and the window full where entries allow.
-    if (current < top) top = current;
-    if (current > top + shown_rows - 1) top = current - shown_rows + 1;
-    top = std::max(0, std::min(top, count - shown_rows));
-    bottom = top + shown_rows - 1;
+    keep_selection_in_window();
     previous = current;
 
     console.set_cursor_shape(CursorShape::Hidden);
     console.set_window(1, 1, columns, rows);
+    if (too_small()) {
+        console.set_attribute(0x07);
+        console.clear_window();
+        std::string ask =
+            "Please make the terminal at least " + std::to_string(least_columns) + " x " + std::to_string(least_rows);
+        console.put_text(0, 0, ask.data(), std::min(static_cast<int>(ask.size()), columns), 0x07);
+        return;
+    }
     console.set_attribute(attr_list);
     console.clear_window();
     draw_title();
@@ -338,13 +312,14 @@ void ABM::paint() {
     std::string header = column_header;
     header.resize(static_cast<size_t>(columns - 3), ' ');
     console.write_text(header.c_str());
-    draw_key_bar();
 
     for (int32_t i = top; i < count && i <= bottom; ++i) write_item(row_of(i), i);
     // An empty list has no bar.
     if (count > 0) paint_bar(row_of(current), true);
     write_totals();
     show_whole_name();
+    // Last: a message of two rows stands over the bottom frame line too.
+    draw_key_bar();
 }
 
 // The totals; while the directory is still being read, the count so far.
@@ -352,6 +327,13 @@ void ABM::write_totals() {
     std::string report;
     bottom_report(report);
     if (!list_complete) report += " so far, reading...";
+    if (list_complete && damaged_at != not_damaged) {
+        std::string at = std::to_string(damaged_at);
+        // The short form when the long one would not fit the row.
+        std::string notice = "  damaged at byte " + at;
+        if (report.size() + notice.size() > static_cast<size_t>(console.columns() - 2)) notice = " damaged at " + at;
+        report += notice;
+    }
     report.resize(static_cast<size_t>(console.columns() - 2), ' ');
     write_row(list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
 }

@@ -10,11 +10,15 @@
 #include "browser/console.h"
 #include "browser/keys.h"
 #include "browser/entry_list.h"
+#include "browser/question.h"
 #include "text/str.h"
 
 class ABM : public ArcManager {
 public:
     ABM(Console& console, const char* program_path, const char* archive_path);
+    // An archive opened from an entry of `outer` (its file extracted at
+    // `archive_path`): the same console, configuration and definitions.
+    ABM(ABM& outer, const char* archive_path, const std::string& entry_name);
     ~ABM() override = default;
 
     std::string& item_report(std::string& buf) override;
@@ -30,6 +34,14 @@ public:
     void paint_bar(int row, bool selected);
 
     int row_of(int32_t index) const;
+    // The one place that sets the window for the selection: `current`
+    // within the list and the window, and the window full where the entries
+    // allow.  paint() and show_selection() call it, so whatever moves the
+    // selection or changes the list only has to call one of those.
+    void keep_selection_in_window();
+    // The terminal is smaller than the layout allows: a line asks for a
+    // larger one, and only Quit and a resize do anything.
+    bool too_small() const;
     void show_selection();
     BrowserCommand read_command();
 
@@ -48,9 +60,26 @@ public:
     // Draws the help screen and waits for a key; the list comes back as it was.
     void show_help();
 
+    // The entries Unpack and Delete act on, as indexes in archive order.
+    std::vector<int32_t> command_targets();
+    // The stored path of the folder shown ("" for the top, else ending in
+    // "/"): Unpack of many keeps the paths below it.
+    std::string shown_folder() const;
+    // Asks the question over the key bar and waits for its answer.
+    Answer ask(const Question& question, const std::string& subject);
+
     // The screen's shape, from the console's size.
     int list_rows() const { return console.rows() - 7; }
     int name_width() const;  // cells for a name in a row of the usual form
+
+    // 0 for the archive vm was started on; one more for each archive opened
+    // from an entry of the one before.
+    int depth = 0;
+    // The title's path: the outermost archive's, then the entry names that
+    // led here.
+    std::vector<std::string> nested_path;
+    // Those joined by " › ".
+    std::string shown_path() const;
 
     int32_t current = 0;
     int32_t previous = 0;
@@ -86,13 +115,30 @@ private:
     void write_item(int row, int32_t index);
     bool first_character_search(int key);
     void view();
+    // View's turn when the extracted file at `path` is an archive vm knows:
+    // browses it until it is left, then shows this list as it was; false,
+    // with the file where it was, for any other file.
+    bool view_nested(const std::string& path, const std::string& name);
+    // Delete inside an archive opened from another is not offered: true,
+    // with the message, there.
+    bool refuse_nested_delete();
+    // The path part of the title in `room` cells at most (an archive opened
+    // from another loses the start of its path).
+    std::vector<Cell> title_path_cells(const std::string& report, int room, uint8_t attr) const;
     void unpack();
     void remove_entry();
+    // Unpack of the indexes' entries with their paths below `strip`, into
+    // `destination`; `where` names that for the message.
+    void unpack_many(const std::vector<int32_t>& indexes, const std::string& strip, const std::string& destination,
+                     const std::string& where);
+    void unpack_all();
+    void remove_many(const std::vector<int32_t>& indexes);
 
     Console& console;
     int32_t name_start = 0;     // of the line item_report made last
     bool format_lines = true;  // false while the list is read: only positions are kept
     bool message_seen = false;  // a key came since the message was drawn
+    bool quit_asked = false;    // Esc or F10 came while a command read the list
 };
 
 // A name that stays inside the folder it is extracted into: relative, and

@@ -5,11 +5,18 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "archiver/message_text.h"
 #include "archiver/private_folder.h"
+#include "archiver/file_calls.h"
+#include "archiver/stale_folders.h"
+#include "archiver/stop_signals.h"
 #include "browser/abm.h"
+#include "browser/cut_entry.h"
+#include "browser/progress_line.h"
 #include "setup/program_config.h"
 #include "setup/run_viewer.h"
 
@@ -21,12 +28,19 @@ void make_private_directory(const std::string& dir) {
     mkdir(dir.c_str(), 0700);
 }
 
-// Each view gets a fresh private folder inside the view directory, removed
-// afterwards with whatever the archiver left in it: a failed or partial
-// extract, stored directories or a file of the same name leave nothing behind.
-std::string make_view_folder(const std::string& dir) {
-    std::string folder = dir + (dir.back() == '/' ? "" : "/") + "vm-XXXXXX";
-    return mkdtemp(folder.data()) ? folder : std::string();
+// Folders that a vm killed before it could clean up left where commands run:
+// the view directory, beside the archive, the current directory.
+void remove_stale_folders(const std::string& archive) {
+    std::string view_dir = program_config.expanded_view_directory();
+    if (!view_dir.empty()) remove_stale_private_folders(view_dir);
+    remove_stale_private_folders(folder_of(archive));
+    remove_stale_private_folders(".");
+}
+
+OnExisting rule_of(Answer answer) {
+    return answer == Answer::KeepBoth ? OnExisting::KeepBoth
+           : answer == Answer::Skip   ? OnExisting::Skip
+                                      : OnExisting::Replace;
 }
 }  // namespace
 
@@ -58,6 +72,7 @@ void ABM::restore_screen() {
 }
 
 int ABM::run() {
+    remove_stale_folders(arc_name.c_str());
     load_list();
     draw_screen();
     for (;;) {
@@ -67,15 +82,26 @@ int ABM::run() {
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
         if (items.empty()) continue;
+        // A hangup or SIGTERM during a command ends vm once it has cleaned
+        // up; a Ctrl+C only cancels the command.
+        std::optional<CommandUnderWay> under_way;
+        if (command == BrowserCommand::View || command == BrowserCommand::Unpack || command == BrowserCommand::UnpackAll ||
+            command == BrowserCommand::Delete) {
+            under_way.emplace();
+            remove_stale_folders(arc_name.c_str());
+        }
         switch (command) {
         case BrowserCommand::View: view(); break;
         case BrowserCommand::Unpack: unpack(); break;
+        case BrowserCommand::UnpackAll: unpack_all(); break;
         case BrowserCommand::Delete: remove_entry(); break;
         case BrowserCommand::Names: next_names_code_page(); break;
         default: break;
         }
+        if (quit_asked || pending_stop_signal()) break;
     }
-    restore_screen();
+    // Leaving an archive opened from another, the outer list is drawn at once.
+    if (depth == 0) restore_screen();
     return 1;
 }
 
@@ -84,6 +110,7 @@ void ABM::view() {
     message.clear();
     std::string name = entry_name(current);
     std::string dir = program_config.expanded_view_directory();
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(current)), damaged_at);
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
     CodePage page = code_page_of(name);
@@ -95,46 +122,168 @@ void ABM::view() {
         message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
     } else {
         make_private_directory(dir);
-        std::string folder = make_view_folder(dir);
+        // Each view gets a fresh private folder inside the view directory,
+        // removed afterwards with whatever the archiver left in it.
+        std::string folder = make_private_folder(dir);
         if (folder.empty()) {
             message = "View " + quoted(name) + ": no private folder can be made in the view directory";
         } else {
             extract(name.c_str(), folder.c_str());
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote.
-            std::string path = find_extracted(folder, name, page, name_for_archiver(name).value_or(""));
+            std::string path = find_extracted(folder, name, page, archiver_form(name).value_or(""));
+            if (!path.empty() && !command_should_end()) {
+                // An archive opened from the entry is browsed as this list
+                // is: a signal while it waits for a key acts at once.
+                CommandPaused browsing;
+                if (view_nested(path, name)) {
+                    remove_private_folder(folder);
+                    return;
+                }
+            }
             if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name, page)) + " was extracted";
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
-                trouble = shown < 0 ? std::string("no viewer can be run")
+                trouble = shown < 0 ? std::string(interrupt_pending() ? "the viewer was cancelled by Ctrl+C"
+                                                                      : "no viewer can be run")
                                     : "the viewer ended with status " + std::to_string(shown);
-            if (!trouble.empty()) message = "View " + quoted(name) + ": " + trouble;
-            remove_tree(folder);
+            message = command_message("View", name, cut, trouble);
+            remove_private_folder(folder);
         }
     }
-    message = name_as_utf8(message, code_page_of(message));
     draw_screen();
 }
 
 void ABM::unpack() {
+    std::vector<int32_t> targets = command_targets();
+    if (targets != std::vector<int32_t>{current})
+        return unpack_many(targets, shown_folder(), ".", "below the current directory");
     restore_screen();
     std::string name = entry_name(current);
-    unpack_entry(name.c_str());
-    message = trouble.empty() ? std::string() : "Unpack " + quoted(name) + ": " + trouble;
-    message = name_as_utf8(message, code_page_of(message));
+    std::string file_name = base_name(name, code_page_of(name));
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(current)), damaged_at);
+    std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
+    message.clear();
+    UnpackPlan plan;
+    if (file_name.empty() || file_name == "." || file_name == "..")
+        message = said + "the entry has no file name to unpack to; nothing was run";
+    else if (!extract_for_unpack({name}, "", false, ".", plan))
+        message = said + trouble + "; nothing was unpacked";
+    else if (plan.items.empty())
+        message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
+    else if (plan.items[0].there == UnpackItem::There::Blocked)
+        message = said + quoted(plan.items[0].target) + " was not unpacked: " + plan.items[0].blocked +
+                  "; nothing was unpacked";
+    draw_screen();
+    if (!message.empty()) return;
+    // Nothing is moved until the user has said what becomes of a file of
+    // that name.
+    Answer answer = Answer::Replace;
+    if (plan.items[0].there == UnpackItem::There::File)
+        answer = ask(replace_one_question, quoted(plan.items[0].target) + " is here");
+    UnpackResult result;
+    if (answer != Answer::Cancel) result = move_unpacked(plan, rule_of(answer), arc_name.c_str());
+    if (answer == Answer::Cancel)
+        message = said + "cancelled; nothing was unpacked";
+    else if (result.landed == 1)
+        message = "Unpacked " + quoted(name) + " as " + printable(result.last_as) + " (" +
+                  counted(result.bytes, "byte", "bytes") + ")" + (cut.empty() ? "" : "; " + cut);
+    else
+        message = said + result.trouble + "; nothing was unpacked";
     draw_screen();
 }
 
+void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& strip, const std::string& destination,
+                      const std::string& where) {
+    std::vector<std::string> names;
+    for (int32_t i : indexes) names.push_back(entry_name(i));
+    std::string said = "Unpack of " + counted(static_cast<int64_t>(names.size()), "entry", "entries") + ": ";
+    UnpackPlan plan;
+    bool extracted;
+    {
+        ProgressLine line(console, "Unpack");
+        extracted = extract_for_unpack(names, strip, true, destination, plan,
+                                       [&](int64_t done, int64_t all, const std::string& name) {
+                                           return line.update(done, all, name);
+                                       });
+    }
+    message.clear();
+    if (!extracted) {
+        message = said + trouble + "; nothing was unpacked";
+        if (destination != ".") rmdir(destination.c_str());
+        return draw_screen();
+    }
+    draw_screen();
+    int64_t existing = plan.count(UnpackItem::There::File);
+    Answer answer = Answer::Replace;
+    if (existing > 0)
+        answer = ask(replace_many_question,
+                     grouped(existing) + " of the " + counted(static_cast<int64_t>(plan.items.size()), "file", "files") +
+                         (existing == 1 ? " is" : " are") + " here already");
+    if (answer == Answer::Cancel) {
+        message = said + "cancelled; nothing was unpacked";
+        return draw_screen();
+    }
+    UnpackResult result = move_unpacked(plan, rule_of(answer), arc_name.c_str());
+    message = "Unpacked " + counted(result.landed, "file", "files") + " " + where + " (" +
+              counted(result.bytes, "byte", "bytes") + ")";
+    if (result.replaced > 0) message += ", " + grouped(result.replaced) + " replaced";
+    if (result.skipped > 0) message += "; " + counted(result.skipped, "file", "files") + " of yours kept";
+    if (plan.missing > 0)
+        message += "; " + counted(plan.missing, "entry", "entries") + " not extracted (" +
+                   quoted(plan.first_missing) + ")";
+    if (result.blocked > 0) message += "; " + grouped(result.blocked) + " not unpacked: " + result.trouble;
+    draw_screen();
+}
+
+void ABM::unpack_all() {
+    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return;
+    std::string here = current_directory();
+    std::string folder = here.empty() ? here : make_folder_named_after(here, arc_name.c_str());
+    if (folder.empty()) {
+        message = "Unpack all: no folder can be made for it in the current directory; nothing was unpacked";
+        return draw_screen();
+    }
+    std::vector<int32_t> all(items.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+    unpack_many(all, "", folder, "into " + printable(folder) + "/");
+}
+
 void ABM::remove_entry() {
+    if (refuse_nested_delete()) return;
+    std::vector<int32_t> targets = command_targets();
+    if (targets != std::vector<int32_t>{current}) return remove_many(targets);
     restore_screen();
     std::string name = entry_name(current);
-    // The names in the message are stored bytes: they read as in the list
-    // (the delete reads the archive afresh, and the guess with it).
-    CodePage page = code_page_of(name);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(current)), damaged_at);
     delete_entry(name.c_str(), current);
-    message = trouble.empty() ? std::string() : "Delete " + quoted(name) + ": " + trouble;
-    message = name_as_utf8(message, valid_utf8(message) && !names_asked ? CodePage::Utf8 : page);
+    message = command_message("Delete", name, cut, trouble);
     load_list();
-    current = 0;
+    // The bar stands where it stood: on the entry that followed the deleted
+    // one, or on the last when the deleted one was last.  The list is read
+    // as far as that entry.
+    if (!wait_for_entries(current)) quit_asked = true;
+    current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
+    draw_screen();
+}
+
+void ABM::remove_many(const std::vector<int32_t>& indexes) {
+    std::vector<DeleteTarget> targets;
+    for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
+    std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
+    {
+        ProgressLine line(console, "Delete");
+        delete_entries(targets, [&](int64_t done, int64_t all, const std::string& name) {
+            return line.update(done, all, name);
+        });
+    }
+    bool deleted = trouble.empty();
+    message = deleted ? "Deleted " + said : "Delete of " + said + ": " + trouble;
+    load_list();
+    // The bar stays on the entry it was on, or on the one that followed it
+    // when that was deleted too.
+    if (deleted) current -= static_cast<int32_t>(std::count_if(indexes.begin(), indexes.end(), [&](int32_t i) { return i < current; }));
+    if (!wait_for_entries(current)) quit_asked = true;
+    current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
     draw_screen();
 }

@@ -12,8 +12,8 @@ Console::Console(Frontend& f) : frontend(f) { resize_to_terminal(); }
 
 void Console::resize_to_terminal() {
     ScreenSize size = frontend.size();
-    width = std::max(size.columns, screen_columns);
-    height = std::max(size.rows, screen_rows);
+    width = std::max(size.columns, least_columns);
+    height = std::max(size.rows, least_rows);
     cells.assign(static_cast<size_t>(width * height), Cell{});
     window_left = window_top = 0;
     window_right = width - 1;

@@ -1,5 +1,5 @@
 // The screen and keyboard operations of the browser, over a logical screen
-// of cells, at least 80 x 25 and otherwise the terminal's size.  A front end
+// of cells, the terminal's size but at least least_columns x least_rows.  A front end
 // shows the screen and supplies the keys: the terminal, or memory in tests.
 #pragma once
 
@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-// The smallest logical screen: a smaller terminal shows part of it.
+// The classic screen, the default size.
 constexpr int screen_columns = 80;
 constexpr int screen_rows = 25;
+// The smallest logical screen: it takes the terminal's size down to this,
+// and a smaller terminal shows part of it.
+constexpr int least_columns = 60;
+constexpr int least_rows = 8;
 
 // How much of a character a cell holds: a character two cells wide sits in
 // its Left cell, and the Right cell beside it shows nothing of its own.
@@ -114,6 +118,7 @@ public:
     // The rows the terminal shows: fewer than rows() on a small terminal,
     // which then loses rows near the bottom but keeps the last.
     int visible_rows() const { return frontend.size().rows; }
+    int visible_columns() const { return frontend.size().columns; }
 
     const Cell& at(int row, int column) const { return cells[static_cast<size_t>(row * width + column)]; }
     int cursor_x() const { return cursor_column - window_left + 1; }  // window-relative, 1-based

@@ -7,7 +7,7 @@ constexpr const char* first = "Go to the first entry";
 constexpr const char* up = "Go up one entry";
 constexpr const char* down = "Go down one entry";
 constexpr const char* last = "Go to the last entry";
-constexpr const char* quit = "Quit";
+constexpr const char* quit = "Quit (in an archive opened from another: back to it)";
 }  // namespace
 
 // Keys with the same text stand together: the help screen shows them on one line.
@@ -18,11 +18,13 @@ const KeyBinding key_bindings[] = {
     {true, 62, BrowserCommand::Unpack, Movement::None, "F4", unpack},
     // The key bar shows "5Unpack", so F5 unpacks as well.
     {true, 63, BrowserCommand::Unpack, Movement::None, "F5", unpack},
+    {true, 64, BrowserCommand::UnpackAll, Movement::None, "F6", "Unpack all, into a new folder named after the archive"},
     {true, 66, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive"},
     {true, 67, BrowserCommand::Names, Movement::None, "F9", "Read the names in the next code page"},
     {true, 59, BrowserCommand::Help, Movement::None, "F1", "This help"},
     {false, 27, BrowserCommand::Quit, Movement::None, "Esc", quit},
     {true, 68, BrowserCommand::Quit, Movement::None, "F10", quit},
+    {false, 8, BrowserCommand::Back, Movement::None, "Backspace", "Back to the archive this one was opened from"},
     {true, 71, BrowserCommand::None, Movement::First, "Home", first},
     {true, 73, BrowserCommand::None, Movement::First, "PgUp", first},
     {true, 72, BrowserCommand::None, Movement::Up, "Up", up},

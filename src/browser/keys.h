@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-enum class BrowserCommand { None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4, Names = 5 };
+enum class BrowserCommand { None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4, Back = 5, UnpackAll = 6, Names = 7 };
 
 enum class Movement { None, First, Up, Down, Last };
 

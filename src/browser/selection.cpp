@@ -13,22 +13,33 @@ uint8_t fold(int c) { return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 
 
 int ABM::row_of(int32_t index) const { return index >= top && index <= bottom ? index - top : 0; }
 
+bool ABM::too_small() const {
+    return console.visible_columns() < least_columns || console.visible_rows() < least_rows;
+}
+
+void ABM::keep_selection_in_window() {
+    int shown_rows = list_rows();
+    int32_t count = static_cast<int32_t>(items.size());
+    current = std::clamp(current, 0, std::max(count - 1, 0));
+    if (current < top) top = current;
+    if (current > top + shown_rows - 1) top = current - shown_rows + 1;
+    top = std::max(0, std::min(top, count - shown_rows));
+    bottom = top + shown_rows - 1;
+}
+
+// Moves the bar, scrolling the rows that stay on screen and drawing only
+// the ones that come into the window.
 void ABM::show_selection() {
-    if (previous == current) return;
-    int last_row = list_rows() - 1;
-    int list_bottom = list_top + last_row, list_right = console.columns() - 2;
-    if (current > previous && current > bottom) {
-        console.scroll_up(list_top, list_left, list_bottom, list_right, current - bottom, scroll_fill);
-        int32_t old_bottom = bottom;
-        bottom = current;
-        top = current - last_row;
-        for (int32_t i = std::max(old_bottom, top); i <= current; ++i) write_item(row_of(i), i);
-    } else if (current < previous && current < top) {
-        console.scroll_down(list_top, list_left, list_bottom, list_right, top - current, scroll_fill);
-        int32_t old_top = top;
-        top = current;
-        bottom = current + last_row;
-        for (int32_t i = current; i <= std::min(old_top, bottom); ++i) write_item(row_of(i), i);
+    if (previous == current || too_small()) return;
+    int32_t old_top = top, old_bottom = bottom;
+    keep_selection_in_window();
+    int list_bottom = list_top + list_rows() - 1, list_right = console.columns() - 2;
+    if (top > old_top) {
+        console.scroll_up(list_top, list_left, list_bottom, list_right, top - old_top, scroll_fill);
+        for (int32_t i = std::max(old_bottom, top); i <= bottom; ++i) write_item(row_of(i), i);
+    } else if (top < old_top) {
+        console.scroll_down(list_top, list_left, list_bottom, list_right, old_top - top, scroll_fill);
+        for (int32_t i = top; i <= std::min(old_top, bottom); ++i) write_item(row_of(i), i);
     }
     paint_bar(row_of(previous), false);
     paint_bar(row_of(current), true);
@@ -62,7 +73,10 @@ BrowserCommand ABM::read_command() {
     // The message stays on the screen until the next key.
     if (!message.empty() && !message_seen) {
         message_seen = true;
-        draw_key_bar();
+        if (!too_small()) {
+            draw_key_bar();
+            show_whole_name();  // the row above the key bar, which a long message took
+        }
     }
     // A keyboard that cannot be read (the terminal went away) ends the run.
     if (key == -1) return BrowserCommand::Quit;
@@ -78,11 +92,13 @@ BrowserCommand ABM::read_command() {
         return BrowserCommand::None;
     }
     const KeyBinding* binding = find_binding(extended, static_cast<uint8_t>(key));
+    if (too_small()) return binding && binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     if (!binding) {
         if (!extended && !first_character_search(key)) return BrowserCommand::Quit;
         return BrowserCommand::None;
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
+    if (binding->command == BrowserCommand::Back) return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
     // On an empty list only Quit and Help do anything.
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     // Down past the entries read so far, and End, wait for the reading.

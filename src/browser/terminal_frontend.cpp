@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archiver/stop_signals.h"
 #include "browser/name_cells.h"
 #include "text/out_of_memory.h"
 
@@ -37,8 +38,10 @@ void on_fatal_signal(int sig) {
 }
 
 void install_signal_handlers() {
-    // Also the signals of a fault, so that even a crash gives the terminal back.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
+    // A hangup, SIGTERM or Ctrl+C waits for a command under way to end.
+    install_stop_signals(leave_full_screen);
+    // The signals of a fault too, so that even a crash gives the terminal back.
+    for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
         struct sigaction action {};
         action.sa_handler = on_fatal_signal;
         sigemptyset(&action.sa_mask);

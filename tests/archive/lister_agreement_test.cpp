@@ -27,7 +27,7 @@ std::vector<Listed> ours(const std::string& path) {
     ArcBrowser a(path.c_str());
     std::vector<Listed> entries;
     std::string line;
-    while (a.next(line)) entries.push_back({a.item_name.c_str(), a.original, a.packed});
+    while (a.next(line)) entries.push_back({a.item_name.c_str(), static_cast<long>(a.original), static_cast<long>(a.packed)});
     return entries;
 }
 

@@ -111,7 +111,7 @@ TEST(Vmlist, NamesOptionConvertsToUtf8AndWithoutItPrintsTheStoredBytes) {
     EXPECT_NE(asked.out.find(",BБcher/grФсe.txt\n"), std::string::npos) << asked.out;
     ProcessResult unknown = run_process({vmlist, "--names=klingon", "cp850.zip"}, "fixtures/names");
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err, "vmlist: unknown code page in --names=klingon\n");
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n') + 1), "vmlist: unknown code page in --names=klingon\n");
 }
 
 TEST(NamesGuess, SingleNamesThatTwoCodePagesCouldRead) {

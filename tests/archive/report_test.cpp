@@ -112,6 +112,11 @@ TEST(Reports, CommaSeparatedEntryLine) {
     r.ratio = 1234;
     r.year = 100;
     EXPECT_EQ(r.item_report(line), "12345,6789,1234,05-06-80,14:07,README.TXT");
+    // A Unix time before 1980 shows its calendar year; sizes of 64 bits whole.
+    r.year = -10;
+    r.original = 4718592000u;
+    r.packed = 18446744073709551615u;
+    EXPECT_EQ(r.item_report(line), "4718592000,18446744073709551615,1234,05-06-70,14:07,README.TXT");
 }
 
 TEST(Reports, CommaSeparatedTotals) {
@@ -131,17 +136,35 @@ TEST(Reports, CommaSeparatedTotals) {
     r.total_original = 123456;
     r.total_packed = 65432;
     EXPECT_EQ(r.bottom_report(line), "123456,65432, 52%, , ,2 files");
+    // Sums past 2^32 are shown whole only where an entry had a 64-bit size.
+    r.total_original = 0x100000005ull;
+    EXPECT_EQ(r.bottom_report(line), "5,65432, 52%, , ,2 files");
+    r.wide_totals = true;
+    EXPECT_EQ(r.bottom_report(line), "4294967301,65432, 52%, , ,2 files");
+}
+
+TEST(Ratio, SizesOfSixtyFourBitsGiveTheExactFigure) {
+    struct Case {
+        uint64_t original, packed;
+        uint32_t ratio;
+    } cases[] = {
+        {0, 5, 0}, {9, 9, 100}, {4718592000u, 4294967301u, 91}, {3, 1, 33}, {1, 1ull << 40, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wide_entry_ratio(c.original, c.packed), c.ratio) << c.original;
 }
 
 TEST(Reports, ScreenSizesTooLongForTheirColumnShowInKibAndNeverRunTogether) {
     struct Case {
-        uint32_t original, packed;
+        uint64_t original, packed;
         const char* shown;
     } cases[] = {
         {1, 1, "        1        1"},
         {999999999, 99999999, "999999999 99999999"},
         {1000000000, 100000000, "  976563K   97657K"},
         {4294967295u, 4294967295u, " 4194304K 4194304K"},
+        {4718592000u, 4294967301u, " 4608000K 4194305K"},
+        // Past what the K form fits, the figure takes the room it needs.
+        {20000000000000ull, 1, "19531250000K        1"},
     };
     for (const Case& c : cases) {
         std::string line;

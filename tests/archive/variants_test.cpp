@@ -283,21 +283,30 @@ TEST(ZipVariants, Zip64SizesInTheLocalHeader) {
         {"-", 8893, 4200, 0, zip64_field({8893, 4200}), false},
         {"piped", 70, 40, 8, zip64_field({0, 0}), false},
         {"after", 3, 3},
+        // Small sizes give the figure of 32-bit fields, whichever field holds them.
+        {"nine", 9, 9, 0, zip64_field({9, 9}), false},
     });
     EXPECT_EQ(walk(zip), (std::vector<std::string>{
                              "8893,4200, 47,05-06-93,14:07,-",
                              "70,40, 57,05-06-93,14:07,piped",
                              "3,3,100,05-06-93,14:07,after",
+                             "9,9, 99,05-06-93,14:07,nine",
                          }));
 }
 
-TEST(ZipVariants, ASizePastFourGibibytesIsHeldNotWrapped) {
+
+
+TEST(ZipVariants, ASizePastFourGibibytesIsListedWhole) {
+    // Python's zipfile and 7zz list the same sizes; the zip64 fields are in
+    // the local header and in the central record.
     uint64_t huge = 0x100000005ull;
     Bytes zip = zip_archive({{"huge", huge, 4, 0, zip64_field({huge, 4}), false}, {"next", 1, 1}});
-    std::vector<std::string> lines = walk(zip);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(0, lines[0].find(',', 11)), "4294967295,4");
-    EXPECT_EQ(name_of(lines[1]), "next");
+    BothWays both = list_both_ways(zip);
+    ASSERT_TRUE(both.central);
+    const std::vector<std::string> expected = {"zip: memory", "4294967301,4,  0,05-06-93,14:07,huge",
+                                               "1,1,100,05-06-93,14:07,next", "4294967302,5, 50%, , ,2 files"};
+    EXPECT_EQ(both.listed, expected);
+    EXPECT_EQ(both.walked, expected);
 }
 
 TEST(ZipVariants, CentralDirectoryOutOfOrderAndFoundThroughTheZip64End) {

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "archive/arc_browser.h"
 #include "support/builders.h"
 #include "support/process.h"
 
@@ -43,16 +45,20 @@ TEST(Vmlist, ListsTheRealArchiversFixturesAsExpected) {
 TEST(Vmlist, ExitStatusesAndMessages) {
     ProcessResult none = run_process({vmlist()});
     EXPECT_EQ(none.status, 2);
-    EXPECT_EQ(none.err, "usage: vmlist [--names=CP|auto] FILE\n");
-
-    ProcessResult missing = run_process({vmlist(), "/nonexistent/x.zip"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "vmlist: cannot open /nonexistent/x.zip\n");
-    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(none.err, "usage: vmlist FILE\n");
 
     Bytes text;
     text.text("just some text\n");
     std::string path = write_temp_file(text, "notes.txt");
+
+    // The reason a file cannot be opened is named.
+    for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"/nonexistent/x.zip", "No such file or directory"}, {path + "/x.zip", "Not a directory"}}) {
+        ProcessResult missing = run_process({vmlist(), file});
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_EQ(missing.err, "vmlist: cannot open " + file + ": " + reason + "\n");
+        EXPECT_EQ(missing.out, "");
+    }
     ProcessResult plain = run_process({vmlist(), path});
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.err, "vmlist: " + path + ": not a recognised archive\n");
@@ -109,4 +115,88 @@ TEST(Vmlist, C1ControlsReachATerminalAsQuestionMarksAndCharactersStay) {
     for (const auto& c : cases) EXPECT_NE(seen.find(c[1]), std::string::npos) << c[1] << "\n" << seen;
     EXPECT_EQ(seen.find('\x9b'), std::string::npos);
     EXPECT_EQ(seen.find("\xc2\x9b"), std::string::npos);
+}
+
+TEST(Vmlist, OptionsBeforeTheFile) {
+    ProcessResult help = run_process({vmlist(), "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vmlist [OPTION]... FILE\n", 0), 0u);
+    EXPECT_NE(help.out.find("\n  -h, --help             print this text and end\n"), std::string::npos);
+    ProcessResult version = run_process({vmlist(), "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Velmora/2 v0.1\n");
+    ProcessResult unknown = run_process({vmlist(), "--bogus", "x.zip"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind("vmlist: unknown option --bogus\nUsage: vmlist", 0), 0u);
+    // "--" ends the options: the name after it is the file.
+    ProcessResult dash = run_process({vmlist(), "--", "--bogus"});
+    EXPECT_EQ(dash.status, 2);
+    EXPECT_EQ(dash.err, "vmlist: cannot open --bogus: No such file or directory\n");
+}
+
+namespace {
+// The entry lines of a listing: all but the header line and the totals.
+std::vector<std::string> entry_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() < 2) return {};
+    return std::vector<std::string>(lines.begin() + 1, lines.end() - 1);
+}
+}  // namespace
+
+TEST(Vmlist, ADamagedArchiveIsListedAsFarAsItGoesWithAWarningAndStatusZero) {
+    // Each real fixture cut 20 bytes into its last entry.
+    for (const char* f : {"zip/files.zip", "arj/files.arj", "pak/files.arc", "lzh/level1.lzh"}) {
+        std::string fixture = std::string("fixtures/") + f;
+        ArcBrowser walk(fixture.c_str());
+        walk.use_local_headers();
+        std::string line;
+        uint64_t last = 0;
+        while (walk.next(line)) last = walk.entry_position;
+        Bytes cut;
+        cut.text(read_file(fixture).substr(0, last + 20));
+        std::string path = write_temp_file(cut, "cut");
+        ProcessResult r = run_process({vmlist(), path}, "", {"TZ=UTC"});
+        EXPECT_EQ(r.status, 0) << f;
+        EXPECT_EQ(r.err, "vmlist: " + path + ": damaged at byte " + std::to_string(last) +
+                             "; the entries before it are listed\n")
+            << f;
+        // The entries before the cut one are listed as in the whole archive.
+        std::vector<std::string> whole = entry_lines(run_process({vmlist(), fixture}, "", {"TZ=UTC"}).out);
+        std::vector<std::string> listed = entry_lines(r.out);
+        ASSERT_EQ(listed.size(), whole.size()) << f;
+        EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end() - 1),
+                  std::vector<std::string>(whole.begin(), whole.end() - 1))
+            << f;
+    }
+    // Bytes after the end mark are no damage.
+    Bytes padded;
+    padded.text(read_file("fixtures/arj/files.arj")).zeros(512);
+    ProcessResult r = run_process({vmlist(), write_temp_file(padded, "padded.arj")}, "", {"TZ=UTC"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Vmlist, NamesHoldingALineBreakAreEscapedAndNoOthers) {
+    const char* cases[][2] = {
+        {"two\nlines.txt", "two\\nlines.txt"},
+        {"dos\r\\back\\slash", "dos\\r\\\\back\\\\slash"},
+        {"plain\\back\\slash", "plain\\back\\slash"},
+        {"commas, in, it\n", "commas, in, it\\n"},
+    };
+    Bytes zip;
+    for (const auto& c : cases) zip.add(zip_local({c[0], 1, 1, 0, 0}));
+    ProcessResult r = run_process({vmlist(), write_temp_file(zip.add(zip_central_start()), "breaks.zip")});
+    std::string expected;
+    for (const auto& c : cases) expected += std::string("1,1,100,00-00-80,00:00,") + c[1] + "\n";
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), expected + "4,4,100%, , ,4 files\n");
+}
+
+TEST(Vmlist, AnLzhWhoseFirstByteIsTheArcMarkIsAnLzh) {
+    Bytes lzh = lzh_entry({"gpl2", 18092, 40, dos_date(1993, 6, 5), dos_time(14, 7)}).u8(0);
+    ASSERT_EQ(lzh[0], 0x1A);
+    ProcessResult r = run_process({vmlist(), write_temp_file(lzh, "t0.lzh")}, ".", {"TZ=UTC"});
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "18092,40,  0,05-06-93,14:07,gpl2\n18092,40,  0%, , ,1 file\n");
 }

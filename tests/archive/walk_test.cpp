@@ -45,8 +45,16 @@ TEST(Detect, RecognisesTheKindFromTheFirstBytes) {
         {std::string("PK\x05\x06", 4), kind_zip, 0},
         {"PKanything", kind_zip, 0},
         {"xx-lh5-", kind_lzh, 0},
+        {"xx-lhd-", kind_lzh, 0},
+        {"xx-lz5-", kind_lzh, 0},
+        {"xx-pm2-", kind_lzh, 0},
+        // A level-0 header of a four-character name is 26 bytes long.
+        {std::string("\x1a\x00-lh5-", 7), kind_lzh, 0},
+        {std::string("\x1a\x00-lh5x", 7), kind_pak, 0},
         {"xx-lH5-", kind_none, 0},
-        {"xx-lz5-", kind_none, 0},
+        {"xx-lh-", kind_none, 0},
+        {"xx-lhX-", kind_none, 0},
+        {"xx-lq5-", kind_none, 0},
         {std::string("\x60\xea\x22\x00", 4), kind_arj, 44},
         {std::string("\x60\xea", 2), kind_arj, 10},
         {"ZOO 2.10", kind_zoo, 42},
@@ -137,11 +145,11 @@ TEST(Walk, LzhBackslashSeparatorsAreListedAsSlashes) {
 
 TEST(Walk, LzhHeaderIsDecodedWhateverItsMethod) {
     Bytes b;
-    b.add(lzh_entry({"odd.bin", 10, 4, d93, t1407}, "-pm2-")).u8(0);
+    b.add(lzh_entry({"odd.bin", 10, 4, d93, t1407}, "-zz2-")).u8(0);
     ArcBrowser a(write_temp_file(b).c_str());
-    ASSERT_EQ(a.kind, kind_none);  // detection wants "-lh" in the first header
+    ASSERT_EQ(a.kind, kind_none);  // detection wants an lzh method in the first header
     Bytes c;
-    c.add(lzh_entry({"first", 1, 1, d93, t1407})).add(lzh_entry({"odd.bin", 10, 4, d93, t1407}, "-pm2-"));
+    c.add(lzh_entry({"first", 1, 1, d93, t1407})).add(lzh_entry({"odd.bin", 10, 4, d93, t1407}, "-zz2-"));
     EXPECT_EQ(names(walk(c)), "first|odd.bin|");
 }
 

@@ -49,13 +49,13 @@ std::string capture_stdout(F f) {
 struct RealArchive {
     const char* fixture;
     const char* entry;       // as the reader lists it
-    const char* arrives_as;  // the file the extract leaves
+    const char* arrives_as;  // the file the extract leaves, at its stored path
 };
 const RealArchive real_archives[] = {
-    {"zip/files.zip", "sub/xs.txt", "xs.txt"},
-    {"arj/files.arj", "sub/numbers.txt", "numbers.txt"},
+    {"zip/files.zip", "sub/xs.txt", "sub/xs.txt"},
+    {"arj/files.arj", "sub/numbers.txt", "sub/numbers.txt"},
     {"pak/files.arc", "readme.txt", "readme.txt"},
-    {"lzh/level0.lzh", "sub/xs.txt", "xs.txt"},
+    {"lzh/level0.lzh", "sub/xs.txt", "sub/xs.txt"},
     {"lzh/level1.lzh", "readme.txt", "readme.txt"},
 };
 
@@ -83,7 +83,10 @@ TEST_F(ArcManagerReal, ExtractsOneEntryIntoTheTargetAndComesBack) {
         ASSERT_TRUE(m.valid()) << r.fixture;
         capture_stdout([&] { m.extract(r.entry, target.path.c_str()); });
         EXPECT_EQ(current_dir(), elsewhere.path) << r.fixture;
-        EXPECT_EQ(target.list(), std::vector<std::string>{r.arrives_as}) << r.fixture;
+        std::string arrives = r.arrives_as;
+        std::vector<std::string> expected{arrives};
+        if (arrives.find('/') != std::string::npos) expected.insert(expected.begin(), arrives.substr(0, arrives.find('/')));
+        EXPECT_EQ(target.list(), expected) << r.fixture;
         EXPECT_TRUE(elsewhere.list().empty()) << r.fixture;
     }
 }

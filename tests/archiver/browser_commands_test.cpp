@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +18,20 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t Down = 80, F4 = 62, F8 = 66, F10 = 68;  // scan codes
+constexpr uint8_t Down = 80, F4 = 62, F6 = 64, F8 = 66, F10 = 68;  // scan codes
+
+// Keeps the key bar's row as it stood at each key read.
+struct RecordingFrontend : MemoryFrontend {
+    std::vector<std::string> bars;
+    bool read_key(KeyStroke& key) override {
+        bars.push_back(row_text(24));
+        return MemoryFrontend::read_key(key);
+    }
+};
 
 struct Browser {
     TempDir dir, cwd;
-    MemoryFrontend frontend;
+    RecordingFrontend frontend;
     Console console{frontend};
     std::string archive = dir.file("test.zip");
     std::string viewed = dir.file("viewed");
@@ -127,7 +138,7 @@ TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
     b.frontend.press(F4);  // a.txt
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
-    EXPECT_EQ(abm->message, "");
+    EXPECT_EQ(abm->message, "Unpacked `a.txt` as a.txt (19 bytes)");
     EXPECT_EQ(abm->items.size(), 1u);
     EXPECT_EQ(b.cwd.list(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(b.dir.list(), (std::vector<std::string>{"test.zip", "view", "viewer", "vm.cfg"}));
@@ -139,4 +150,92 @@ TEST(BrowserCommands, ACommandTheDefinitionsLackIsSaidBesideTheTones) {
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message, "Delete `a.txt`: no delete command is defined for zip archives; nothing was changed");
+}
+
+TEST(BrowserCommands, UnpackAsksBeforeItReplacesAFileOfTheUsers) {
+    const std::string mine = "the user's own a.txt", theirs = "the bytes of a.txt\n";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> answer;  // typed after F4; none leaves the question open
+        std::map<std::string, std::string> files;
+        std::string message;
+    } cases[] = {
+        {"replace", {'r'}, {{"a.txt", theirs}}, "Unpacked `a.txt` as a.txt (19 bytes)"},
+        {"keep both", {'x', 'K'}, {{"a.txt", mine}, {"a.txt.1", "older"}, {"a.txt.2", theirs}},
+         "Unpacked `a.txt` as a.txt.2 (19 bytes)"},
+        {"cancel", {'c'}, {{"a.txt", mine}}, "Unpack `a.txt`: cancelled; nothing was unpacked"},
+        {"Esc", {27}, {{"a.txt", mine}}, "Unpack `a.txt`: cancelled; nothing was unpacked"},
+        {"no answer", {}, {{"a.txt", mine}}, "Unpack `a.txt`: cancelled; nothing was unpacked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Browser b({"a.txt"});
+        b.cwd.write("a.txt", mine);
+        if (c.files.count("a.txt.1")) b.cwd.write("a.txt.1", "older");
+        b.frontend.press(F4);
+        for (uint8_t k : c.answer) b.frontend.type(k);
+        if (!c.answer.empty()) b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        std::map<std::string, std::string> files;
+        for (const std::string& n : b.cwd.list()) files[n] = read_whole_file(b.cwd.file(n));
+        EXPECT_EQ(files, c.files);
+        // Until it is answered, the question stands over the key bar.
+        EXPECT_EQ(b.frontend.bars.at(1), " `a.txt` is here: R replace it, K keep both: new NAME.1, C cancel" +
+                                             std::string(15, ' '));
+    }
+}
+
+TEST(BrowserCommands, UnpackNeverReplacesAFolderOrALinkOfThatName) {
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link);
+        Browser b({"a.txt"});
+        b.dir.write("elsewhere", "not to be touched");
+        if (link)
+            ASSERT_EQ(symlink(b.dir.file("elsewhere").c_str(), b.cwd.file("a.txt").c_str()), 0);
+        else
+            ASSERT_EQ(mkdir(b.cwd.file("a.txt").c_str(), 0755), 0);
+        b.frontend.press(F4);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, std::string("Unpack `a.txt`: `a.txt` was not unpacked: a ") +
+                                    (link ? "link" : "folder") + " of that name is here; nothing was unpacked");
+        EXPECT_EQ(read_whole_file(b.dir.file("elsewhere")), "not to be touched");
+        struct stat st {};
+        ASSERT_EQ(lstat(b.cwd.file("a.txt").c_str(), &st), 0);
+        EXPECT_TRUE(link ? S_ISLNK(st.st_mode) : S_ISDIR(st.st_mode));
+    }
+}
+
+TEST(BrowserCommands, UnpackAllMakesAFolderNamedAfterTheArchive) {
+    Browser b({});
+    TempDir staging;
+    mkdir(staging.file("sub").c_str(), 0755);
+    staging.write("sub/a.txt", "a\n");
+    staging.write("b.txt", "bb\n");
+    run_process({"/usr/bin/zip", "-q", b.archive, "sub/", "sub/a.txt", "b.txt"}, staging.path);
+    b.frontend.press(F6);
+    b.frontend.press(F6);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "Unpacked 2 files into test-2/ (5 bytes)");
+    EXPECT_EQ(b.cwd.list(), (std::vector<std::string>{"test", "test-2", "test-2/b.txt", "test-2/sub", "test-2/sub/a.txt",
+                                                      "test/b.txt", "test/sub", "test/sub/a.txt"}));
+    EXPECT_EQ(read_whole_file(b.cwd.file("test/sub/a.txt")), "a\n");
+}
+
+TEST(BrowserCommands, EscCancelsALongUnpackAllAndNothingIsLeft) {
+    Browser b({"a.txt", "b.txt"});
+    b.dir.write("slow", "#!/bin/sh\nunzip -o -qq \"$@\"\nsleep 20\n", true);
+    b.dir.write("archivers.def", "archiver t\nextension zip\nos2 extract " + b.dir.file("slow") + " %a %p\nend\n");
+    b.dir.write("vm.cfg", b.dir.file("archivers.def") + "\n" + b.dir.file("view") + "\n" + b.dir.file("viewer") + "\n");
+    b.frontend.press(F6);
+    b.frontend.type(27);
+    auto began = std::chrono::steady_clock::now();
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+    EXPECT_EQ(abm->message, "Unpack of 2 entries: slow was cancelled; nothing was unpacked");
+    EXPECT_TRUE(b.cwd.list().empty());
+    // The progress line stood over the key bar when Esc was read.
+    EXPECT_EQ(b.frontend.bars.at(1), " Unpack: 0 of 2  a.txt" + std::string(44, ' ') + "  Esc cancels ");
 }

@@ -74,7 +74,9 @@ TEST(NamesCommands, ShiftJisNamesWhoseCharacterEndsInABackslash) {
             command == 13 ? b.frontend.type(13) : b.frontend.press(F4);
             b.frontend.press(F10);
             std::unique_ptr<ABM> abm = b.run();
-            EXPECT_EQ(abm->message, "") << fixture << " " << int{command};
+            // Unpack says where the file landed.
+            EXPECT_EQ(abm->message.find(command == 13 ? "" : "Unpacked "), 0u) << fixture << " " << abm->message;
+            if (command == 13) EXPECT_EQ(abm->message, "") << fixture;
             EXPECT_EQ(abm->shown_name(abm->entry_name(downs)), "表.txt") << fixture;
             if (command == 13) EXPECT_EQ(contents(b.viewed), "表.txt\n") << fixture;
             // The file keeps the name the archiver gave it: jlha writes

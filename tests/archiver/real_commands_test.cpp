@@ -317,3 +317,51 @@ TEST_F(RealCommands, AnEntryOfTheSameNameInAFolderIsLeftAlone) {
         }
     }
 }
+
+TEST_F(RealCommands, AnAbsoluteStoredNameUnpacksWithoutItsLeadingSlash) {
+    for (const char* ext : {"zip", "lzh"}) {
+        SCOPED_TRACE(ext);
+        TempDir staging, dir;
+        std::string archive = dir.file(std::string("test.") + ext);
+        staging.write("b.txt", "b\n");
+        std::string absolute;
+        if (std::string(ext) == "lzh") {
+            // jlha keeps an absolute name as it is given.
+            absolute = staging.file("abs.txt");
+            staging.write("abs.txt", "absolute\n");
+            ASSERT_EQ(run_process({"/usr/bin/jlha", "aq", archive, absolute, "b.txt"}, staging.path).status, 0);
+            unlink(absolute.c_str());
+        } else {
+            // zip drops a leading "/": the name is stored with a letter in
+            // its place, which is then made a "/" in both headers.
+            std::string top = "vm-absolute-" + std::to_string(getpid());
+            absolute = "/" + top + "/abs.txt";
+            mkdir(staging.file("X" + top).c_str(), 0755);
+            staging.write("X" + top + "/abs.txt", "absolute\n");
+            ASSERT_EQ(run_process({"/usr/bin/zip", "-q", archive, "X" + top + "/abs.txt", "b.txt"}, staging.path).status,
+                      0);
+            std::string bytes = read_whole_file(archive);
+            for (size_t at = bytes.find("X" + top); at != std::string::npos; at = bytes.find("X" + top, at))
+                bytes[at] = '/';
+            dir.write("test.zip", bytes);
+        }
+        ASSERT_EQ(names_listed(archive), (std::vector<std::string>{absolute, "b.txt"}));
+
+        TempDir cwd;
+        ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+        ArcManager m(archive.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(m.unpack_entry(absolute.c_str()), 1) << m.trouble;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(m.trouble, "");
+        EXPECT_EQ(files_in(cwd), (std::map<std::string, std::string>{{"abs.txt", "absolute\n"}}));
+        struct stat st {};
+        EXPECT_NE(lstat(absolute.c_str(), &st), 0) << "the archiver wrote at the absolute path";
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(m.delete_entry(absolute.c_str(), 0), 1) << m.trouble;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(names_listed(archive), std::vector<std::string>{"b.txt"});
+        EXPECT_EQ(dir.list(), std::vector<std::string>{std::string("test.") + ext});
+    }
+}

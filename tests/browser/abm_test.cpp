@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,13 @@
 #include "browser/memory_frontend.h"
 #include "setup/program_config.h"
 #include "support/builders.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace {
 struct Browser {
     TempDir dir;
+    std::string sub;  // the folder of the files below `dir`, ending in '/', or empty
     MemoryFrontend frontend;
     Console console{frontend};
     std::unique_ptr<ABM> abm;
@@ -43,14 +46,22 @@ struct Browser {
         : frontend(size.columns, size.rows) {
         start(zip, definitions, "true");
     }
+    // Every file in a folder of that name below the temporary one.
+    Browser(const Bytes& zip, const std::string& folder, ScreenSize size) : frontend(size.columns, size.rows) {
+        for (size_t slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1))
+            mkdir(dir.file(folder.substr(0, slash)).c_str(), 0700);
+        sub = folder;
+        start(zip, "", "true");
+    }
     void start(const Bytes& zip, const std::string& definitions, const std::string& viewer) {
-        std::string archive = dir.file("test.zip");
+        std::string archive = dir.file(sub + "test.zip");
         std::string bytes(zip.begin(), zip.end());
-        dir.write("test.zip", bytes);
-        dir.write("archivers.def", definitions);
-        mkdir(dir.file("view").c_str(), 0700);
-        dir.write("vm.cfg", dir.file("archivers.def") + "\n" + dir.file("view") + "\n" + viewer + "\n");
-        abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), archive.c_str());
+        dir.write(sub + "test.zip", bytes);
+        dir.write(sub + "archivers.def", definitions);
+        mkdir(dir.file(sub + "view").c_str(), 0700);
+        dir.write(sub + "vm.cfg",
+                  dir.file(sub + "archivers.def") + "\n" + dir.file(sub + "view") + "\n" + viewer + "\n");
+        abm = std::make_unique<ABM>(console, dir.file(sub + "vm").c_str(), archive.c_str());
         abm->load_list();
         abm->draw_screen();
     }
@@ -123,7 +134,7 @@ TEST(BrowserScreen, FiveEntries) {
     for (int r = 8; r <= 20; ++r) EXPECT_EQ(b.row(r), "║" + std::string(78, ' ') + "║") << r;
     EXPECT_EQ(b.row(21), "╟" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "╢");
     EXPECT_EQ(b.row(22), "║      510      250  48%                  5 files                              ║");
-    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit  ");
+    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6UnpAll 7       8Delete 9Names  10Quit  ");
     // The bar covers columns 2 to 79 of the first list row.
     EXPECT_EQ(b.console.at(3, 0).attr, 0x1B);
     for (int c = 1; c <= 78; ++c) EXPECT_EQ(b.console.at(3, c).attr, 0x30);
@@ -266,15 +277,17 @@ TEST(BrowserCommands, ViewExtractsIntoTheViewDirectoryShowsAndRemoves) {
     b.frontend.type(13);
     b.frontend.press(F10);
     EXPECT_EQ(b.run(), 1);
-    // The archiver runs in a fresh folder of the view directory, which is
-    // gone afterwards.
+    // The archiver runs in a fresh folder of the view directory, named for
+    // vm's process, which is gone afterwards.
     std::string log_text = tools.read("log");
     std::string folder = log_text.substr(0, log_text.find('\n'));
-    EXPECT_EQ(folder.substr(0, folder.size() - 6), b.dir.file("view") + "/vm-");
+    ASSERT_GT(folder.size(), 11u);
+    EXPECT_EQ(folder.substr(0, folder.size() - 11), b.dir.file("view") + "/.vm-" + std::to_string(getpid()) + "-");
+    EXPECT_EQ(folder.substr(folder.size() - 5), "/work");
     EXPECT_EQ(log_text, folder + "\n" + folder + "/entry01.txt\ncontent of entry01.txt\n");
     EXPECT_TRUE(b.dir.list() == (std::vector<std::string>{"archivers.def", "test.zip", "view", "vm.cfg"}));
-    EXPECT_EQ(b.abm->current, 0);
-    EXPECT_EQ(b.shown_bar_row(), 0);
+    EXPECT_EQ(b.abm->current, 1);  // the bar stays where it was
+    EXPECT_EQ(b.shown_bar_row(), 1);
     EXPECT_EQ(b.frontend.suspends, 2);  // around the commands, and at the end
 }
 
@@ -426,7 +439,7 @@ TEST(BrowserScreen, FillsLargerTerminals) {
         EXPECT_EQ(b.row(size.rows - 3).substr(0, 71), "║       " + so_far + "       " + so_far +
                                                           " 100%                  " + so_far + " files so far, reading...");
         // The key bar spans the last row; the bar the list's width.
-        EXPECT_EQ(b.row(size.rows - 1), "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit" +
+        EXPECT_EQ(b.row(size.rows - 1), "1Help   2       3View   4       5Unpack 6UnpAll 7       8Delete 9Names  10Quit" +
                                              std::string(static_cast<size_t>(size.columns - 78), ' '));
         EXPECT_EQ(b.console.at(size.rows - 1, size.columns - 1).attr, 0x30);
         for (int c = 1; c <= size.columns - 2; ++c) EXPECT_EQ(b.console.at(3, c).attr, 0x30) << c;
@@ -562,18 +575,6 @@ TEST(BrowserScreen, AResizeKeepsTheSelectionOnScreen) {
     EXPECT_EQ(name_in_row(b, b.bar_row()), "file31");
 }
 
-TEST(BrowserScreen, OnAShortTerminalTheWholeNameTakesTheTitleRow) {
-    std::string long_name = std::string(50, 'n') + ".txt";
-    Browser b(zip_of_names({"short", long_name}), ScreenSize{80, 24});
-    EXPECT_EQ(b.console.rows(), 25);
-    std::string title = b.row(0);
-    EXPECT_EQ(title.substr(0, 15), " Velmora/2 v0.1");
-    b.key(Down);
-    EXPECT_EQ(b.row(0), " " + long_name + std::string(80 - 1 - long_name.size(), ' '));
-    b.key(Up);
-    EXPECT_EQ(b.row(0), title);
-}
-
 TEST(BrowserScreen, AMessageStandsOverTheKeyBarUntilTheNextKey) {
     Browser b(3);
     std::string before = b.screen();
@@ -583,7 +584,7 @@ TEST(BrowserScreen, AMessageStandsOverTheKeyBarUntilTheNextKey) {
     EXPECT_EQ(b.console.at(24, 0).attr, 0x4F);
     EXPECT_EQ(b.console.at(24, 79).attr, 0x4F);
     b.key(Down);
-    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit  ");
+    EXPECT_EQ(b.row(24), "1Help   2       3View   4       5Unpack 6UnpAll 7       8Delete 9Names  10Quit  ");
     EXPECT_EQ(b.console.at(24, 0).attr, 0x07);
     b.key(Up);
     EXPECT_EQ(b.screen(), before);
@@ -601,10 +602,12 @@ TEST(BrowserScreen, ALongNameInAMessageLosesItsMiddleAndTheReasonStaysWhole) {
     EXPECT_EQ(row.substr(0, 10), " Delete `a");
     EXPECT_EQ(row.substr(row.size() - reason.size()), reason);
     EXPECT_NE(row.find("a\xE2\x80\xA6z"), std::string::npos) << row;  // the name cut in its middle
-    // Without a quoted name the message itself loses its middle.
+    // Without a quoted name a message too long for its row takes the row
+    // above as well, and is whole.
     b.abm->message = std::string(50, 'x') + std::string(50, 'y');
     b.abm->draw_screen();
-    EXPECT_EQ(b.row(24), " " + std::string(38, 'x') + "\xE2\x80\xA6" + std::string(40, 'y'));
+    EXPECT_EQ(b.row(23), " " + std::string(50, 'x') + std::string(29, 'y'));
+    EXPECT_EQ(b.row(24), " " + std::string(21, 'y') + std::string(58, ' '));
 }
 
 TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
@@ -750,6 +753,310 @@ TEST(BrowserReading, RowsDecodedAgainAgreeWithTheWalkOnEveryKind) {
     }
 }
 
+namespace {
+// The names a recorder's log holds, the archive paths left out.
+std::string names_in_log(const std::string& log) {
+    std::string names;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find('/') == std::string::npos) names += (names.empty() ? "" : " ") + line;
+    return names;
+}
+
+// The name in the one list row the bar is on; "no bar" or "two bars" else.
+std::string selected_in(const Cell* cells, int columns, int list_rows) {
+    int found = -1;
+    for (int r = 0; r < list_rows; ++r)
+        if (cells[(r + 3) * columns + 1].attr == 0x30) {
+            if (found >= 0) return "two bars";
+            found = r;
+        }
+    if (found < 0) return "no bar";
+    std::string text = cells_text(&cells[(found + 3) * columns + 42], static_cast<size_t>(columns - 43));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+// On the screen as drawn, and as last shown.
+std::string selected_on_screen(const Browser& b) {
+    return selected_in(&b.console.at(0, 0), b.console.columns(), b.abm->list_rows());
+}
+std::string selected_as_shown(const Browser& b) {
+    return selected_in(b.frontend.shown.data(), b.frontend.last.columns, b.abm->list_rows());
+}
+
+std::vector<std::string> numbered_names(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back("file" + std::to_string(i));
+    return names;
+}
+}  // namespace
+
+TEST(BrowserSizes, TheSelectedEntryIsOnScreenAfterEveryKeyAndEveryResize) {
+    std::vector<std::string> names = numbered_names(40);
+    Browser b(zip_of_names(names), ScreenSize{80, 25});
+    b.abm->finish_list();
+    // 80 x 21 after Home and 17 Downs, and sizes down to the least.
+    std::vector<uint8_t> keys{Home};
+    for (int i = 0; i < 17; ++i) keys.push_back(Down);
+    for (int i = 0; i < 6; ++i) keys.push_back(Up);
+    keys.insert(keys.end(), {End, Up, Up, PgUp, Down, Down, PgDn});
+    for (ScreenSize size : {ScreenSize{80, 21}, ScreenSize{60, 15}, ScreenSize{80, 25}, ScreenSize{60, 8},
+                            ScreenSize{61, 9}, ScreenSize{132, 43}, ScreenSize{80, 24}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        b.frontend.resize(size.columns, size.rows);
+        EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
+        ASSERT_EQ(b.console.rows(), size.rows);
+        EXPECT_EQ(selected_on_screen(b), names[static_cast<size_t>(b.abm->current)]) << "after the resize";
+        expect_frame_whole(b);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            b.key(keys[k]);
+            EXPECT_EQ(selected_on_screen(b), names[static_cast<size_t>(b.abm->current)]) << "key " << k;
+        }
+        EXPECT_EQ(b.row(size.rows - 1).substr(0, 5), "1Help");
+    }
+}
+
+TEST(BrowserSizes, BelowTheLeastSizeALineAsksForALargerTerminal) {
+    std::vector<std::string> names = numbered_names(30);
+    Browser b(zip_of_names(names), ScreenSize{80, 25});
+    for (int i = 0; i < 20; ++i) b.key(Down);
+    for (ScreenSize size : {ScreenSize{least_columns - 1, 25}, ScreenSize{80, least_rows - 1}}) {
+        b.frontend.resize(size.columns, size.rows);
+        b.abm->read_command();
+        EXPECT_EQ(b.row(0).substr(0, 40), "Please make the terminal at least 60 x 8");
+        EXPECT_EQ(b.row(1), std::string(static_cast<size_t>(b.console.columns()), ' '));
+        b.key(Home);  // moves nothing while the list cannot be seen
+        EXPECT_EQ(b.abm->current, 20);
+    }
+    b.frontend.press(F10);
+    EXPECT_EQ(b.abm->read_command(), BrowserCommand::Quit);
+    b.frontend.resize(80, 25);
+    b.abm->read_command();
+    EXPECT_EQ(selected_on_screen(b), "file20");
+}
+
+TEST(BrowserPlace, ViewAndUnpackKeepTheBarAndTheWindow) {
+    TempDir tools, cwd;
+    std::string extract = recorder(tools, "extract", tools.file("log"));
+    Browser b(40, "archiver t\nextension zip\nos2 extract " + extract + " %a %f\nend\n");
+    char buf[4096];
+    std::string start = getcwd(buf, sizeof buf);
+    ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+    for (int i = 0; i < 25; ++i) b.frontend.press(Down);
+    b.frontend.type(13);
+    b.frontend.press(F4);
+    b.frontend.press(F1);
+    b.frontend.type('x');  // leaves the help
+    b.frontend.press(F10);
+    b.run();
+    ASSERT_EQ(chdir(start.c_str()), 0);
+    EXPECT_EQ(b.abm->current, 25);
+    EXPECT_EQ(b.abm->top, 8);
+    EXPECT_EQ(b.shown_bar_row(), 17);
+    EXPECT_NE(b.abm->message.find("was extracted"), std::string::npos) << b.abm->message;  // a message kept it too
+}
+
+namespace {
+// A zip of the names made by the real zip, and the shipped definitions.
+Bytes real_zip(const std::vector<std::string>& names) {
+    TempDir made;
+    std::vector<std::string> argv{"/usr/bin/zip", "-q", "made.zip"};
+    for (const std::string& n : names) {
+        made.write(n, n + "\n");
+        argv.push_back(n);
+    }
+    EXPECT_EQ(run_process(argv, made.path).status, 0);
+    std::string bytes = made.read("made.zip");
+    Bytes zip;
+    zip.assign(bytes.begin(), bytes.end());
+    return zip;
+}
+
+std::string shipped_definitions() { return read_whole_file(std::string(VM_SOURCE_DIR) + "/archivers.def"); }
+}  // namespace
+
+TEST(BrowserPlace, AfterDeleteTheBarStandsOnTheEntryThatFollowed) {
+    struct Case {
+        int count, downs;
+        const char* selected;  // afterwards
+    } cases[] = {
+        {30, 25, "f26.txt"},  // past the first screen that the reading gives at once
+        {30, 29, "f28.txt"},  // the last: the one before it
+        {30, 0, "f01.txt"},
+        {1, 0, nullptr},  // the only one: an empty list without a bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.downs);
+        std::vector<std::string> names;
+        for (int i = 0; i < c.count; ++i) names.push_back((i < 10 ? "f0" : "f") + std::to_string(i) + ".txt");
+        Browser b(real_zip(names), shipped_definitions(), "true");
+        for (int i = 0; i < c.downs; ++i) b.frontend.press(Down);
+        b.frontend.press(F8);
+        b.frontend.press(F10);
+        b.run();
+        EXPECT_EQ(b.abm->message, "");
+        EXPECT_EQ(selected_as_shown(b), c.selected ? c.selected : "no bar");
+        if (c.selected) {
+            EXPECT_EQ(b.abm->entry_name(b.abm->current), c.selected);
+        }
+        b.abm->finish_list();
+        EXPECT_EQ(b.abm->items.size(), static_cast<size_t>(c.count - 1));
+    }
+}
+
+TEST(BrowserMessages, AtEightyColumnsTheReasonIsAlwaysWhole) {
+    std::string name(200, 'n');
+    name.replace(0, 5, "first").replace(195, 5, "last.");
+    const std::string folder_reason = "a folder of that name is here; nothing was unpacked";
+    struct Case {
+        std::string message, reason;
+        int rows;
+    } cases[] = {
+        // The quoted name gives way in its middle, in one row.
+        {"Delete `" + name + "`: the archiver would have removed 3 entries; nothing was changed",
+         "`: the archiver would have removed 3 entries; nothing was changed", 1},
+        // A short name and a long reason: two rows, whole.
+        {"Unpack `e.xml`: `e.xml` was not unpacked: " + folder_reason, "", 2},
+        // A long name and a long reason: two rows, the name cut in its middle.
+        {"View `" + name + "`: unzip ended with status 11 (caution: filename not matched: " + name + ")",
+         "`: unzip ended with status 11 (caution: filename not matched: first", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Browser b(3);
+        std::string frame = b.row(23), keys = b.row(24);
+        b.abm->message = c.message;
+        b.abm->draw_screen();
+        auto trimmed = [&](int r) {
+            std::string t = b.row(r).substr(1);
+            return t.substr(0, t.find_last_not_of(' ') + 1);
+        };
+        std::string shown = c.rows == 1 ? trimmed(24) : trimmed(23) + " " + trimmed(24);
+        EXPECT_EQ(b.row(23) == frame, c.rows == 1);
+        EXPECT_EQ(b.console.at(24 - c.rows + 1, 0).attr, 0x4F);
+        if (c.reason.empty()) {
+            EXPECT_EQ(shown, c.message);
+        } else {
+            EXPECT_EQ(shown.substr(0, c.message.find('`') + 2), c.message.substr(0, c.message.find('`') + 2));
+            EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+            EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos) << shown;  // the name's middle
+        }
+        // The next key gives back the frame line and the key bar.
+        b.key(Down);
+        EXPECT_EQ(b.row(23), frame);
+        EXPECT_EQ(b.row(24), keys);
+    }
+}
+
+namespace {
+// A folder of 200 characters: five parts of 39 and their slashes.
+std::string long_folder() {
+    std::string folder;
+    for (char c : std::string("abcde")) folder += std::string(39, c) + "/";
+    return folder;
+}
+}  // namespace
+
+TEST(BrowserHelp, LongPathsStandWholeOverTheRowsTheyNeed) {
+    std::string folder = long_folder();
+    for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{80, 40}}) {
+        SCOPED_TRACE(size.rows);
+        Browser b(zip_of_names({"a"}), folder, size);
+        b.frontend.type('x');
+        b.abm->show_help();
+        std::vector<std::string> rows;
+        for (int r = 0; r < size.rows; ++r) rows.push_back(b.frontend.row_text(r));
+        // A path's label row and the rows below it that have no label.
+        auto shown = [&](const std::string& label) {
+            size_t r = 0;
+            while (r < rows.size() && rows[r].rfind(" " + label, 0) != 0) ++r;
+            std::string text;
+            for (size_t k = r; k < rows.size() && (k == r || rows[k].rfind(std::string(22, ' '), 0) == 0); ++k) {
+                std::string part = rows[k].substr(22);
+                text += part.substr(0, part.find_last_not_of(' ') + 1);
+            }
+            return text;
+        };
+        std::string path = b.dir.file(folder + "test.zip");
+        if (size.rows == 40) {
+            EXPECT_EQ(shown("Archive"), path);
+            EXPECT_EQ(shown("Configuration file"), b.dir.file(folder + "vm.cfg"));
+            EXPECT_EQ(shown("Definition file"), b.dir.file(folder + "archivers.def"));
+            EXPECT_EQ(shown("View directory"), b.dir.file(folder + "view"));
+        } else {
+            // Too few rows for all: each path loses its beginning, never its end.
+            std::string archive = shown("Archive");
+            EXPECT_EQ(archive.rfind("\xE2\x80\xA6", 0), 0u) << archive;
+            EXPECT_EQ(archive.substr(archive.size() - 9), "/test.zip");
+            EXPECT_NE(shown("Definition file").find("/archivers.def"), std::string::npos);
+        }
+        EXPECT_NE(shown("Commands for zip"), "");
+        EXPECT_EQ(rows.back().substr(0, 28), " Any key returns to the list");
+    }
+}
+
+TEST(BrowserScreen, ALongArchivePathLosesItsBeginningInTheTitle) {
+    Browser b(zip_of_names({"a"}), long_folder(), ScreenSize{80, 25});
+    std::string title = b.row(0);
+    EXPECT_EQ(title.substr(0, 39), " Velmora/2 v0.1 (c) 2026 vm developers ");
+    EXPECT_EQ(title.substr(39, 8), "ZIP: \xE2\x80\xA6");
+    EXPECT_EQ(title.substr(title.size() - 15), "eeeee/test.zip ");
+}
+
+TEST(BrowserDamage, TheTotalsSayWhereAndCommandsSayTheEntryIsCut) {
+    TempDir tools;
+    std::string extract = recorder(tools, "extract", tools.file("log"));
+    std::string remove = recorder(tools, "delete", tools.file("log"));
+    Bytes zip = zip_of_names({"whole.txt"});
+    zip.resize(zip.size() - zip_central_start().size());
+    size_t cut_at = zip.size();
+    zip.add(zip_local({"cut.txt", 100, 60, 0, 0}));
+    zip.resize(zip.size() - 20);
+    std::string definitions =
+        "archiver t\nextension zip\nos2 extract " + extract + " %a %f\nos2 delete " + remove + " %a %f\nend\n";
+    std::string damage = "damaged at byte " + std::to_string(cut_at);
+    for (auto [key, command] : std::vector<std::pair<uint8_t, std::string>>{{0, "View"}, {F4, "Unpack"}, {F8, "Delete"}}) {
+        Browser b(zip, definitions, "true");
+        b.abm->finish_list();
+        b.abm->draw_screen();
+        EXPECT_NE(b.row(22).find("2 files  " + damage), std::string::npos) << b.row(22);
+        // A command on the whole entry says nothing of the damage; on the cut
+        // one it runs, and its message says the entry is cut.
+        if (key == 0) {
+            b.frontend.type(13);
+            b.frontend.press(Down);
+            b.frontend.type(13);
+        } else {
+            b.frontend.press(Down);
+            b.frontend.press(key);
+        }
+        b.frontend.press(F10);
+        b.run();
+        std::string said = command + " `cut.txt`: the entry is cut, " + damage + "; ";
+        EXPECT_EQ(b.abm->message.substr(0, said.size()), said) << b.abm->message;
+    }
+    EXPECT_EQ(names_in_log(tools.read("log")), "whole.txt cut.txt cut.txt cut.txt");
+}
+
+TEST(BrowserCommands, AnLzhWhoseFirstByteIsTheArcMarkIsBrowsedAndDeletedFromAsAnLzh) {
+    // Level-0 headers of four-character names are 26 bytes long, 0x1A.
+    auto entry = [](const char* name) { return lzh_entry({name, 10, 4, dos_date(1993, 6, 5), dos_time(14, 7)}); };
+    Bytes both = entry("gpl2").add(entry("abcd")).u8(0), left = entry("abcd").u8(0);
+    TempDir tools;
+    tools.write("left.lzh", std::string(left.begin(), left.end()));
+    tools.write("delete", "#!/bin/sh\ncp " + tools.file("left.lzh") + " \"$1\"\n", true);
+    Browser b(both, "archiver t\nextension lzh\nos2 delete " + tools.file("delete") + " %a %f\nend\n", "true");
+    ASSERT_EQ(b.abm->kind, kind_lzh);
+    EXPECT_EQ(b.list_row(0).substr(0, 45), "       10        4  40%  05-06-93 14:07  gpl2");
+    b.frontend.press(F8);
+    b.run();
+    EXPECT_EQ(b.abm->message, "");
+    ASSERT_EQ(b.abm->items.size(), 1u);
+    std::string line;
+    size_t name_at = 0;
+    ASSERT_TRUE(b.abm->entry_line(0, line, name_at));
+    EXPECT_EQ(line, "       10        4  40%  05-06-93 14:07  abcd");
+}
+
 TEST(BrowserScreen, F9ReadsTheNamesInTheNextCodePageShownInTheFrame) {
     // A Russian name in code page 866 and one in ASCII: the guess reads
     // CP866 and says so in the bottom frame line.
@@ -798,7 +1105,7 @@ TEST(BrowserScreen, TheWholeFrameWithShiftJisNames) {
               "╟──────────────────────────────────────────────────────────────────────────────╢\n"
               "║        3        3 100%                  3 files                              ║\n"
               "╚ 長い名前/表表表表表表表表表表表表表表表表表表表表.txt ═══════════ Shift-JIS ═╝\n"
-              "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit  \n");
+              "1Help   2       3View   4       5Unpack 6UnpAll 7       8Delete 9Names  10Quit  \n");
 }
 
 TEST(BrowserScreen, ANamesLineInTheConfigurationChoosesTheCodePage) {

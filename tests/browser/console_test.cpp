@@ -148,18 +148,22 @@ TEST_F(Screen, OverwritingHalfOfAWideCharacterBlanksTheOtherHalf) {
     EXPECT_EQ(console.at(5, 13), (Cell{' ', 0x1B}));
 }
 
-TEST_F(Screen, TheLogicalScreenTakesTheTerminalsSizeButNeverLessThan80By25) {
+TEST_F(Screen, TheLogicalScreenTakesTheTerminalsSizeButNeverLessThanTheLeast) {
     MemoryFrontend large(132, 43);
     Console big(large);
     EXPECT_EQ(big.columns(), 132);
     EXPECT_EQ(big.rows(), 43);
     big.put_text(42, 130, "abc", 3, 0x1B);  // stops at the end of the screen
     EXPECT_EQ(big.at(42, 131).ch, U'b');
-    MemoryFrontend small(70, 20);
+    MemoryFrontend shorter(70, 20);
+    Console follows(shorter);
+    EXPECT_EQ(follows.columns(), 70);
+    EXPECT_EQ(follows.rows(), 20);
+    MemoryFrontend small(least_columns - 1, least_rows - 1);
     Console least(small);
-    EXPECT_EQ(least.columns(), 80);
-    EXPECT_EQ(least.rows(), 25);
-    EXPECT_EQ(least.visible_rows(), 20);
+    EXPECT_EQ(least.columns(), least_columns);
+    EXPECT_EQ(least.rows(), least_rows);
+    EXPECT_EQ(least.visible_rows(), least_rows - 1);
     // A resize comes as a key, and the screen takes the new size blank.
     small.resize(100, 30);
     small.type('a');

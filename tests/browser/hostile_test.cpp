@@ -155,10 +155,11 @@ TEST(Hostile, EachCommandHandsOverExactlyTheName) {
     std::map<std::string, std::string> before = snapshot(box.root.path);
     MemoryFrontend frontend;
     // On every entry in turn: View (Enter), Unpack (F4) and Delete (F8);
-    // after each command the bar is back on the first entry.
+    // the bar stays on the entry after each command (the delete tool changes
+    // nothing).
     for (size_t i = 0; i < hostile_names.size(); ++i) {
+        if (i > 0) frontend.press(Down);
         for (uint8_t command : {uint8_t(0), F4, F8}) {
-            for (size_t k = 0; k < i; ++k) frontend.press(Down);
             if (command == 0) frontend.type(13);
             else frontend.press(command);
         }
@@ -182,7 +183,7 @@ TEST(Hostile, EachCommandHandsOverExactlyTheName) {
     for (const auto& r : got) {
         if (r[0] == viewer) {
             ASSERT_EQ(r.size(), 2u);
-            EXPECT_EQ(r[1].rfind(box.view + "/vm-", 0), 0u) << r[1];
+            EXPECT_EQ(r[1].rfind(box.view + "/.vm-", 0), 0u) << r[1];
         } else {
             tools_but_viewer.push_back(r);
         }

@@ -108,13 +108,62 @@ TEST(Vm, ArchiveFoundInTheCurrentDirectoryBeforeThePath) {
     EXPECT_EQ(p.viewed(), "");
 }
 
+// Options come before the file; --help and --version print and end, an
+// unknown option is named on standard error with the usage, status 2.
+TEST(Vm, OptionsBeforeTheFile) {
+    Program p;
+    p.configure_viewer();
+    p.files.write("--help", "a file of that name\n");
+    p.files.write("notes.txt", "plain text\n");
+    for (const char* help : {"--help", "-h"}) {
+        ProcessResult r = p.run({help});
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.out.rfind("Usage: vm [OPTION]... FILE\n", 0), 0u) << help;
+        EXPECT_NE(r.out.find("\n  F8                    Delete the entry from the archive\n"), std::string::npos);
+        EXPECT_NE(r.out.find("\n  " + p.bin.file("vm.cfg") + "\n"), std::string::npos);
+        EXPECT_NE(r.out.find("\n  --version              print the version and end\n"), std::string::npos);
+        EXPECT_EQ(r.err, "");
+    }
+    ProcessResult version = p.run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Velmora/2 v0.1\n");
+
+    for (const char* unknown : {"--bogus", "-x", "--help=yes", "-n.txt"}) {
+        ProcessResult r = p.run({unknown, "notes.txt"});
+        EXPECT_EQ(r.status, 2) << unknown;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  std::string("vm: ") + (unknown == std::string("--help=yes") ? "option --help takes no value"
+                                                                              : "unknown option " + std::string(unknown)));
+        EXPECT_NE(r.err.find("\nUsage: vm [OPTION]... FILE\n"), std::string::npos);
+    }
+    EXPECT_EQ(p.viewed(), "");
+
+    // A file of an option's name, and options after the file, reach the viewer.
+    struct Case {
+        std::vector<std::string> args;
+        std::string viewed;
+    } files[] = {
+        {{"./--help"}, "[./--help]"},
+        {{"--", "--help"}, "[./--help]"},
+        {{"notes.txt", "--help"}, "[notes.txt]"},
+        {{"--", "notes.txt"}, "[notes.txt]"},
+    };
+    for (const Case& c : files) {
+        unlink(p.log.c_str());
+        ProcessResult r = p.run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(p.viewed(), c.viewed) << c.args[0];
+    }
+}
+
 TEST(Vm, AnUnknownCodePageInTheNamesOptionEndsWithStatus2) {
     Program p;
     p.configure_viewer();
     p.files.write("notes.txt", "plain text\n");
     ProcessResult r = p.run({"--names=cp9999", "notes.txt"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "vm: unknown code page in --names=cp9999\n");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "vm: unknown code page in --names=cp9999\n");
     EXPECT_EQ(p.viewed(), "");
     // A known one: the file after it is handed to the viewer as before.
     r = p.run({"--names=cp866", "notes.txt"});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
+#include "support/lzh_headers.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,4 +44,11 @@ TEST(FuzzReplay, InputsThatFoundFaults) {
 
 TEST(FuzzReplay, FixturesThroughTheWalk) {
     EXPECT_GT(replay(fs::path(VM_SOURCE_DIR) / "tests/fixtures", fuzz_walk), 0);
+}
+
+TEST(FuzzReplay, ByteBuiltLzhHeadersThroughTheWalk) {
+    for (const auto& [name, bytes] : lzh_fixtures()) {
+        SCOPED_TRACE(name);
+        fuzz_walk(bytes.data(), bytes.size());
+    }
 }

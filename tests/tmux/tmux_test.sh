@@ -4,7 +4,9 @@
 set -uo pipefail
 build=$1 source=$2 test=$3
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
-work=$(mktemp -d)
+# A short folder of its own, whatever TMPDIR is, so that the paths the
+# screens show do not grow with the temporary folder's.
+work=$(mktemp -d /tmp/vm-tmux.XXXXXX)
 socket="vmtest-$$-$test"
 cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
@@ -22,6 +24,9 @@ wait_gone() {
   for _ in $(seq 1 200); do screen | grep -qF -- "$1" || return 0; sleep 0.05; done
   fail "the screen still shows: $1"
 }
+# The screen's text as one line, without blanks and frame lines: a path shown
+# over several rows is found whole in it.
+screen_joined() { screen | sed 's/[ ║│]//g' | tr -d '\n'; }
 wait_file() {
   for _ in $(seq 1 200); do [ -e "$1" ] && return 0; sleep 0.05; done
   fail "no file $1"
@@ -59,7 +64,7 @@ screen)
   grep -qxF "║     1160       42   3%  05-06-93 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
   grep -qxF "╟──────────────────────────────────────────────────────────────────────────────╢" "$work/screen" || fail "separator"
   grep -qxF "║    13058     4267  21%                  7 files                              ║" "$work/screen" || fail "totals"
-  grep -qF "1Help   2       3View   4       5Unpack 6       7       8Delete 9Names  10Quit" "$work/screen" || fail "key bar"
+  grep -qF "1Help   2       3View   4       5Unpack 6UnpAll 7       8Delete 9Names  10Quit" "$work/screen" || fail "key bar"
   # Colours: the selection bar black on cyan, the list light cyan on blue,
   # the key numbers grey on black.
   colours > "$work/colours"
@@ -107,13 +112,13 @@ view)
   wait_file "$work/viewed"
   wait_for "5Unpack"
   case "$(head -1 "$work/viewed")" in
-  "$work"/view/vm-??????/numbers.txt) ;;
+  "$work"/view/.vm-[0-9]*-??????/work/sub/numbers.txt) ;;
   *) fail "viewed $(head -1 "$work/viewed")" ;;
   esac
   [ "$(sed -n 2p "$work/viewed")" = "1" ] && [ "$(tail -1 "$work/viewed")" = "2000" ] || fail "content shown"
   [ -z "$(ls -A "$work/view")" ] || fail "the view directory keeps $(ls -A "$work/view")"
   [ -z "$(ls -A "$work/cwd" | grep -v files.zip)" ] || fail "something landed in the current directory"
-  colours | sed -n 4p | grep -qF $'\e[30m\e[46m     1160' || fail "the bar is back on the first entry"
+  colours | grep -F $'\e[30m\e[46m' | grep -qF "sub/numbers.txt" || fail "the bar stays on the entry viewed"
   ;;
 unpack)
   cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
@@ -135,22 +140,57 @@ delete)
   wait_for "9 files"
   ! screen | grep -qF "file03.txt" || fail "the deleted entry is still listed"
   [ "$(screen | grep -cE '^║ +8 +8 100%')" = 9 ] || fail "nine entries listed"
-  colours | sed -n 4p | grep -qF $'\e[30m\e[46m        8' || fail "the bar is on the first entry"
+  colours | grep -F $'\e[30m\e[46m' | grep -qF "file04.txt" || fail "the bar is on the entry after the deleted one"
   [ "$("$build/vmlist" "$work/cwd/ten.zip" | tail -1)" = "72,72,100%, , ,9 files" ] || fail "the archive itself"
   ;;
 dash-names)
-  # Names that a viewer would read as options reach it as ./NAME.
+  # Names that a viewer would read as options reach it as ./NAME (after "--", which ends vm's own).
   printf '%s\n%s\n%s\n' "$source/archivers.def" "$work/view" "less" > "$work/bin/vm.cfg"
   printf 'the text of the dash file\n' > "$work/cwd/-n.txt"
   printf 'the text of the plus file\n' > "$work/cwd/+x"
   for name in -n.txt +x; do
     # A server of its own for each name: a new one on a socket just given up may not start.
     socket="vmtest-$$-$test-${name:0:1}"
-    start sh -c "cd '$work/cwd' && LESS= '$work/bin/vm' '$name'; sleep 30"
+    start sh -c "cd '$work/cwd' && LESS= '$work/bin/vm' -- '$name'; sleep 30"
     case $name in -*) text="the text of the dash file" ;; *) text="the text of the plus file" ;; esac
     wait_for "$text"
     tmux -L "$socket" kill-server 2>/dev/null
   done
+  ;;
+nested)
+  # An lzh inside a zip opens over the same screen; Backspace and Esc go back.
+  mkdir -p "$work/make"
+  (cd "$work/make" && printf 'inner text\n' > inner.txt && jlha aq inner.lzh inner.txt >/dev/null &&
+   printf 'readme\n' > readme.txt && zip -q "$work/cwd/outer.zip" readme.txt inner.lzh) || fail "fixtures"
+  start sh -c "cd '$work/cwd'; $shell_prompt"
+  wait_for "$"
+  keys "'$work/bin/vm' outer.zip; echo AFTER-VM" Enter
+  wait_for "ZIP: "
+  keys Down; sleep 0.2; keys Enter
+  wait_for "LZH: "
+  screen | grep -qF "outer.zip › inner.lzh" || fail "the path in the title"
+  [ -n "$(ls -A "$work/view")" ] || fail "no private folder while the inner list is open"
+  keys BSpace
+  wait_for "ZIP: "
+  colours | sed -n 5p | grep -qF $'\e[30m\e[46m' || fail "the bar is back where it was"
+  [ -z "$(ls -A "$work/view")" ] || fail "the view directory keeps $(ls -A "$work/view")"
+  keys Enter
+  wait_for "LZH: "
+  keys Escape
+  wait_for "ZIP: "
+  keys Escape
+  wait_for "AFTER-VM"
+  ;;
+self-extracting)
+  # A zip behind a stub of a program, as vm and vmlist see it.
+  head -c 3000 /dev/zero | tr '\0' 'x' | sed '1s/^xx/MZ/' > "$work/stub"
+  (cd "$work/cwd" && printf 'hello\n' > a.txt && zip -q a.zip a.txt && cat "$work/stub" a.zip > sfx.exe && rm a.zip a.txt)
+  "$build/vmlist" "$work/cwd/sfx.exe" | head -1 | grep -qxF "zip, self-extracting: $work/cwd/sfx.exe" || fail "vmlist"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' sfx.exe; sleep 30"
+  wait_for "ZIP, SELF-EXTRACTING: "
+  keys Enter
+  wait_file "$work/viewed"
+  [ "$(tail -1 "$work/viewed")" = "hello" ] || fail "the entry shown"
   ;;
 quit-esc|quit-f10)
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
@@ -188,22 +228,139 @@ hangup)
   for _ in $(seq 1 200); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
   echo "FAIL: vm is still running after its terminal went away"; exit 1
   ;;
-small)
+signals-unpack|signals-delete|signals-view)
+  # A hangup, SIGTERM or Ctrl+C while the archiver or the viewer runs (a slow
+  # one, which says when it has started): the command's private folder goes,
+  # the archive stays byte for byte, the terminal comes back as it was; the
+  # first two end vm with 128 + the signal, Ctrl+C only cancels the command.
+  command=${test#signals-}
+  mkdir -p "$work/arc"
+  cp "$source/tests/fixtures/zip/files.zip" "$work/arc/files.zip"
+  cp "$work/arc/files.zip" "$work/original.zip"
+  printf '#!/bin/sh\n: > "%s/started"\nsleep 30\n' "$work" > "$work/slow"
+  chmod +x "$work/slow"
+  viewer="$work/bin/viewer" extract="$work/slow"
+  [ "$command" = view ] && viewer="$work/slow" extract="unzip -o -j -qq"
+  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nend\n' \
+    "$extract" "$work/slow" > "$work/slow.def"
+  printf '%s\n%s\n%s\n' "$work/slow.def" "$work/view" "$viewer" > "$work/bin/vm.cfg"
+  # Runs vm as a user's shell does, noting its process id and the terminal's
+  # settings before and after.
+  cat > "$work/run-vm" <<RUN
+#!/bin/sh
+trap : INT
+stty -g > "$work/stty-before"
+echo BEFORE-VM
+sh -c 'echo \$\$ > "$work/vm.pid"; exec "\$0" "\$@"' "$work/bin/vm" "\$@"
+status=\$?
+stty -g > "$work/stty-after"
+echo "AFTER-VM \$status"
+RUN
+  chmod +x "$work/run-vm"
+  case $command in unpack) key=F4 ;; delete) key=F8 ;; view) key=Enter ;; esac
+  signals="HUP TERM INT"
+  [ "$command" = view ] && signals="HUP TERM"
+  no_private_folders() {
+    local left
+    left=$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')
+    [ -z "$left" ] || fail "$1: private folders left: $left"
+  }
+  for sig in $signals; do
+    socket="vmtest-$$-$test-$sig"
+    rm -f "$work/started" "$work/stty-before" "$work/stty-after"
+    start sh -c "cd '$work/cwd'; $shell_prompt"
+    wait_for "$"
+    keys "clear; '$work/run-vm' '$work/arc/files.zip'" Enter
+    wait_for "5Unpack"
+    keys "$key"
+    wait_file "$work/started"
+    [ -n "$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')" ] || fail "$sig: no private folder while the command runs"
+    if [ "$sig" = INT ]; then
+      keys C-c
+      wait_for "cancelled by Ctrl+C"
+      no_private_folders "$sig"
+      keys F10
+      wait_for "AFTER-VM 0"
+    else
+      kill -"$sig" "$(cat "$work/vm.pid")"
+      wait_for "AFTER-VM $((128 + $(kill -l "$sig")))"
+    fi
+    screen | grep -qF "BEFORE-VM" || fail "$sig: the earlier screen is not back"
+    cmp -s "$work/stty-before" "$work/stty-after" || fail "$sig: the terminal's settings are not as they were"
+    no_private_folders "$sig"
+    cmp -s "$work/arc/files.zip" "$work/original.zip" || fail "$sig: the archive changed"
+    [ -z "$(ls -A "$work/cwd")" ] || fail "$sig: the current directory holds $(ls -A "$work/cwd")"
+    tmux -L "$socket" kill-server 2>/dev/null
+  done
+  ;;
+hangup-command)
+  # The terminal goes away while the archiver runs: vm ends it, removes its
+  # private folder and ends too.
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
-  ROWS=24 start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  printf '#!/bin/sh\n: > "%s/started"\nsleep 30\n' "$work" > "$work/slow"
+  chmod +x "$work/slow"
+  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nend\n' "$work/slow" > "$work/slow.def"
+  printf '%s\n%s\n%s\n' "$work/slow.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+  start sh -c "cd '$work/cwd' && echo \$\$ > '$work/vm.pid' && exec '$work/bin/vm' files.zip"
   wait_for "5Unpack"
-  [ "$(screen | wc -l)" = 24 ] || fail "24 rows"
-  screen | tail -1 | grep -qF "1Help   2       3View" || fail "the key bar on the last row"
-  screen | sed -n 23p | grep -qF "7 files" || fail "the totals above it"
-  screen | head -1 | grep -qF "Velmora/2" || fail "the title"
-  # A resize redraws for the new size, and keys still work.
+  keys F4
+  wait_file "$work/started"
+  pid=$(cat "$work/vm.pid")
+  tmux -L "$socket" kill-server
+  for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && { echo "FAIL: vm is still running after its terminal went away"; exit 1; }
+  [ -z "$(ls -A "$work/cwd" | grep -v '^files.zip$')" ] || { echo "FAIL: left in the current directory: $(ls -A "$work/cwd")"; exit 1; }
+  ;;
+terminal-wanted)
+  # An archiver that stops to read the terminal is ended, not waited for.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  printf '#!/bin/sh\nread answer < /dev/tty\n' > "$work/asks"
+  chmod +x "$work/asks"
+  printf 'archiver asks\nextension zip\nos2 extract %s %%a %%p\nend\n' "$work/asks" > "$work/asks.def"
+  printf '%s\n%s\n%s\n' "$work/asks.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  keys F4
+  wait_for "ended: it wanted the terminal"
+  [ "$(ls -A "$work/cwd")" = files.zip ] || fail "left in the current directory: $(ls -A "$work/cwd")"
+  ;;
+sizes)
+  # 80 x 21, 60 x 15, 80 x 25 and below the least size, with resizes between:
+  # after every key and every resize the selected entry is on screen.
+  cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
+  ROWS=21 start sh -c "cd '$work/cwd' && '$work/bin/vm' many.zip; sleep 30"
+  wait_for "30 files"
+  selected() { colours | grep -F $'\e[30m\e[46m' | grep -oE 'file[0-9]+\.txt' | head -1; }
+  expect_selected() {
+    for _ in $(seq 1 200); do [ "$(selected)" = "$1" ] && return 0; sleep 0.05; done
+    fail "$2: $1 is not the selected entry on screen (${3:-}$(selected))"
+  }
+  file() { printf 'file%02d.txt' "$1"; }
+  [ "$(screen | wc -l)" = 21 ] || fail "21 rows"
+  screen | sed -n 19p | grep -qF "30 files" || fail "the totals above the bottom frame at 80 x 21"
+  screen | sed -n 21p | grep -qF "1Help" || fail "the key bar at 80 x 21"
+  keys Home
+  for i in $(seq 1 17); do keys Down; expect_selected "$(file $((i + 1)))" "Down $i at 80 x 21"; done
+  tmux -L "$socket" resize-window -t vm -x 60 -y 15
+  expect_selected file18.txt "the resize to 60 x 15"
+  screen | sed -n 14p | grep -qxE '╚═{58}╝' || fail "the bottom frame at 60 x 15"
+  for i in 19 20 21; do keys Down; expect_selected "$(file $i)" "Down at 60 x 15"; done
+  for i in $(seq 20 -1 9); do keys Up; expect_selected "$(file $i)" "Up at 60 x 15"; done
+  keys End; expect_selected file30.txt "End at 60 x 15"
+  tmux -L "$socket" resize-window -t vm -x 80 -y 21
+  expect_selected file30.txt "the resize to 80 x 21"
+  keys Home; expect_selected file01.txt "Home at 80 x 21"
   tmux -L "$socket" resize-window -t vm -x 80 -y 25
-  for _ in $(seq 1 200); do screen | sed -n 24p | grep -qF "╚" && break; sleep 0.05; done
-  screen | sed -n 24p | grep -qF "╚═══" || fail "the bottom frame after growing to 25 rows"
-  screen | sed -n 25p | grep -qF "1Help" || fail "the key bar after growing to 25 rows"
-  keys End
-  for _ in $(seq 1 200); do colours | sed -n 10p | grep -qF $'\e[30m\e[46m     8893' && exit_ok=1 && break; sleep 0.05; done
-  [ "${exit_ok:-}" = 1 ] || fail "End after the resize"
+  expect_selected file01.txt "the resize to 80 x 25"
+  for i in $(seq 2 20); do keys Down; expect_selected "$(file $i)" "Down at 80 x 25"; done
+  tmux -L "$socket" resize-window -t vm -x 60 -y 15
+  expect_selected file20.txt "the resize from 80 x 25 to 60 x 15"
+  # Below the least size a plain line asks for more room; keys but Quit wait.
+  tmux -L "$socket" resize-window -t vm -x 50 -y 6
+  wait_for "Please make the terminal at least 60 x 8"
+  keys Home
+  tmux -L "$socket" resize-window -t vm -x 80 -y 25
+  expect_selected file20.txt "the resize back from 50 x 6"
   ;;
 codepage)
   # Shift-JIS names, the folder 表 ending in the byte of "\": guessed, then
@@ -293,6 +450,10 @@ resize)
   [ "$(selected)" = file26.txt ] || fail "Down after the resizes"
   ;;
 help)
+  # The definition file of its own, so that no path depends on where the
+  # sources are.
+  cp "$source/archivers.def" "$work/archivers.def"
+  printf '%s\n%s\n%s\n' "$work/archivers.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
   start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
   wait_for "5Unpack"
@@ -302,10 +463,12 @@ help)
   keys F1
   wait_for "Any key returns to the list"
   screen | grep -qF "Enter, Space, F3" || fail "the keys"
-  screen | grep -qF "Archive              $work/cwd/files.zip" || fail "the archive's full path"
-  screen | grep -qF "Configuration file   $work/bin/vm.cfg" || fail "the configuration file"
-  screen | grep -qF "Definition file      $source/archivers.def" || fail "the definition file"
-  screen | grep -qF "View directory       $work/view" || fail "the view directory"
+  for label in "Archive" "Configuration file" "Definition file" "View directory"; do
+    screen | grep -qE "^ *$label  " || fail "the label $label"
+  done
+  for path in "$work/cwd/files.zip" "$work/bin/vm.cfg" "$work/archivers.def" "$work/view"; do
+    screen_joined | grep -qF -- "$path" || fail "the whole path $path"
+  done
   screen | grep -qF "Commands for zip     View yes, Unpack yes, Delete yes" || fail "the commands"
   keys x
   wait_for "5Unpack"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Unpack and Delete of many entries against the archivers' own commands, on
+# zips of 20,000 entries in folders of a hundred (random data, so that the
+# sizes are what is written): one of 512-byte entries and one of 16 kB.
+#
+#   bash bench/many.sh    prints a markdown table, kept in build-bench/results-many.md
+#
+# Unpack: vm's unpack of the first 10,000 file entries (one private folder,
+# as many names to an unzip run as a command line takes, then each file moved
+# to its path) against one `unzip -o -qq` of the whole archive; target 2x.
+# Delete: vm's delete of 100 entries spread over the archive (one copy, one
+# `zip -d` run, the check, the rename) against one `zip -q -d` of those 100
+# names on a copy; target 2x.  Both run warm, in build-bench/many.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+bin=$root/build-bench
+work=$bin/many
+export LANG=C.UTF-8 TZ=UTC
+
+bash scripts/install-deps hyperfine bc
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j4 --target many_bench random_files >/dev/null
+mkdir -p "$work"
+
+make_zip() {  # SIZE -> path of a zip of 20,000 entries of SIZE bytes
+  local zip=$work/zip-$1.zip
+  if [ ! -e "$zip" ]; then
+    rm -rf "$work/data"
+    mkdir -p "$work/data"
+    (cd "$work" && "$bin/bench/random_files" data 20000 "$1" > files.txt && zip -0 -q "$zip" -@ < files.txt)
+    rm -rf "$work/data" "$work/files.txt"
+  fi
+  echo "$zip"
+}
+
+mean_ms() {  # hyperfine's mean in ms of COMMAND, run from $work with PREPARE before each run
+  hyperfine -N --warmup 1 --runs "$3" --prepare "$2" --export-csv "$work/t.csv" "$1" >/dev/null 2>&1
+  awk -F, 'NR==2 { printf "%.0f", $2 * 1000 }' "$work/t.csv"
+}
+
+verdict() { if [ "$(echo "$1 <= 2 * $2" | bc)" = 1 ]; then echo "✓ ($(echo "scale=2; $1 / $2" | bc)x)"; else echo "✗ ($(echo "scale=2; $1 / $2" | bc)x)"; fi; }
+
+out=$bin/results-many.md
+{
+  echo "Unpack and Delete of many, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD)."
+  echo
+  echo "| archive | vm | the archiver | target 2x |"
+  echo "|---|---|---|---|"
+  for size in 512 16384; do
+    zip=$(make_zip "$size")
+    label="zip of 20,000 x $size B"
+    unzip_ms=$(mean_ms "unzip -o -qq $zip -d $work/out" "rm -rf $work/out" 3)
+    vm_ms=$(mean_ms "bash -c 'mkdir -p $work/out && cd $work/out && $bin/bench/many_bench unpack $root/archivers.def $zip 10000'" "rm -rf $work/out" 3)
+    echo "| Unpack of 10,000 entries, $label | $vm_ms ms | unzip of all 20,000: $unzip_ms ms | $(verdict "$vm_ms" "$unzip_ms") |"
+    "$bin/bench/many_bench" names "$zip" 100 > "$work/names"
+    mapfile -t names < "$work/names"
+    printf '%s\n' "#!/bin/sh" "exec zip -q -d $work/copy.zip $(printf "'%s' " "${names[@]}")" > "$work/zip-d.sh"
+    zip_ms=$(mean_ms "sh $work/zip-d.sh" "cp $zip $work/copy.zip" 5)
+    vm_ms=$(mean_ms "$bin/bench/many_bench delete $root/archivers.def $work/copy.zip 100" "cp $zip $work/copy.zip" 5)
+    echo "| Delete of 100 entries, $label | $vm_ms ms | zip -d of those 100: $zip_ms ms | $(verdict "$vm_ms" "$zip_ms") |"
+  done
+  rm -rf "$work/out" "$work/copy.zip" "$work/t.csv"
+} | tee "$out"

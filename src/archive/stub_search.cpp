@@ -1,0 +1,145 @@
+// What counts as an archive behind a stub:
+// - zip: the end record leads to a central directory that reads whole, at
+//   its recorded offset or, for a zip that was put behind a stub without
+//   adjusting its offsets, right before the end record (the listing does
+//   that shift);
+// - in a program only (first bytes "MZ" or 0x7F "ELF"), searched from its
+//   start over the first 64 KiB, or up to the end of the DOS code that the
+//   MZ header records:
+//   lzh  "-lh?-" at offset 2 of a header whose check holds: level 0 and 1
+//        keep the byte sum of the header after its first two bytes in byte
+//        1; level 2 keeps a CRC-16 of the whole header (its field counted as
+//        zero) in the common extended header (type 0)
+//   arj  0x60 0xEA, then the main header's size b (1 to 2600), its file
+//        type 2 at offset 10 (an entry's header has another) and, after its
+//        b bytes, their CRC-32
+// MZ header: 2: bytes in the last 512-byte page (0: all), 4: pages.
+#include "archive/stub_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "archive/header.h"
+#include "archive/kinds.h"
+#include "archive/zip_directory.h"
+
+namespace {
+constexpr uint32_t arj_longest_main_header = 2600;
+constexpr uint32_t lzh_least_header = 22;
+constexpr uint8_t arj_main_type = 2;
+// A self-extractor's first lzh header holds one name: a larger one is not
+// looked at.
+constexpr size_t lzh_longest_level_2_header = 4096;
+constexpr uint64_t longest_search = 16 << 20;  // a recorded code end further on is not believed
+
+// Byte-at-a-time tables: a crafted file may hold a candidate header at
+// every few bytes of the searched range.
+template <typename T, T polynomial>
+constexpr std::array<T, 256> crc_table() {
+    std::array<T, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        T c = static_cast<T>(i);
+        for (int k = 0; k < 8; ++k) c = static_cast<T>(c & 1 ? (c >> 1) ^ polynomial : c >> 1);
+        table[i] = c;
+    }
+    return table;
+}
+constexpr auto crc32_table = crc_table<uint32_t, 0xEDB88320u>();
+constexpr auto crc16_table = crc_table<uint16_t, 0xA001u>();
+
+uint32_t crc32_of(const uint8_t* p, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ crc32_table[(crc ^ p[i]) & 0xFF];
+    return ~crc;
+}
+
+uint16_t crc16_add(uint16_t crc, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ crc16_table[(crc ^ p[i]) & 0xFF]);
+    return crc;
+}
+
+bool is_program(const uint8_t* first) {
+    return (first[0] == 'M' && first[1] == 'Z') || std::memcmp(first, "\x7f" "ELF", 4) == 0;
+}
+
+// The end of the DOS code that an MZ header records, or 0.
+uint64_t recorded_code_end(const uint8_t* first) {
+    if (first[0] != 'M' || first[1] != 'Z') return 0;
+    uint32_t last_page = le16(first + 2), pages = le16(first + 4);
+    if (pages == 0) return 0;
+    return uint64_t{pages - 1} * 512 + (last_page == 0 ? 512 : last_page);
+}
+
+// The bytes at `at` of the search buffer `b` (of `n` bytes) make an lzh header.
+bool lzh_header_at(const uint8_t* b, size_t n, size_t at) {
+    if (n - at < lzh_least_header) return false;
+    const uint8_t* h = b + at;
+    if (h[2] != '-' || h[3] != 'l' || h[4] != 'h' || h[6] != '-') return false;
+    uint8_t level = h[20];
+    if (level == 0 || level == 1) {
+        size_t size = h[0];
+        if (size < lzh_least_header - 2 || n - at < size + 2) return false;
+        uint8_t sum = 0;
+        for (size_t i = 2; i < size + 2; ++i) sum = static_cast<uint8_t>(sum + h[i]);
+        return sum == h[1];
+    }
+    if (level != 2) return false;
+    size_t total = le16(h);
+    if (total < 26 || total > lzh_longest_level_2_header || n - at < total) return false;
+    // The extended headers, each a size (counting its type byte, its data
+    // and the next size), until a size of 0.
+    size_t crc_at = 0;
+    for (size_t next = 24, size = le16(h + next); size != 0; size = le16(h + next)) {
+        size_t ext = next + 2;
+        if (size < 3 || ext + size > total) return false;
+        if (h[ext] == 0 && size >= 5) crc_at = ext + 1;
+        next = ext + size - 2;
+    }
+    if (crc_at == 0) return false;
+    // The CRC counts its own field as zero.
+    const uint8_t zeros[2] = {0, 0};
+    uint16_t crc = crc16_add(crc16_add(crc16_add(0, h, crc_at), zeros, 2), h + crc_at + 2, total - crc_at - 2);
+    return crc == le16(h + crc_at);
+}
+
+bool arj_main_header_at(const uint8_t* b, size_t n, size_t at) {
+    if (n - at < 8 || b[at] != 0x60 || b[at + 1] != 0xEA) return false;
+    uint32_t size = le16(b + at + 2);
+    if (size < 8 || size > arj_longest_main_header || n - at < 8 + size || b[at + 10] != arj_main_type) return false;
+    return crc32_of(b + at + 4, size) == le32(b + at + 4 + size);
+}
+
+}  // namespace
+
+StubFind find_behind_stub(ArchiveFile& file, const uint8_t* first) {
+    StubFind found;
+    found.behind_program = is_program(first);
+    if (found.behind_program) {
+        uint64_t length = std::min(std::max(program_search_length, recorded_code_end(first) + 1), longest_search);
+        length = std::min(length, file.end_position());
+        // The headers may run past the searched range: their room comes along.
+        std::vector<uint8_t> bytes(static_cast<size_t>(length) + 0x10000);
+        size_t n = file.read_past_window(0, bytes.data(), bytes.size());
+        for (size_t at = 1; at < std::min<size_t>(n, static_cast<size_t>(length)); ++at) {
+            if (lzh_header_at(bytes.data(), n, at)) {
+                found.kind = kind_lzh;
+                found.archive_start = at;
+                return found;
+            }
+            if (arj_main_header_at(bytes.data(), n, at)) {
+                found.kind = kind_arj;
+                found.archive_start = at;
+                return found;
+            }
+        }
+    }
+    ZipCentralListing listing;
+    if (listing.open(file)) {
+        found.kind = kind_zip;
+        found.archive_start = listing.prefix_length();
+    }
+    return found;
+}

@@ -1,0 +1,59 @@
+// Unpack in two steps: the archiver extracts into a private folder, and then
+// only the entries' own files move out of it, once the user has said what
+// becomes of files of the same names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What becomes of a file of the user's where an unpacked file would land.
+enum class OnExisting { Replace, KeepBoth, Skip };
+
+struct UnpackItem {
+    std::string name;    // as stored, for messages
+    std::string found;   // the file the extract left in the private folder
+    std::string target;  // where it lands, below the destination
+    int64_t bytes = 0;
+    // What stands at the target now: nothing, a file of the user's, or
+    // something that is never replaced (`blocked` says what).
+    enum class There { Nothing, File, Blocked } there = There::Nothing;
+    std::string blocked;
+};
+
+struct UnpackPlan {
+    std::string folder;       // the private folder; removed with the plan
+    std::string destination;  // the folder the files land in
+    std::vector<UnpackItem> items;
+    std::vector<std::string> folders;  // stored folder entries, made below the destination
+    int64_t missing = 0;               // entries the extract left no file for
+    std::string first_missing;
+
+    UnpackPlan() = default;
+    UnpackPlan(const UnpackPlan&) = delete;
+    UnpackPlan& operator=(const UnpackPlan&) = delete;
+    ~UnpackPlan();
+    int64_t count(UnpackItem::There there) const;
+};
+
+struct UnpackResult {
+    int64_t landed = 0;    // files moved into place, replaced ones included
+    int64_t replaced = 0;
+    int64_t skipped = 0;   // files of the user's left as they were
+    int64_t blocked = 0;   // a folder, a link or the archive stood there
+    int64_t bytes = 0;     // of the files landed
+    std::string last_as;   // where the last file landed, below the destination
+    std::string trouble;   // the first thing that went wrong, in words
+};
+
+// Moves each item's file into the destination, making the folders its path
+// needs.  No link is followed, and a folder, a link or the archive is never
+// replaced; a file of the user's is replaced, kept (the unpacked one then
+// takes the first free name of NAME.1, NAME.2, ...), or left with the
+// unpacked file not moved.
+UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::string& archive);
+
+// A new folder inside `parent` named after the archive less its extension
+// ("a.zip" makes "a", or "a-2", "a-3", ... when that is there); its name,
+// or empty when none can be made.
+std::string make_folder_named_after(const std::string& parent, const std::string& archive);

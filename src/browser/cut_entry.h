@@ -1,0 +1,15 @@
+// An entry that a damaged archive cuts off: its header lies where the walk
+// found the damage, so no archiver can give it whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a command's message says of the entry whose header is at
+// `position`: that it is cut, or nothing when it is whole.  The command
+// itself runs as for any entry.
+std::string cut_entry_note(uint64_t position, uint64_t damaged_at);
+// The message of a command on an entry: "View `name`: " and the note, then
+// the trouble; empty when neither says anything.
+std::string command_message(const std::string& command, const std::string& name, const std::string& note,
+                            const std::string& trouble);

@@ -1,0 +1,66 @@
+#include "browser/progress_line.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "archiver/message_text.h"
+#include "browser/name_cells.h"
+
+namespace {
+constexpr uint8_t attr_progress = 0x30;
+}  // namespace
+
+ProgressLine::ProgressLine(Console& c, std::string what)
+    : console(c), command(std::move(what)), start(std::chrono::steady_clock::now()) {
+    // What the archivers write would land on vm's screen: it goes nowhere
+    // until the command is done.
+    std::fflush(stdout);
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    screen_output = nowhere >= 0 ? fcntl(1, F_DUPFD_CLOEXEC, 0) : -1;
+    if (screen_output >= 0) dup2(nowhere, 1);
+    if (nowhere >= 0) close(nowhere);
+}
+
+ProgressLine::~ProgressLine() {
+    std::fflush(stdout);
+    if (screen_output >= 0) {
+        dup2(screen_output, 1);
+        close(screen_output);
+    }
+}
+
+bool ProgressLine::update(int64_t done, int64_t all, const std::string& name) {
+    if (stopped) return false;
+    if (std::chrono::steady_clock::now() - start < delay) return true;
+    int columns = console.columns(), last = console.rows() - 1;
+    std::string head = " " + command + ": " + grouped(done) + " of " + grouped(all) + "  ";
+    std::string tail = "  Esc cancels ";
+    std::vector<Cell> line = name_cells(head, attr_progress);
+    std::vector<Cell> shown = fit_cut_front(name_cells(name, attr_progress),
+                                            columns - static_cast<int>(line.size() + tail.size()), attr_progress);
+    line.insert(line.end(), shown.begin(), shown.end());
+    std::vector<Cell> end = name_cells(tail, attr_progress);
+    line.insert(line.end(), end.begin(), end.end());
+    line.resize(static_cast<size_t>(columns), Cell{' ', attr_progress});
+    console.put_cells(last, 0, line.data(), columns);
+    // The screen goes to the terminal, and only the screen.
+    std::fflush(stdout);
+    int nowhere = screen_output >= 0 ? fcntl(1, F_DUPFD_CLOEXEC, 0) : -1;
+    if (nowhere >= 0) dup2(screen_output, 1);
+    console.show();
+    drawn = true;
+    // Other keys pressed meanwhile are dropped, as while the list is read.
+    while (console.key_waiting()) {
+        int key = console.read_key();
+        if (key == 27 || key == -1) stopped = true;
+    }
+    std::fflush(stdout);
+    if (nowhere >= 0) {
+        dup2(nowhere, 1);
+        close(nowhere);
+    }
+    return !stopped;
+}

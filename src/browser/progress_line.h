@@ -1,0 +1,34 @@
+// The line over the key bar while a command over many entries runs: shown
+// once the command has taken half a second, with the entries done of all and
+// the one at hand; Esc asks the command to stop.  Meanwhile the archivers'
+// output is kept off the screen (its last line still reaches the message).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "browser/console.h"
+
+class ProgressLine {
+public:
+    ProgressLine(Console& console, std::string command);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    // Shows how far the command has come; false once Esc was pressed.
+    bool update(int64_t done, int64_t all, const std::string& name);
+    bool shown() const { return drawn; }
+
+    // How long a command runs before the line shows.
+    std::chrono::milliseconds delay{500};
+
+private:
+    Console& console;
+    std::string command;
+    std::chrono::steady_clock::time_point start;
+    bool drawn = false;
+    bool stopped = false;
+    int screen_output = -1;  // our standard output while it is put aside
+};

@@ -1,0 +1,34 @@
+// The questions a command asks before it changes a file of the user's: each
+// one a table of answers and the keys that give them, which the question
+// line, the help screen and the tests all read.
+#pragma once
+
+#include <string>
+
+enum class Answer { None, Replace, KeepBoth, Skip, Cancel };
+
+struct QuestionAnswer {
+    Answer answer;
+    char key;           // a letter, either case
+    const char* label;  // what the answer does, after its key on the line
+};
+
+struct Question {
+    const char* when;  // when it is asked, for the help screen
+    const QuestionAnswer* answers;
+    int count;
+};
+
+// Unpack of one entry onto a file of that name: replace it, keep both (the
+// unpacked file then takes the first free name of NAME.1, NAME.2, ...), or
+// cancel.
+extern const Question replace_one_question;
+// Unpack of many entries, some of them onto files of their names.
+extern const Question replace_many_question;
+
+// The answer the key gives; Esc always cancels; None for any other key.
+Answer answer_for(const Question& question, int key);
+// The line shown: the subject, then each key and what it does.
+std::string question_text(const Question& question, const std::string& subject);
+// The keys and their answers for the help screen: "R replace it, ..., C/Esc cancel".
+std::string question_keys(const Question& question);

@@ -1,0 +1,33 @@
+// A question over the key bar, from its table: waits for a key that gives an
+// answer, keeping the screen through a resize.
+#include <string>
+#include <vector>
+
+#include "browser/abm.h"
+#include "browser/name_cells.h"
+
+namespace {
+constexpr uint8_t attr_question = 0x4F;
+}
+
+Answer ABM::ask(const Question& question, const std::string& subject) {
+    std::string text = question_text(question, subject);
+    for (;;) {
+        int columns = console.columns();
+        std::vector<Cell> line = fit_cut_middle(name_cells(" " + text, attr_question), columns, attr_question);
+        console.put_cells(console.rows() - 1, 0, line.data(), columns);
+        int key = console.read_key();
+        if (key == -1) return Answer::Cancel;
+        if (key == key_resized) {
+            paint();
+            continue;
+        }
+        if (key == 0 || key == 224) {
+            // F10 cancels as Esc does; other keys without a character are no answer.
+            if (console.read_key() == 68) return Answer::Cancel;
+            continue;
+        }
+        Answer answer = answer_for(question, key);
+        if (answer != Answer::None) return answer;
+    }
+}

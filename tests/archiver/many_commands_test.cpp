@@ -1,0 +1,428 @@
+// Unpack and Delete of many entries with the real archivers of the shipped
+// definitions: paths kept below the folder shown, files of the user's never
+// replaced unasked, nothing written outside, one copy for a delete that lands
+// whole or not at all; the runs that take many names; and a cancel.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archiver/arc_manager.h"
+#include "archiver/definitions.h"
+#include "support/builders.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+std::string bytes_of(const std::string& name) { return "the bytes of " + name + "\n"; }
+
+// Every file below the folder with its content; a link or a folder shows as
+// such, and no link is followed.
+std::map<std::string, std::string> files_in(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> folders{""};
+    while (!folders.empty()) {
+        std::string rel = folders.back();
+        folders.pop_back();
+        DIR* d = opendir((dir.path + "/" + rel).c_str());
+        for (dirent* e; d && (e = readdir(d));) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            std::string path = rel.empty() ? name : rel + "/" + name;
+            struct stat st {};
+            lstat(dir.file(path).c_str(), &st);
+            if (S_ISDIR(st.st_mode)) folders.push_back(path);
+            files[path] = S_ISLNK(st.st_mode) ? "(link)" : S_ISDIR(st.st_mode) ? "(folder)" : read_whole_file(dir.file(path));
+        }
+        if (d) closedir(d);
+    }
+    return files;
+}
+
+std::vector<std::string> listing(const std::string& archive) {
+    ArcBrowser a(archive.c_str());
+    std::vector<std::string> lines;
+    std::string line;
+    while (a.valid() && a.next(line)) lines.push_back(line + " | " + a.item_name.c_str());
+    return lines;
+}
+
+std::vector<std::string> names_listed(const std::string& archive) {
+    ArcBrowser a(archive.c_str());
+    std::vector<std::string> names;
+    std::string line;
+    while (a.valid() && a.next(line)) names.push_back(a.item_name.c_str());
+    return names;
+}
+
+// A zoo of stored entries as zoo 2.10 writes them (no archiver here writes one).
+Bytes zoo_of(const std::vector<std::string>& names) {
+    constexpr uint32_t tag = 0xFDC4A7DC, first = 42, entry_size = 71;
+    auto crc16 = [](const std::string& data) {
+        uint16_t crc = 0;
+        for (unsigned char c : data) {
+            crc ^= c;
+            for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        }
+        return crc;
+    };
+    Bytes zoo;
+    zoo.text("ZOO 2.10 Archive.").u8(0x1A).fill_to(20).u32(tag).u32(first).u32(0u - first).u8(2).u8(0).fill_to(first);
+    for (const std::string& name : names) {
+        std::string data = bytes_of(name);
+        uint32_t at = static_cast<uint32_t>(zoo.size()), size = static_cast<uint32_t>(data.size());
+        Bytes entry;
+        entry.u32(tag).u8(1).u8(0).u32(at + entry_size + size).u32(at + entry_size);
+        entry.u16(dos_date(2020, 1, 2)).u16(dos_time(3, 4)).u16(crc16(data)).u32(size).u32(size);
+        entry.u8(1).u8(0).u8(0).u8(0).u32(0).u16(0).text(name).fill_to(entry_size).text(data);
+        zoo.add(entry);
+    }
+    return zoo.add(Bytes().u32(tag).u8(1).fill_to(56));
+}
+
+// An archive of the files, in this order, made by the kind's real archiver
+// from a folder that holds just them.
+std::string make_archive(const std::string& ext, const TempDir& dir, const std::vector<std::string>& names) {
+    std::string archive = dir.file("test." + ext);
+    if (ext == "zoo") {
+        Bytes zoo = zoo_of(names);
+        dir.write("test.zoo", std::string(zoo.begin(), zoo.end()));
+        return archive;
+    }
+    TempDir staging;
+    for (const std::string& name : names) {
+        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+            mkdir(staging.file(name.substr(0, slash)).c_str(), 0755);
+        staging.write(name, bytes_of(name));
+    }
+    // One name a run: arj and arc would read a name as a pattern of the
+    // folder's other files.
+    for (const std::string& name : names) {
+        std::vector<std::string> argv = ext == "zip"   ? std::vector<std::string>{"zip", "-q", archive, "--", name}
+                                        : ext == "lzh" ? std::vector<std::string>{"jlha", "aq", archive, name}
+                                        : ext == "arj" ? std::vector<std::string>{"arj", "a", "-y", archive, "--", name}
+                                                       : std::vector<std::string>{"arc", "a", archive, name};
+        argv[0] = "/usr/bin/" + argv[0];
+        ProcessResult r = run_process(argv, staging.path);
+        EXPECT_EQ(r.status, 0) << ext << " " << name << r.out << r.err;
+    }
+    return archive;
+}
+
+class ManyCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        load_definitions((std::string(VM_SOURCE_DIR) + "/archivers.def").c_str());
+        char* cwd = getcwd(nullptr, 0);
+        start = cwd;
+        std::free(cwd);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(start.c_str()), 0); }
+
+    // Extracts the names from the archive for an unpack from inside `cwd`.
+    bool extract(ArcManager& m, const TempDir& cwd, const std::vector<std::string>& names, const std::string& strip,
+                 UnpackPlan& plan, const Progress& progress = {}) {
+        EXPECT_EQ(chdir(cwd.path.c_str()), 0);
+        testing::internal::CaptureStdout();
+        bool extracted = m.extract_for_unpack(names, strip, true, ".", plan, progress);
+        testing::internal::GetCapturedStdout();
+        return extracted;
+    }
+    std::string start;
+};
+
+const std::vector<std::string> tree = {"inc/linux/a.h", "inc/linux/net/b.h", "inc/linux/net/a.h", "inc/c.h",
+                                       "top.txt"};
+}  // namespace
+
+TEST_F(ManyCommands, UnpackOfManyKeepsThePathsBelowTheFolderShown) {
+    struct Case {
+        std::string ext;
+        std::vector<std::string> names, unpacked;
+        std::string strip;
+        std::map<std::string, std::string> lands;  // below the current directory
+    };
+    std::vector<Case> cases;
+    for (const char* ext : {"zip", "lzh", "arj"}) {
+        cases.push_back({ext, tree, {"inc/linux/a.h", "inc/linux/net/a.h", "inc/linux/net/b.h"}, "inc/",
+                         {{"linux", "(folder)"}, {"linux/a.h", bytes_of("inc/linux/a.h")},
+                          {"linux/net", "(folder)"}, {"linux/net/a.h", bytes_of("inc/linux/net/a.h")},
+                          {"linux/net/b.h", bytes_of("inc/linux/net/b.h")}}});
+        cases.push_back({ext, tree, {"inc/c.h", "top.txt"}, "", {{"inc", "(folder)"}, {"inc/c.h", bytes_of("inc/c.h")},
+                                                                 {"top.txt", bytes_of("top.txt")}}});
+    }
+    // Flat archives, and names that are patterns to the archiver: only the
+    // entries asked for come out.
+    // (arc ends with status 1 when a name was matched by a pattern before
+    // it, so the patterns here meet no later name.)
+    for (const char* ext : {"arc", "zoo"})
+        cases.push_back({ext, {"a.txt", "*.txt", "b.dat", "c.dat"}, {"*.txt", "c.dat"}, "",
+                         {{"*.txt", bytes_of("*.txt")}, {"c.dat", bytes_of("c.dat")}}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext + " " + c.strip + " " + c.unpacked.front());
+        TempDir dir, cwd;
+        ArcManager m(make_archive(c.ext, dir, c.names).c_str());
+        {
+            UnpackPlan plan;
+            ASSERT_TRUE(extract(m, cwd, c.unpacked, c.strip, plan)) << m.trouble;
+            EXPECT_EQ(plan.missing, 0);
+            EXPECT_EQ(plan.count(UnpackItem::There::Nothing), static_cast<int64_t>(c.unpacked.size()));
+            UnpackResult r = move_unpacked(plan, OnExisting::Replace, m.arc_name.c_str());
+            EXPECT_EQ(r.landed, static_cast<int64_t>(c.unpacked.size())) << r.trouble;
+        }
+        // The private folder went with the plan.
+        EXPECT_EQ(files_in(cwd), c.lands);
+    }
+}
+
+TEST_F(ManyCommands, FilesOfTheUsersAreReplacedOnlyWhenAskedAndLinksNeverFollowed) {
+    TempDir dir, outside;
+    ArcManager m(make_archive("zip", dir, tree).c_str());
+    struct Case {
+        OnExisting rule;
+        std::map<std::string, std::string> lands;
+        int64_t landed, skipped;
+    } cases[] = {
+        {OnExisting::Replace, {{"linux/a.h", bytes_of("inc/linux/a.h")}, {"linux/a.h.1", "mine 1"}}, 1, 0},
+        {OnExisting::Skip, {{"linux/a.h", "mine"}, {"linux/a.h.1", "mine 1"}}, 0, 1},
+        {OnExisting::KeepBoth,
+         {{"linux/a.h", "mine"}, {"linux/a.h.1", "mine 1"}, {"linux/a.h.2", bytes_of("inc/linux/a.h")}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.rule));
+        TempDir cwd;
+        mkdir(cwd.file("linux").c_str(), 0755);
+        cwd.write("linux/a.h", "mine");
+        cwd.write("linux/a.h.1", "mine 1");
+        // A link where a folder of the archive would go, and a folder and a
+        // link where its files would: none of them is replaced or followed.
+        ASSERT_EQ(symlink(outside.path.c_str(), cwd.file("linux/net").c_str()), 0);
+        mkdir(cwd.file("top.txt").c_str(), 0755);
+        ASSERT_EQ(symlink(outside.file("c.h").c_str(), cwd.file("c.h").c_str()), 0);
+        {
+            UnpackPlan plan;
+            ASSERT_TRUE(extract(m, cwd, {"inc/linux/a.h", "inc/linux/net/b.h", "inc/c.h", "top.txt", "inc/linux/"},
+                                "inc/", plan));
+            EXPECT_EQ(plan.count(UnpackItem::There::File), 1);
+            EXPECT_EQ(plan.count(UnpackItem::There::Blocked), 3);
+            UnpackResult r = move_unpacked(plan, c.rule, m.arc_name.c_str());
+            EXPECT_EQ(r.landed, c.landed);
+            EXPECT_EQ(r.skipped, c.skipped);
+            EXPECT_EQ(r.blocked, 3);
+        }
+        std::map<std::string, std::string> lands = c.lands;
+        lands.insert({{"linux", "(folder)"}, {"linux/net", "(link)"}, {"top.txt", "(folder)"}, {"c.h", "(link)"}});
+        EXPECT_EQ(files_in(cwd), lands);
+        EXPECT_TRUE(outside.list().empty());
+    }
+}
+
+TEST_F(ManyCommands, NothingMovesWhenTheArchiverFailsOrTheUnpackIsCancelled) {
+    TempDir dir, tools;
+    ArcManager m(make_archive("zip", dir, tree).c_str());
+    struct Case {
+        const char* what;
+        std::string tool;
+        bool cancel;
+        std::string said;
+    } cases[] = {
+        {"fails", "unzip -o -qq \"$@\"\necho broken\nexit 2\n", false, "tool ended with status 2 (broken)"},
+        {"is cancelled", "unzip -o -qq \"$@\"\nsleep 20\n", true, "tool was cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tools.write("tool", "#!/bin/sh\n" + c.tool, true);
+        tools.write("archivers.def", "archiver t\nextension zip\nos2 extract " + tools.file("tool") + " %a %p\nend\n");
+        load_definitions(tools.file("archivers.def").c_str());
+        TempDir cwd;
+        int asked = 0;
+        auto began = std::chrono::steady_clock::now();
+        {
+            UnpackPlan plan;
+            bool extracted = extract(m, cwd, tree, "", plan, [&](int64_t, int64_t, const std::string&) {
+                return !c.cancel || ++asked < 3;
+            });
+            EXPECT_FALSE(extracted);
+        }
+        EXPECT_EQ(m.trouble, c.said);
+        EXPECT_EQ(m.cancelled, c.cancel);
+        // The sleeping archiver was ended, not waited for.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+        EXPECT_TRUE(cwd.list().empty());
+    }
+}
+
+TEST_F(ManyCommands, DeleteOfManyLeavesTheArchiveLessExactlyThoseOrAsItWas) {
+    const std::vector<std::string> names = {"a.txt", "*.txt", "?.txt", "-n.txt", "b.txt", "c.txt"};
+    struct Case {
+        std::string ext;
+        std::vector<std::string> names, deleted;
+        bool exact;
+    } cases[] = {
+        {"zip", names, {"*.txt", "-n.txt", "c.txt"}, true},
+        {"lzh", names, {"a.txt", "?.txt", "c.txt"}, true},
+        {"arj", {"*.txt", "a.txt", "b.txt", "c.txt"}, {"a.txt", "c.txt"}, true},
+        {"arc", {"a.txt", "*.txt", "b.txt", "c.txt"}, {"a.txt", "b.txt"}, true},
+        // arj and arc read "*.txt" as a pattern and would remove every entry.
+        {"arj", {"*.txt", "a.txt", "b.txt", "c.txt"}, {"*.txt", "c.txt"}, false},
+        {"arc", {"a.txt", "*.txt", "b.txt", "c.txt"}, {"*.txt"}, false},
+        // All of them: the emptied archive goes, as arj leaves it.
+        {"arj", {"a.txt", "b.txt"}, {"a.txt", "b.txt"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext + " " + c.deleted.front() + " " + std::to_string(c.deleted.size()));
+        TempDir dir;
+        std::string archive = make_archive(c.ext, dir, c.names);
+        std::vector<std::string> beside = dir.list();  // the archive, and a backup jlha made
+        std::string bytes_before = read_whole_file(archive);
+        std::vector<std::string> order = names_listed(archive), expected = listing(archive);
+        std::vector<DeleteTarget> targets;
+        for (size_t i = order.size(); i-- > 0;)
+            for (const std::string& d : c.deleted)
+                if (order[i] == d) expected.erase(expected.begin() + static_cast<long>(i));
+        for (size_t i = 0; i < order.size(); ++i)
+            for (const std::string& d : c.deleted)
+                if (order[i] == d) targets.push_back({d, static_cast<int64_t>(i)});
+        ArcManager m(archive.c_str());
+        testing::internal::CaptureStdout();
+        int deleted = m.delete_entries(targets);
+        testing::internal::GetCapturedStdout();
+        if (c.exact) {
+            EXPECT_EQ(deleted, 1) << m.trouble;
+            EXPECT_EQ(listing(archive), expected);
+            if (expected.empty()) beside.erase(std::find(beside.begin(), beside.end(), "test." + c.ext));
+            EXPECT_EQ(dir.list(), beside);
+        } else {
+            EXPECT_EQ(deleted, 0);
+            EXPECT_EQ(read_whole_file(archive), bytes_before);
+            EXPECT_NE(m.trouble.find("the archiver would have removed"), std::string::npos) << m.trouble;
+            EXPECT_EQ(dir.list(), beside);
+        }
+    }
+}
+
+TEST_F(ManyCommands, ACancelledDeleteChangesNothing) {
+    TempDir dir, tools;
+    std::string archive = make_archive("zip", dir, tree);
+    std::string before = read_whole_file(archive);
+    tools.write("tool", "#!/bin/sh\nzip -q -d \"$@\"\nsleep 20\n", true);
+    tools.write("archivers.def", "archiver t\nextension zip\nos2 delete " + tools.file("tool") + " %a -- %p\nend\n");
+    load_definitions(tools.file("archivers.def").c_str());
+    ArcManager m(archive.c_str());
+    int asked = 0;
+    testing::internal::CaptureStdout();
+    int deleted = m.delete_entries({{"inc/c.h", 3}, {"top.txt", 4}},
+                                   [&](int64_t, int64_t, const std::string&) { return ++asked < 3; });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(deleted, 0);
+    EXPECT_TRUE(m.cancelled);
+    EXPECT_EQ(m.trouble, "tool was cancelled; nothing was changed");
+    EXPECT_EQ(read_whole_file(archive), before);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"test.zip"});
+}
+
+TEST_F(ManyCommands, ANameThatStandsLastTakesManyNamesARunWithinTheLimit) {
+    TempDir dir, tools;
+    ArcManager m(make_archive("zip", dir, {"a.txt"}).c_str());
+    // The tool writes each argument after the archive on a line, then "=".
+    std::string runs = tools.file("runs");
+    tools.write("tool", "#!/bin/sh\nshift\nprintf '%s\\n' \"$@\" = >> '" + runs + "'\n", true);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("name " + std::to_string(i) + (i % 7 ? "" : "'*"));
+    struct Case {
+        std::string words;  // after the tool
+        size_t limit;
+        bool one_a_run;
+    } cases[] = {
+        {"%a -- %f", 300, false},
+        {"%a %p  ", 500, false},
+        {"%a %f -v", 100000, true},  // the name is not the last word
+        {"%a x%f", 100000, true},    // nor a word of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        tools.write("archivers.def", "archiver t\nextension zip\nos2 extract " + tools.file("tool") + " " + c.words +
+                                         "\nend\n");
+        load_definitions(tools.file("archivers.def").c_str());
+        std::remove(runs.c_str());
+        m.command_line_limit = c.limit;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(m.run_command_over(kw_extract, m.arc_name.c_str(), names, {})) << m.trouble;
+        testing::internal::GetCapturedStdout();
+        // Every name reached the tool once, whole, in order.
+        std::vector<std::string> got, expected;
+        size_t count = 0;
+        std::string text = read_whole_file(runs);
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string arg = text.substr(at, end - at);
+            if (arg == "=") ++count;
+            else if (arg != "--" && arg != "-v") got.push_back(arg);
+        }
+        for (std::string n : names) {
+            if (c.words.find("%p") != std::string::npos && n.back() == '*') n.insert(n.size() - 1, "\\");
+            expected.push_back(c.words.find("x%f") != std::string::npos ? "x" + n : n);
+        }
+        EXPECT_EQ(got, expected);
+        if (c.one_a_run) {
+            EXPECT_EQ(count, names.size());
+        } else {
+            EXPECT_GT(count, 1u);
+            EXPECT_LT(count, names.size() / 3);
+        }
+    }
+}
+
+TEST_F(ManyCommands, MostOfTheArchiveComesOutByOnePatternAndOnlyTheEntriesAskedForLand) {
+    // Unzip matches every entry against every name: for most of an archive
+    // one "*" is asked for instead.  The tool notes each run's argument count.
+    TempDir staging, dir, tools;
+    std::vector<std::string> names;
+    for (int i = 0; i < 1200; ++i) {
+        std::string folder = "d" + std::to_string(i / 100);
+        mkdir(staging.file(folder).c_str(), 0755);
+        names.push_back(folder + "/" + (i == 7 ? "*.txt" : "f" + std::to_string(i) + ".txt"));
+        staging.write(names.back(), bytes_of(names.back()));
+    }
+    std::string archive = dir.file("test.zip");
+    std::string list;
+    for (const std::string& n : names) list += n + "\n";
+    ASSERT_EQ(run_process({"/usr/bin/zip", "-q", archive, "-@"}, staging.path, {}, list).status, 0);
+    std::vector<std::string> wanted(names.begin(), names.begin() + 1000);
+    struct Case {
+        const char* what;
+        std::string tool;
+        std::string runs;  // the argument counts, one a run
+    } cases[] = {
+        {"one pattern", "exec unzip -o -qq \"$@\"\n", "2\n"},
+        // When that run fails, every name is asked for as it would be.
+        {"the pattern fails", "[ \"$2\" = '*' ] && exit 3\nexec unzip -o -qq \"$@\"\n", "2\n1001\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tools.write("tool", "#!/bin/sh\necho $# >> '" + tools.file("runs") + "'\n" + c.tool, true);
+        tools.write("archivers.def", "archiver t\nextension zip\nos2 extract " + tools.file("tool") + " %a %p\nend\n");
+        load_definitions(tools.file("archivers.def").c_str());
+        std::remove(tools.file("runs").c_str());
+        TempDir cwd;
+        ArcManager m(archive.c_str());
+        {
+            UnpackPlan plan;
+            ASSERT_TRUE(extract(m, cwd, wanted, "", plan)) << m.trouble;
+            EXPECT_EQ(move_unpacked(plan, OnExisting::Replace, archive).landed, 1000);
+        }
+        EXPECT_EQ(read_whole_file(tools.file("runs")), c.runs);
+        std::map<std::string, std::string> expected;
+        for (const std::string& n : wanted) {
+            expected[n.substr(0, n.find('/'))] = "(folder)";
+            expected[n] = bytes_of(n);
+        }
+        EXPECT_EQ(files_in(cwd), expected);
+    }
+}

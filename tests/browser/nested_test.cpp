@@ -1,0 +1,204 @@
+// Archives inside archives, opened with View and left with Esc, F10 or
+// Backspace, and archives behind a stub: made by the real zip, jlha and arj,
+// browsed with the shipped definitions; the screen is looked at whenever a
+// key is read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/abm.h"
+#include "browser/memory_frontend.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+constexpr uint8_t Down = 80, F4 = 62, F8 = 66, F10 = 68, Esc = 27, Enter = 13, Backspace = 8;
+
+// Keeps the screen as it stood each time a key was read.
+struct RecordingFrontend : MemoryFrontend {
+    std::vector<std::string> screens;
+    std::vector<int> bars;  // the list row of the bar, -1 for none
+    bool read_key(KeyStroke& key) override {
+        screens.push_back(screen_text());
+        int bar = -1;
+        for (int r = 0; r < 18 && !shown.empty(); ++r)
+            if (shown[static_cast<size_t>((r + 3) * last.columns + 1)].attr == 0x30) bar = r;
+        bars.push_back(bar);
+        return MemoryFrontend::read_key(key);
+    }
+    std::string title(size_t k) const { return screens.at(k).substr(0, screens.at(k).find('\n')); }
+    std::string bottom(size_t k) const {
+        std::string s = screens.at(k);
+        s.pop_back();
+        return s.substr(s.rfind('\n') + 1);
+    }
+};
+
+struct Nest {
+    TempDir dir, cwd, staging;
+    RecordingFrontend frontend;
+    Console console{frontend};
+    std::string viewed = dir.file("viewed");
+    std::string outer = dir.file("outer.zip");
+
+    explicit Nest(const std::string& definitions = std::string(VM_SOURCE_DIR) + "/archivers.def") {
+        dir.write("viewer", "#!/bin/sh\ncat \"$1\" >> '" + viewed + "'\n", true);
+        mkdir(dir.file("view").c_str(), 0700);
+        dir.write("vm.cfg", definitions + "\n" + dir.file("view") + "\n" + dir.file("viewer") + "\n");
+    }
+    // Makes `archive` in the staging folder from the files named, written
+    // there first unless they are there already.
+    void make(const std::vector<std::string>& tool, const std::string& archive, const std::vector<std::string>& files) {
+        std::vector<std::string> argv = tool;
+        argv.push_back(archive);
+        for (const std::string& f : files) {
+            if (access(staging.file(f).c_str(), F_OK) != 0) staging.write(f, "the text of " + f + "\n");
+            argv.push_back(f);
+        }
+        run_process(argv, staging.path);
+    }
+    void type(std::initializer_list<uint8_t> keys) {
+        for (uint8_t k : keys) k == Enter || k == Esc || k == Backspace ? frontend.type(k) : frontend.press(k);
+    }
+    std::unique_ptr<ABM> run() {
+        char* start = getcwd(nullptr, 0);
+        EXPECT_EQ(chdir(cwd.path.c_str()), 0);
+        auto abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), outer.c_str());
+        testing::internal::CaptureStdout();
+        abm->run();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(chdir(start), 0);
+        std::free(start);
+        return abm;
+    }
+    std::string view_folder() const {
+        std::vector<std::string> left = dir.list();
+        std::string held;
+        for (const std::string& f : left)
+            if (f.rfind("view/", 0) == 0) held += f + " ";
+        return held;
+    }
+};
+
+std::string contents(const std::string& path) { return access(path.c_str(), F_OK) == 0 ? read_whole_file(path) : ""; }
+const std::string sep = " \u203A ";
+}  // namespace
+
+TEST(Nested, AZipHoldingAnLzhHoldingAnArjIsOpenedAndLeftAtEachLevel) {
+    Nest n;
+    n.make({"/usr/bin/arj", "a", "-y"}, "inner.arj", {"deep.txt", "deeper.txt"});
+    n.make({"/usr/bin/jlha", "aq"}, "middle.lzh", {"first.txt", "inner.arj"});
+    n.make({"/usr/bin/zip", "-q"}, n.outer, {"readme.txt", "middle.lzh"});
+    // The screen before each key, by the key's place.
+    n.type({Down, Enter,     // 0, 1: open middle.lzh
+            Down, Enter,     // 2, 3: open inner.arj
+            Down, Enter,     // 4, 5: view deeper.txt
+            F4,              // 6: unpack deeper.txt: the bar stays where it was
+            F8,              // 7: delete is refused
+            Esc,             // 8: back to middle.lzh
+            Backspace,       // 9: back to the outer zip
+            Backspace,       // 10: nothing at the outermost
+            Enter, F10,      // 11, 12: middle.lzh again, left with F10
+            Esc});           // 13: Esc quits
+    std::unique_ptr<ABM> abm = n.run();
+    const RecordingFrontend& f = n.frontend;
+    ASSERT_EQ(f.screens.size(), 14u);
+    // A path too long for the title loses its start.
+    EXPECT_NE(f.title(0).find("ZIP: "), std::string::npos) << f.screens[0];
+    EXPECT_NE(f.title(2).find("LZH: "), std::string::npos) << f.screens[2];
+    EXPECT_TRUE(f.title(2).ends_with("/outer.zip" + sep + "middle.lzh ")) << f.title(2);
+    EXPECT_NE(f.title(4).find("ARJ: "), std::string::npos) << f.screens[4];
+    EXPECT_TRUE(f.title(4).ends_with("outer.zip" + sep + "middle.lzh" + sep + "inner.arj ")) << f.title(4);
+    EXPECT_NE(f.screens[4].find("deeper.txt"), std::string::npos);
+    EXPECT_EQ(contents(n.viewed), "the text of deeper.txt\n");
+    EXPECT_EQ(n.cwd.list(), std::vector<std::string>{"deeper.txt"});
+    EXPECT_NE(f.bottom(8).find(" Delete `deeper.txt`: not offered inside a nested archive; nothing was changed "),
+              std::string::npos)
+        << f.screens[8];
+    // Each list comes back as it was left, the bar where it was.
+    EXPECT_EQ(f.screens[9], f.screens[3]);
+    EXPECT_EQ(f.bars[9], 1);
+    EXPECT_EQ(f.screens[10], f.screens[1]);
+    EXPECT_EQ(f.screens[11], f.screens[1]);
+    EXPECT_EQ(f.bars[11], 1);
+    EXPECT_EQ(f.screens[12], f.screens[2]);
+    EXPECT_EQ(f.screens[13], f.screens[1]);
+    EXPECT_EQ(abm->current, 1);
+    // Every inner file went with its list.
+    EXPECT_EQ(n.view_folder(), "");
+}
+
+// An extract that always gives the archive itself: each entry is the
+// archive again, as in an archive crafted to hold itself.
+TEST(Nested, AnArchiveThatHoldsItselfEndsAtTheDepthLimit) {
+    TempDir defs;
+    defs.write("archivers.def", "archiver self\nextension zip\nos2 extract cp %a %f\nend\n");
+    Nest n(defs.file("archivers.def"));
+    n.make({"/usr/bin/zip", "-q"}, n.outer, {"self.zip"});
+    for (int k = 0; k < 9; ++k) n.type({Enter});
+    n.type({Down});  // the message is read
+    for (int k = 0; k < 8; ++k) n.type({Esc});
+    n.type({F10});
+    std::unique_ptr<ABM> abm = n.run();
+    ASSERT_EQ(n.frontend.screens.size(), 19u);
+    EXPECT_NE(n.frontend.title(8).find(sep + "self.zip" + sep), std::string::npos);
+    EXPECT_NE(n.frontend.bottom(9).find("View `self.zip`: archives are opened 8 deep at most; this one is not opened"),
+              std::string::npos)
+        << n.frontend.screens[9];
+    EXPECT_EQ(n.frontend.title(18), n.frontend.title(0));
+    EXPECT_EQ(contents(n.viewed), "");
+    EXPECT_EQ(n.view_folder(), "");
+}
+
+TEST(Nested, AFileThatIsNoArchiveGoesToTheViewerAndADamagedArchiveListsWhatItCan) {
+    Nest n;
+    n.make({"/usr/bin/jlha", "aq"}, "whole.lzh", {"one.txt", "two.txt", "three.txt"});
+    std::string whole = n.staging.read("whole.lzh");
+    // Cut inside the second entry's header.
+    size_t second = whole.find("-lh", 10) - 2;
+    n.staging.write("cut.lzh", whole.substr(0, second + 12));
+    n.staging.write("plain.lzh", "no archive, though its name says so\n");
+    n.make({"/usr/bin/zip", "-q"}, n.outer, {"cut.lzh", "plain.lzh"});
+    n.type({Enter, F10, Down, Enter, F10});
+    n.run();
+    ASSERT_EQ(n.frontend.screens.size(), 5u);
+    EXPECT_NE(n.frontend.title(1).find("LZH: "), std::string::npos);
+    EXPECT_NE(n.frontend.screens[1].find("one.txt"), std::string::npos);
+    EXPECT_EQ(n.frontend.screens[1].find("two.txt"), std::string::npos);
+    EXPECT_EQ(contents(n.viewed), "no archive, though its name says so\n");
+    EXPECT_EQ(n.view_folder(), "");
+}
+
+// The commands on an archive behind a stub, as far as its archiver reads it:
+// jlha reads an lzh behind a DOS program; arj wants an extension on the
+// archive's name, which Debian's own self-extractor lacks, and says so.
+TEST(SelfExtracting, ViewRunsAsTheArchiverAllows) {
+    struct Case {
+        std::vector<std::string> make;
+        std::string archive;
+        bool behind_dos_stub;
+        std::string viewed;
+        std::string message;
+    } cases[] = {
+        {{"/usr/bin/jlha", "aq"}, "made.lzh", true, "the text of a.txt\n", ""},
+        {{"/usr/bin/arj", "a", "-y", "-je"}, "own", false, "",
+         "View `a.txt`: arj ended with status 6 (Found     1 error(s)!)"},
+    };
+    for (const Case& c : cases) {
+        Nest n;
+        n.make(c.make, c.archive, {"a.txt"});
+        std::string made = n.staging.read(c.archive);
+        n.outer = n.dir.file("sfx");
+        n.dir.write("sfx", c.behind_dos_stub ? "MZ" + std::string(3000, 'x') + made : made);
+        n.type({Enter, F10});
+        std::unique_ptr<ABM> abm = n.run();
+        EXPECT_NE(n.frontend.title(0).find(", SELF-EXTRACTING: "), std::string::npos) << c.archive;
+        EXPECT_EQ(contents(n.viewed), c.viewed) << c.archive;
+        EXPECT_EQ(abm->message, c.message) << c.archive;
+    }
+}
