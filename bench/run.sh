@@ -15,6 +15,7 @@
 #   bash bench/run.sh nested [COUNT]    an inner archive's first screen after its extraction (100000)
 #   bash bench/run.sh folders [COUNT [FOLDERS]]  the folder view, find and the marks
 #                                       on a zip of COUNT entries in FOLDERS folders (2000000 20000)
+#   bash bench/run.sh names [COUNT]     vmlist --names=auto against vmlist (2000000)
 #   bash bench/run.sh clean             removes the archives kept in build-bench/archives
 #   bash bench/run.sh [COUNT] [screen]  the earlier tables: warm only, archives in a temporary folder
 #
@@ -399,6 +400,31 @@ nested_mode() {
   echo
 }
 
+# The guess of the names' code page: vmlist --names=auto (the guess over every
+# name, then the names printed in UTF-8) against vmlist (the stored bytes),
+# warm, on the dense zip, and on a copy whose names each hold a CP437 byte
+# ("dir000/f\x81le000000.txt": the listing waits for the guess), with the lzh
+# and arj beside.  Target: at most 1.10x.
+names_mode() {
+  local count=${1:-2000000} dir kind f plain guessed ratio
+  dir=$(dense_dir "$count")
+  if [ ! -e "$dir/bench.cp437.zip" ] || [ "$dir/bench.zip" -nt "$dir/bench.cp437.zip" ]; then
+    python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write(d.replace(b"/file", b"/f\x81le"))' \
+      "$dir/bench.zip" "$dir/bench.cp437.zip"
+  fi
+  heading "The names' guess on $count entries, warm (target: vmlist --names=auto within 1.10x vmlist)"
+  echo "| archive | vmlist ms | vmlist --names=auto ms | ratio | target ≤ 1.10x |"
+  echo "|---|---|---|---|---|"
+  for kind in zip cp437.zip lzh arj; do
+    f=$dir/bench.$kind
+    plain=$(hyper "$bin/vmlist $f")
+    guessed=$(hyper "$bin/vmlist --names=auto $f")
+    ratio=$(echo "scale=3; $(mean "$guessed") / $(mean "$plain")" | bc)
+    echo "| $kind | $(shown "$plain") | $(shown "$guessed") | ${ratio}x | $(verdict "$ratio" 1.10) |"
+  done
+  echo
+}
+
 # The earlier tables, warm only, on archives in a temporary folder.
 earlier_tables() {
   local count=$1 only_screen=$2 dir=$scratch/dense kind f
@@ -443,6 +469,7 @@ case $mode in
     echo "removed $store"
     exit 0 ;;
   list|cold|screen|end|memory|nested|folders|all) build ;;
+  list|cold|screen|end|memory|nested|names|all) build ;;
   ''|[0-9]*) build; earlier_tables "${1:-200000}" "${2:-}"; exit 0 ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 2 ;;
 esac
@@ -455,6 +482,7 @@ case $mode in
   memory) memory_mode "${1:-2000000}" | tee "$bin/results-memory.md" ;;
   nested) nested_mode "${1:-100000}" | tee "$bin/results-nested.md" ;;
   folders) folders_mode "${1:-2000000}" "${2:-20000}" | tee "$bin/results-folders.md" ;;
+  names) names_mode "${1:-2000000}" | tee "$bin/results-names.md" ;;
   all)
     {
       list_real
@@ -464,6 +492,7 @@ case $mode in
       memory_mode 2000000
       nested_mode 100000
       folders_mode 2000000 20000
+      names_mode 2000000
     } | tee "$bin/results.md"
     echo "tables in $bin/results.md" >&2 ;;
 esac

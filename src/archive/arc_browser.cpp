@@ -44,6 +44,7 @@ int ArcBrowser::detect() {
     ratio_sum = total_original = total_packed = 0;
     damaged_at = not_damaged;
     zip_directory.reset();
+    names_guess.clear();
     wide_totals = false;
     last_local_time = {};  // the time zone may have changed
     read_header(0);
@@ -163,7 +164,10 @@ bool ArcBrowser::next_header() {
             continue;
         }
         entry_position = next_offset;
+        entry_utf8 = d.utf8_name;
+        entry_unicode_path = {};
         take_name(d.directory, d.name);
+        feed_guess(d.system);
         original = d.original;
         packed = d.packed;
         wide = d.wide;
@@ -181,7 +185,28 @@ bool ArcBrowser::next_central_record() {
     CentralEntry entry;
     if (!central.next(in, entry)) return false;
     take_central_record(entry);
+    feed_guess(entry.made_by == 3 || entry.made_by == 19 ? NameSystem::Unix
+               : entry.made_by == 0 || entry.made_by == 11 || entry.made_by == 14 ? NameSystem::Dos
+                                                                                 : NameSystem::Unknown);
     return true;
+}
+
+void ArcBrowser::feed_guess(NameSystem system) {
+    if (!guess_names || !walking) return;
+    if (count == 0) names_guess.set_origin(kind == kind_lzh, system);
+    if (!entry_utf8 && !name_guessed) names_guess.add(stored_name());
+    name_guessed = false;
+}
+
+std::string ArcBrowser::shown_name(std::string_view stored) const {
+    if (!entry_unicode_path.empty()) return std::string(entry_unicode_path);
+    return name_as_utf8(stored, code_page_of(stored));
+}
+
+CodePage ArcBrowser::code_page_of(std::string_view stored) const {
+    // Unless a code page was asked for, a name that is valid UTF-8 reads as
+    // UTF-8 among names of another code page.
+    return entry_utf8 || (!names_asked && valid_utf8(stored)) ? CodePage::Utf8 : names_code_page();
 }
 
 void ArcBrowser::take_central_record(const CentralEntry& entry) {
@@ -192,6 +217,8 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     packed = entry.sizes.packed;
     wide = entry.sizes.wide;
     take_stamp(entry.stamp, false);
+    entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
+    entry_unicode_path = entry.unicode_path;
 }
 
 int ArcBrowser::decode_at(uint64_t position, std::string& line) {
@@ -212,7 +239,9 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
     int32_t walk_count = count;
     uint64_t walk_position = entry_position, walk_damage = damaged_at;
     next_offset = position;
+    walking = false;
     int found = next(line) && entry_position == position;
+    walking = true;
     next_offset = walk_offset;
     ratio_sum = walk_ratio_sum;
     total_original = walk_original;
@@ -227,6 +256,7 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
 // The name is taken whole: what lies past the header buffer is read with one
 // more positioned read.  A zero byte always ends it.
 void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
+    entry_backslash_folders = false;
     if (directory.length == 0) {
         uint64_t end = uint64_t{name.offset} + name.length;
         uint64_t in_header = std::min<uint64_t>(end, header_size);
@@ -246,6 +276,17 @@ void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
         if (!name_text.empty() && name_text.back() != '/') name_text += '/';
     }
     append_field(name_text, name);
+    // A '\\' that ends a double-byte character is not a separator: which
+    // it is depends on the code page, so the walk's guess sees the name as stored.
+    if (name.separator == '\\' && split_backslashes) {
+        if (guess_names && walking && !entry_utf8) {
+            names_guess.add(name_text);
+            name_guessed = true;
+        }
+        backslashes_to_slashes(name_text, 0, names_code_page());
+    } else {
+        entry_backslash_folders = name.separator == '\\';
+    }
     name_at = name_text.data();
     name_length = name_text.size();
 }
@@ -269,7 +310,7 @@ void ArcBrowser::append_field(std::string& text, const NameField& field) {
                         : static_cast<size_t>(got);
         text.append(reinterpret_cast<const char*>(rest.data()), n);
     }
-    if (field.separator != 0) std::replace(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+    if (field.separator != 0 && field.separator != '\\') std::replace(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
                                            static_cast<char>(field.separator), '/');
 }
 

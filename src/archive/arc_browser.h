@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "archive/archive_file.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
 #include "archive/zip_directory.h"
+#include "text/code_page.h"
 #include "text/str.h"
 
 class ArcBrowser {
@@ -56,6 +59,31 @@ public:
     // A zip listed from its central directory: `entry_position` is then the
     // offset of the entry's central record.
     bool from_central_directory() const { return from_central; }
+
+    // The code page the names are read in: the one asked for, else the
+    // guess from the names read so far.
+    CodePage names_code_page() const { return names_asked ? *names_asked : names_guess.result(); }
+    // The name of the entry decoded last as the screen shows it, in UTF-8:
+    // its Unicode path, a name marked UTF-8 as it is, any other converted
+    // from the names' code page (unless one was asked for, a name that is
+    // valid UTF-8 as UTF-8).  `stored` is its name as stored.
+    std::string shown_name(std::string_view stored) const;
+    // The code page that shown_name reads a name of that entry in.
+    CodePage code_page_of(std::string_view stored) const;
+    // The stored name of the entry decoded last, until the next is decoded.
+    std::string_view stored_name() const { return {name_at, name_length}; }
+
+    std::optional<CodePage> names_asked;  // by a key, an option or the configuration
+    CodePageGuess names_guess;            // fed by the walk, each entry once
+    bool guess_names = true;
+    // Whether a '\' between folders (lzh) is listed as '/'; a lister that
+    // converts the names itself afterwards keeps them.
+    bool split_backslashes = true;
+    // The entry decoded last keeps such '\\' separators in its name.
+    bool entry_backslash_folders = false;
+    // The entry decoded last marks its name as UTF-8, or has a Unicode path.
+    bool entry_utf8 = false;
+    std::string_view entry_unicode_path;
 
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
@@ -116,6 +144,9 @@ private:
     ZipCentralListing central;
     bool from_central = false;
     bool local_headers_only = false;
+    bool walking = true;  // false while decode_at reads an entry again
+    bool name_guessed = false;  // take_name gave the guess the name as stored
+    void feed_guess(NameSystem system);
     std::string name_text;  // a name being put together from its parts
     // The name of the entry decoded last: in `header`, in `name_text` or in
     // the central directory's bytes, until the next entry is decoded.

@@ -2,7 +2,8 @@
 //   0   2  0x60 0xEA
 //   2   2  basic header size b: 0 ends the archive
 //   4   1  first-header size f
-//   7   1  host system: 2 (Unix) stores the time stamp as seconds since 1970
+//   7   1  host system: 2 (Unix) stores the time stamp as seconds since 1970;
+//          0 is MS-DOS, 10 and 11 Windows
 //   10  1  file type: 0 binary, 1 text, 3 directory; 2 (comment) and 4
 //          (volume label) are not stored files
 //   12  4  time word, date word
@@ -33,6 +34,8 @@ Decoded decode_arj(const HeaderView& view) {
     d.step = Step::Report;
     d.stamp = le32(h + stamp_at);
     d.unix_time = h[host_at] == host_unix;
+    uint8_t host = h[host_at];
+    d.system = host == host_unix ? NameSystem::Unix : host == 0 || host == 10 || host == 11 ? NameSystem::Dos : NameSystem::Unknown;
     d.packed = le32(h + packed_at);
     d.original = le32(h + original_at);
     d.name = {4u + h[first_size_at], longest_terminated_name, false};

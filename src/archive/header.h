@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "text/code_page.h"
+
 class ArchiveFile;
 class ZipDirectory;
 
@@ -41,6 +43,8 @@ struct Decoded {
     bool unix_time = false;   // the stamp is seconds since 1970
     NameField directory;      // listed before the name, when its length is not 0
     NameField name;
+    bool utf8_name = false;  // the archive marks this name as UTF-8
+    NameSystem system = NameSystem::Unknown;  // where the archiver ran, when the header says
 };
 
 // One header as its decoder sees it.

@@ -8,7 +8,8 @@
 //   20  1  header level
 //   21  1  name length n
 //   22  n  name; directories separated by '\', listed as '/'
-//   22+n 2 CRC of the data
+//   22+n 2 CRC of the data; at level 1 the system the archiver ran on follows
+//          ('M' MS-DOS, 'U' Unix)
 //   level 0, Unix LHAs: 'U', a version byte, then the time stamp in seconds
 //          since 1970 (4 bytes), when the header holds them
 //   h   2  level 1 only: size of the first extended header (0: none)
@@ -18,7 +19,7 @@
 //   7   4  packed size
 //   11  4  original size
 //   15  4  time stamp, seconds since 1970
-//   23  1  OS type: 'K' (OS-9/68k) gives t two bytes short
+//   23  1  OS type: 'K' (OS-9/68k) gives t two bytes short; 'M' MS-DOS, 'U' Unix
 //   24  2  size of the first extended header (0: none)
 //   26     extended headers
 //   t      data
@@ -59,6 +60,8 @@ constexpr uint8_t level_0_unix = 'U';
 constexpr uint8_t ext_name = 1, ext_directory = 2, ext_sizes_64 = 0x42, ext_unix_time = 0x54;
 constexpr uint32_t sizes_64_length = 16, unix_time_length = 4;
 constexpr uint64_t longest_extended_name = 0xFFFF;
+
+NameSystem system_of(uint8_t id) { return id == 'M' ? NameSystem::Dos : id == 'U' ? NameSystem::Unix : NameSystem::Unknown; }
 
 struct Extended {
     uint64_t taken = 0;  // bytes the chain took
@@ -136,6 +139,7 @@ Decoded decode_whole_header(const HeaderView& view, uint64_t total, uint64_t cha
     d.original = le32(h + original_at);
     d.stamp = le32(h + stamp_at);
     d.unix_time = true;
+    d.system = system_of(h[os_at]);
     Extended e = read_extended_headers<width>(view, chain_at, total, d);
     if (e.sizes_64) {
         d.packed = e.packed;
@@ -163,6 +167,9 @@ Decoded decode_old_levels(const HeaderView& view) {
         // The packed size counts the extended headers that follow the base
         // header; a size field that would overlap the name is not one.
         if (header_length < name_end) return d;
+        uint8_t id = 0;
+        view.read(name_end + level_0_crc, &id, 1);
+        d.system = system_of(id);
         Extended e = read_extended_headers<2>(view, header_length, d.advance, d);
         d.packed = skip - std::min<uint64_t>(e.taken, skip);
         if (e.sizes_64) {
@@ -181,6 +188,7 @@ Decoded decode_old_levels(const HeaderView& view) {
         if (b[0] == level_0_unix) {
             d.stamp = le32(b + 2);
             d.unix_time = true;
+            d.system = NameSystem::Unix;
         }
     }
     return d;

@@ -1,6 +1,7 @@
 // zip, local file header:
 //   0   4  "PK" 3 4 (the central directory after the last entry starts "PK" 1 2)
-//   6   2  flags: bit 3 means the sizes follow the data, in a data descriptor
+//   6   2  flags: bit 3 means the sizes follow the data, in a data descriptor;
+//          bit 11 that the name is UTF-8
 //   10  4  time word, date word
 //   18  4  packed size
 //   22  4  original size
@@ -24,7 +25,7 @@ constexpr uint32_t local_signature = 0x04034b50, descriptor_signature = 0x08074b
 constexpr int flags_at = 6, stamp_at = 10, packed_at = 18, original_at = 22, name_length_at = 26,
               extra_length_at = 28;
 constexpr uint32_t name_at = 30;
-constexpr uint32_t sizes_follow = 1u << 3;
+constexpr uint32_t sizes_follow = 1u << 3, utf8_name = 1u << 11;
 constexpr uint32_t descriptor_size = 12, zip64_descriptor_size = 20;  // without the signature
 }  // namespace
 
@@ -39,6 +40,7 @@ Decoded decode_zip(const HeaderView& view) {
 
     ZipSizes sizes{le32(h + original_at), le32(h + packed_at)};
     bool follow = (le16(h + flags_at) & sizes_follow) != 0;
+    d.utf8_name = (le16(h + flags_at) & utf8_name) != 0;
     bool zip64 = false;
     if (sizes.original == zip64_mark || sizes.packed == zip64_mark) {
         // A zip64 extra field has its own data-descriptor form; it only holds

@@ -13,12 +13,16 @@
 // 65535.  The listing wants the count to agree, the 16-bit one modulo 65536.
 // Central directory record:
 //   0   4  "PK" 1 2
+//   5   1  system of "version made by"
+//   8   2  flags: bit 11 means the name is UTF-8
 //   12  4  time word, date word
 //   20  4  packed size
 //   24  4  original size
 //   28  2  name length n, 30: extra length e, 32: comment length c
 //   42  4  offset of the local header
 //   46     name, extra fields, comment
+// The Unicode path extra field (id 0x7075): a version byte (1), the CRC-32
+// of the stored name, then the name in UTF-8.
 #include "archive/zip_directory.h"
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 
 #include "archive/archive_file.h"
 #include "archive/header.h"
+#include "text/code_page.h"
 
 namespace {
 constexpr uint32_t end_signature = 0x06054b50, locator_signature = 0x07064b50, end64_signature = 0x06064b50,
@@ -181,8 +186,35 @@ namespace {
 constexpr uint32_t comment_length_at = 20, count_at = 10, size_at = 12, offset_at = 16;
 constexpr uint32_t end64_count_at = 32, end64_size_at = 40, end64_start_at = 48;
 constexpr uint16_t count_mark = 0xFFFF;
-constexpr int record_stamp_at = 12, record_packed_at = 20, record_original_at = 24, record_name_length_at = 28,
+constexpr int record_made_by_at = 5, record_flags_at = 8, record_stamp_at = 12, record_packed_at = 20, record_original_at = 24, record_name_length_at = 28,
               record_extra_length_at = 30, record_comment_length_at = 32, record_local_offset_at = 42;
+
+constexpr uint16_t unicode_path_id = 0x7075;
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// The name of a Unicode path field that belongs to the stored name: one
+// written for another name (the entry renamed since) does not count.
+std::string_view unicode_path_of(const uint8_t* extra, uint32_t length, const uint8_t* name, uint32_t name_length) {
+    for (uint32_t at = 0; at + 4 <= length;) {
+        uint32_t id = le16(extra + at), size = le16(extra + at + 2);
+        if (size > length - at - 4) break;
+        const uint8_t* data = extra + at + 4;
+        if (id == unicode_path_id && size > 5 && data[0] == 1 && le32(data + 1) == crc32(name, name_length)) {
+            std::string_view path(reinterpret_cast<const char*>(data + 5), size - 5);
+            return valid_utf8(path) && path.find('\0') == std::string_view::npos ? path : std::string_view();
+        }
+        at += 4 + size;
+    }
+    return {};
+}
 
 // The bytes a record takes, from its fixed part.
 uint64_t record_length(const uint8_t* r) {
@@ -201,6 +233,9 @@ void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
     entry.stamp = le32(r + record_stamp_at);
     uint64_t local_offset = le32(r + record_local_offset_at);
     if (e > 0) read_zip64_sizes(r + record_size + n, e, entry.sizes, &local_offset);
+    entry.utf8_name = (le16(r + record_flags_at) & 0x800) != 0;
+    entry.made_by = r[record_made_by_at];
+    entry.unicode_path = e > 0 ? unicode_path_of(r + record_size + n, e, entry.name, n) : std::string_view();
 }
 }  // namespace
 

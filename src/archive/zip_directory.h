@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class ArchiveFile;
@@ -57,6 +58,11 @@ struct CentralEntry {
     uint32_t name_length = 0;       // up to the first zero byte
     ZipSizes sizes;
     uint32_t stamp = 0;  // time word, date word
+    bool utf8_name = false;  // flag bit 11: the name is UTF-8
+    uint8_t made_by = 0;     // the system of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS, 14 VFAT
+    // The UTF-8 name of an extra field 0x7075 whose CRC is the stored name's;
+    // empty when there is none.  Valid until the next read.
+    std::string_view unicode_path;
 };
 
 // Bytes of the file read in large pieces, apart from the walk's window.

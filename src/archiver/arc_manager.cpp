@@ -68,7 +68,27 @@ int ArcManager::load_commands(const char* path) { return load_definitions(path);
 
 int ArcManager::make_command(str& text, const char* name) { return make_command_for(text, arc_name.c_str(), name); }
 
-int ArcManager::make_command_for(str& text, const char* archive, const char* name) {
+std::optional<std::string> ArcManager::archiver_form(const std::string& name) const {
+    if (kind < 0 || kind >= kind_count || !NameForms[kind].locale) return name;
+    const NameForm& form = NameForms[kind];
+    // The "\\" that vm keeps as the end of a double-byte character stays:
+    // jlha matches a name of an MS-DOS header with its backslashes.
+    CodePage page = form.archiver_reads ? *form.archiver_reads : code_page_of(name);
+    return name_in_locale(name, page);
+}
+
+std::optional<std::string> ArcManager::name_for_archiver(const std::string& name) {
+    std::optional<std::string> converted = archiver_form(name);
+    if (!converted)
+        trouble = "the name cannot be written in the locale's code page (" + printable(locale_code_set()) +
+                  "), and the archiver for " + kind_names[kind] + " matches names only in that form; nothing was run";
+    return converted;
+}
+
+int ArcManager::make_command_for(str& text, const char* archive, const char* stored_name) {
+    std::optional<std::string> handed = name_for_archiver(stored_name);
+    if (!handed) return 0;
+    const char* name = handed->c_str();
     regX archive_mark("%a");
     regX name_mark("%f");
     regX pattern_mark("%p");
@@ -122,7 +142,9 @@ size_t ArcManager::make_command_for_names(str& text, const char* archive, const 
     size_t taken = 0;
     for (size_t i = first; i < names.size(); ++i) {
         bool escaped = as_pattern && !as_patterns;
-        std::string word = sh_quote(escaped ? exact_pattern(names[i]).c_str() : names[i].c_str());
+        // A name the locale cannot write goes as stored: it is then missing.
+        std::string name = as_patterns ? names[i] : archiver_form(names[i]).value_or(names[i]);
+        std::string word = sh_quote(escaped ? exact_pattern(name).c_str() : name.c_str());
         size_t cost = built.size() + (taken ? 1 : 0) + word.size() + (taken + 1) * (sizeof(char*) + 1);
         if (cost > command_line_limit) break;
         built += (taken ? " " : "") + word;
@@ -211,6 +233,7 @@ int ArcManager::run_command(int command, const char* name) {
 int ArcManager::run_command_on(int command, const char* archive, const char* name) {
     str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
     if (!make_command_for(line, archive, name)) {
+        if (!trouble.empty()) return 0;
         trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
                   " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
         return 0;

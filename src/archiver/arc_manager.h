@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ public:
     size_t command_line_limit;
     // The last command over many entries stopped because `progress` said no.
     bool cancelled = false;
+
+    // The entry's name in the form the kind's archiver matches (see
+    // NameForm); nothing, with `trouble`, when it cannot be written so.
+    std::optional<std::string> name_for_archiver(const std::string& name);
+    // The same without a word in `trouble`, for looking up what was extracted.
+    std::optional<std::string> archiver_form(const std::string& name) const;
 
     // What the last extract, unpack, delete or command could not do, in words;
     // empty when all went well.

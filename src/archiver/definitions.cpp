@@ -4,15 +4,36 @@
 #include "archiver/ictlfile.h"
 
 const char* const DefinitionKeywords[] = {"dos", "os2", "archiver", "extension", "add",
-                                          "extract", "delete", "end", nullptr};
+                                          "extract", "delete", "end", "names", nullptr};
 
 const char* const not_available = "--- Not avalaible ---";
 
 std::vector<str> CommandTable;
+NameForm NameForms[kind_count];
+
+namespace {
+// "stored", "locale" or "locale CP"; a line vm cannot read changes nothing.
+void read_name_form(ictlfile& file, int kind) {
+    owned_text form = file.get_lower_word();
+    if (!form || kind < 0 || kind >= kind_count) return;
+    std::string word = form.get();
+    if (word == "stored") {
+        NameForms[kind] = NameForm{};
+    } else if (word == "locale") {
+        NameForm read{true, std::nullopt};
+        if (owned_text page = file.get_word()) {
+            read.archiver_reads = code_page_named(page.get());
+            if (!read.archiver_reads) return;
+        }
+        NameForms[kind] = read;
+    }
+}
+}  // namespace
 
 int load_definitions(const char* path) {
     ictlfile file(path, 2048, ';');
     CommandTable.assign(command_table_size, str(not_available));
+    for (NameForm& form : NameForms) form = NameForm{};
     bool in_block = false;
     int current_kind = kind_pak;
     while (file.next_line()) {
@@ -39,6 +60,9 @@ int load_definitions(const char* path) {
                 if (owned_text text = file.get_rest())
                     CommandTable[static_cast<size_t>(current_kind * commands_per_kind + k - kw_add)] = text.get();
             }
+            break;
+        case kw_names:
+            read_name_form(file, current_kind);
             break;
         case kw_end:
             in_block = false;

@@ -2,14 +2,17 @@
 // entries, for each archive kind.
 #pragma once
 
+#include <optional>
 #include <vector>
+
+#include "text/code_page.h"
 
 #include "text/str.h"
 
 // Keyword indexes of the definition file; a template keyword less 4 is its
 // command number.
 enum DefinitionKeyword {
-    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end,
+    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names,
 };
 
 extern const char* const DefinitionKeywords[];
@@ -20,6 +23,18 @@ extern const char* const not_available;
 
 // Entry kind * 3 + command (0 add, 1 extract, 2 delete).
 extern std::vector<str> CommandTable;
+
+// How a kind's archiver matches the names it is given: "names stored" (the
+// default) compares them with the stored bytes; "names locale" converts
+// them from the locale's code page to the archive's before comparing, so
+// vm hands them over converted to the locale's; "names locale CP" says that
+// the archiver reads every stored name in code page CP, whatever the
+// archive's is, so the stored bytes are read in CP before the conversion.
+struct NameForm {
+    bool locale = false;
+    std::optional<CodePage> archiver_reads;
+};
+extern NameForm NameForms[];
 
 // Reads the definition file into a fresh table of 18 templates; gives 1.
 int load_definitions(const char* path);

@@ -56,8 +56,8 @@ void remove_tree(const std::string& path) {
          FTW_DEPTH | FTW_PHYS);
 }
 
-std::string base_name(const std::string& name) {
-    size_t slash = name.find_last_of("/\\");
+std::string base_name(const std::string& name, CodePage page) {
+    size_t slash = last_separator(name, page);
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
@@ -103,20 +103,25 @@ bool plain_file_below(const std::string& folder, const std::string& relative) {
 }
 }  // namespace
 
-std::string found_below(const std::string& folder, const std::string& name, bool by_base_name) {
+std::string found_below(const std::string& folder, const std::string& name, bool by_base_name, CodePage page,
+                        const std::string& handed) {
     std::string with_slashes = name;
-    for (char& c : with_slashes)
-        if (c == '\\') c = '/';
+    backslashes_to_slashes(with_slashes, 0, page);
     // An absolute name arrives as the archivers store it, without its
     // leading slashes.
     std::string relative = with_slashes.substr(std::min(with_slashes.find_first_not_of('/'), with_slashes.size()));
     for (const std::string& candidate : {name, with_slashes, relative})
         if (plain_file_below(folder, candidate)) return candidate;
-    if (by_base_name && plain_file_below(folder, base_name(name))) return base_name(name);
+    if (by_base_name && plain_file_below(folder, base_name(name, page))) return base_name(name, page);
+    if (handed.empty() || handed == name) return std::string();
+    if (plain_file_below(folder, handed)) return handed;
+    std::string handed_base = base_name(handed, CodePage::Utf8);
+    if (by_base_name && plain_file_below(folder, handed_base)) return handed_base;
     return std::string();
 }
 
-std::string find_extracted(const std::string& folder, const std::string& name) {
-    std::string found = found_below(folder, name, true);
+std::string find_extracted(const std::string& folder, const std::string& name, CodePage page,
+                           const std::string& handed) {
+    std::string found = found_below(folder, name, true, page, handed);
     return found.empty() ? found : folder + "/" + found;
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "text/code_page.h"
+
 // A fresh folder for a command to work in, readable by the user only, inside
 // `parent`; empty when none can be made (errno tells why).  It stands inside
 // a folder named for vm's process id (`.vm-PID-XXXXXX/work`), beside a mark
@@ -23,7 +25,8 @@ std::string private_folder_mark_text(long pid);
 void remove_tree(const std::string& path);
 
 // The last component of a stored name; either slash separates.
-std::string base_name(const std::string& name);
+// In a double-byte code page a '\\' that ends a character is part of it.
+std::string base_name(const std::string& name, CodePage page = CodePage::Cp437);
 // The folder part of a path, without its final slash ("." for none).
 std::string folder_of(const std::string& path);
 // Relative and without a ".." component, so that it cannot lead out.
@@ -34,8 +37,11 @@ bool stays_below(const std::string& path);
 // without leading slashes (as archivers store an absolute name), or under
 // its base name at the top (for templates that drop stored folders).  A
 // link, a folder or a path that leads out of the folder does not count.
-// Empty when there is none.
-std::string find_extracted(const std::string& folder, const std::string& name);
+// Empty when there is none.  An archiver that was handed the name in
+// another form (`handed`, see NameForm) writes the file under that one.
+std::string find_extracted(const std::string& folder, const std::string& name, CodePage page = CodePage::Cp437,
+                           const std::string& handed = std::string());
 // The same path below the folder, relative; the base name counts only when
 // `by_base_name`.
-std::string found_below(const std::string& folder, const std::string& name, bool by_base_name);
+std::string found_below(const std::string& folder, const std::string& name, bool by_base_name,
+                        CodePage page = CodePage::Cp437, const std::string& handed = std::string());

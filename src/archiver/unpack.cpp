@@ -28,7 +28,7 @@ bool same_file(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool is_folder_entry(const std::string& name) { return base_name(name).empty(); }
+bool is_folder_entry(const std::string& name, CodePage page) { return base_name(name, page).empty(); }
 
 // The stored path below the folder shown: `strip` off its front, backslashes
 // read as the archiver read them.
@@ -107,10 +107,12 @@ bool ArcManager::mostly_whole_archive(const std::vector<std::string>& names) {
     std::map<std::string, int> wanted;
     for (const std::string& name : names) wanted[name] = 1;
     ArcBrowser walk(arc_name.c_str());
+    // The names split into folders as the list shows them.
+    walk.names_asked = names_code_page();
     std::string line;
     int64_t files = 0, bytes = 0, wanted_bytes = 0;
     while (walk.valid() && walk.next(line)) {
-        if (is_folder_entry(walk.item_name.c_str())) continue;
+        if (is_folder_entry(walk.item_name.c_str(), walk.names_code_page())) continue;
         ++files;
         bytes += static_cast<uint32_t>(walk.original);
         if (wanted.count(walk.item_name.c_str())) wanted_bytes += static_cast<uint32_t>(walk.original);
@@ -145,12 +147,12 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     std::map<std::string, int> seen, base_names;
     for (const std::string& name : names) {
         if (seen[name]++) continue;
-        if (is_folder_entry(name)) {
+        if (is_folder_entry(name, code_page_of(name))) {
             if (keep_paths && stays_below(below(name, strip))) plan.folders.push_back(below(name, strip));
             continue;
         }
         files.push_back(name);
-        ++base_names[base_name(name)];
+        ++base_names[base_name(name, code_page_of(name))];
     }
     SavedLocation saved;
     save_drive_dir(saved);
@@ -167,7 +169,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         if (run_command_over(kw_extract, arc_name.c_str(), {"*"}, progress ? Progress(step) : Progress(), true)) {
             rest.clear();
             for (const std::string& name : files) {
-                std::string found = found_below(plan.folder, name, false);
+                std::string found = found_below(plan.folder, name, false, code_page_of(name), archiver_form(name).value_or(""));
                 if (found.empty()) rest.push_back(name);
                 else found_at[name] = found;
             }
@@ -195,7 +197,8 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         auto known = found_at.find(name);
         std::string found = known != found_at.end()
                                 ? known->second
-                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name)] == 1);
+                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, code_page_of(name))] == 1,
+                                              code_page_of(name), archiver_form(name).value_or(""));
         if (found.empty()) {
             if (plan.missing++ == 0) plan.first_missing = name;
             continue;
@@ -206,7 +209,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         // The file keeps the names the archiver gave it: a backslash in a
         // stored name is a folder to some archivers and a letter to others.
         // One that dropped the stored folders still lands at the stored path.
-        bool folders_dropped = found == base_name(name) && found != name;
+        bool folders_dropped = found == base_name(name, code_page_of(name)) && found != name;
         std::string stored = folders_dropped ? name : found;
         if (folders_dropped)
             for (char& c : stored)
@@ -329,7 +332,7 @@ std::string make_folder_named_after(const std::string& parent, const std::string
 
 int ArcManager::unpack_entry(const char* name) {
     trouble.clear();
-    std::string file_name = base_name(name);
+    std::string file_name = base_name(name, code_page_of(name));
     if (file_name.empty() || file_name == "." || file_name == "..") {
         trouble = "the entry has no file name to unpack to; nothing was run";
         return 0;

@@ -9,6 +9,7 @@
 
 #include "archive/report_format.h"
 #include "browser/cp437.h"
+#include "archiver/message_text.h"
 #include "browser/message_line.h"
 #include "browser/name_cells.h"
 #include "setup/program_config.h"
@@ -21,7 +22,7 @@ constexpr int name_column = 41;  // where the names begin in a row of the usual 
 constexpr char title_text[] = " Velmora/2 v0.1 (c) 2026 vm developers ";
 static_assert(sizeof title_text - 1 == 39, "the fixed part of the title fills columns 1 to 39");
 constexpr char column_header[] = " Original   Packed Ratio   Date   Time   Name";
-constexpr char key_bar[] = "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9       10Quit  ";
+constexpr char key_bar[] = "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9Names  10Quit  ";
 static_assert(sizeof key_bar - 1 == 80, "the key bar fills the bottom row of 80 columns");
 
 std::string frame_line(int width, uint8_t left, uint8_t middle, uint8_t right) {
@@ -41,6 +42,9 @@ std::vector<Cell> cp437_cells(std::string_view text, uint8_t attr) {
 ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(archive), console(c) {
     ProgramConfig::load(program);
     load_commands(program_config.definition_file.c_str());
+    if (!program_config.names.empty() && !read_names_value(program_config.names, names_asked))
+        message = printable(program_config.file) + ": the names line asks for a code page vm does not know (" +
+                  printable(program_config.names) + "); the names are read in the guessed one";
     reset_selection();
     saved_screen.resize(static_cast<size_t>(console.columns() * console.rows()));
     console.save_rect(1, 1, console.columns(), console.rows(), saved_screen.data());
@@ -102,9 +106,16 @@ void ABM::read_slice() {
     using clock = std::chrono::steady_clock;
     auto until = clock::now() + std::chrono::milliseconds(slice_milliseconds);
     auto before = static_cast<int32_t>(items.size());
+    CodePage page = names_code_page();
     // The clock is asked once every 1024 entries.
     for (int n = 1; read_entry(); ++n)
         if (n % 1024 == 0 && clock::now() >= until) break;
+    // Names further on changed the guess: the rows shown read differently.
+    if (names_code_page() != page) {
+        paint();
+        console.show();
+        return;
+    }
     // Rows of the window that were still empty.
     auto read = static_cast<int32_t>(items.size());
     if (too_small()) return;
@@ -175,7 +186,7 @@ void ABM::write_item(int row, int32_t index) {
     int width = console.columns() - 2;
     std::vector<Cell> cells = cp437_cells(line.substr(0, std::min(name_at, static_cast<size_t>(width))), attr_list);
     std::vector<Cell> name =
-        fit_cut_front(name_cells(line.substr(name_at), attr_list), width - static_cast<int>(cells.size()), attr_list);
+        fit_cut_front(name_cells(shown_name(line.substr(name_at)), attr_list), width - static_cast<int>(cells.size()), attr_list);
     cells.insert(cells.end(), name.begin(), name.end());
     console.put_cells(row + 3, 1, cells.data(), static_cast<int>(cells.size()));
     if (marks.marked(static_cast<size_t>(index))) show_mark(row);
@@ -212,8 +223,10 @@ void ABM::draw_title() {
 
 void ABM::draw_key_bar() {
     int columns = console.columns(), last = console.rows() - 1;
+    // The names a message quotes are stored bytes: they read as in the list.
     if (!message.empty() && !message_seen)
-        return draw_over_key_bar(console, message_rows(message, columns, attr_message), attr_message);
+        return draw_over_key_bar(console, message_rows(name_as_utf8(message, code_page_of(message)), columns, attr_message),
+                                 attr_message);
     std::string bar = key_bar;
     bar.resize(static_cast<size_t>(columns), ' ');
     console.put_text(last, 0, bar.data(), columns, attr_bar);
@@ -239,17 +252,35 @@ void ABM::show_whole_name() {
         name = folder_line(attr_list);
     } else if (entry_line(current, line, name_at)) {
         int room = console.columns() - 2 - static_cast<int>(name_at);
-        name = name_cells(std::string_view(line).substr(name_at), attr_list);
+        name = name_cells(shown_name(std::string_view(line).substr(name_at)), attr_list);
         if (static_cast<int>(name.size()) <= room) name.clear();
     }
+    std::vector<Cell> label = code_page_label(attr_list);
     std::string frame = frame_line(columns, 0xC8, 0xCD, 0xBC);
     console.put_text(frame_row, 0, frame.data(), columns, attr_list);
+    int label_at = columns - 2 - static_cast<int>(label.size());
+    if (!label.empty()) console.put_cells(frame_row, label_at, label.data(), static_cast<int>(label.size()));
     if (name.empty()) return;
     std::vector<Cell> row{Cell{' ', attr_list}};
-    if (static_cast<int>(name.size()) > columns - 4) name = fit_cut_middle(name, columns - 4, attr_list);
+    int room = label.empty() ? columns - 4 : label_at - 3;
+    if (static_cast<int>(name.size()) > room) name = fit_cut_middle(name, room, attr_list);
     row.insert(row.end(), name.begin(), name.end());
     row.push_back(Cell{' ', attr_list});
     console.put_cells(frame_row, 1, row.data(), static_cast<int>(row.size()));
+}
+
+// The code page of the names, in the bottom frame line, when they are not
+// read as the screen always read them (UTF-8, else code page 437 glyphs):
+// after the key or an option chose it, or when the guess found another.
+std::vector<Cell> ABM::code_page_label(uint8_t attr) const {
+    CodePage page = names_code_page();
+    if (!names_asked && (page == CodePage::Utf8 || page == CodePage::Cp437)) return {};
+    return name_cells(std::string(" ") + code_page_name(page) + " ", attr);
+}
+
+void ABM::next_names_code_page() {
+    names_asked = next_code_page(names_code_page());
+    paint();
 }
 
 // After every command: a message it left is shown; the selection and the

@@ -57,6 +57,9 @@ public:
     bool entry_line(int32_t index, std::string& line, size_t& name_at);
     static std::string& add_backslash(std::string& path);
 
+    // F9: the names read in the next code page, the selection kept.
+    void next_names_code_page();
+
     // Draws the help screen and waits for a key; the list comes back as it was.
     void show_help();
 
@@ -121,6 +124,7 @@ private:
     void draw_title();
     void draw_key_bar();
     void show_whole_name();
+    std::vector<Cell> code_page_label(uint8_t attr) const;
     void write_item(int row, int32_t index);
     bool first_character_search(int key);
     // The folder view, find and the marks (view_rows.cpp, find.cpp).
@@ -175,4 +179,4 @@ private:
 
 // A name that stays inside the folder it is extracted into: relative, and
 // without a ".." component.
-bool stays_inside(const std::string& name);
+bool stays_inside(const std::string& name, CodePage page = CodePage::Cp437);

@@ -44,11 +44,11 @@ OnExisting rule_of(Answer answer) {
 }
 }  // namespace
 
-bool stays_inside(const std::string& name) {
+bool stays_inside(const std::string& name, CodePage page) {
     // Either slash separates folders in a stored name.
     std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return stays_below(path) && !base_name(name).empty();
+    backslashes_to_slashes(path, 0, page);
+    return stays_below(path) && !base_name(name, page).empty();
 }
 
 std::string ABM::entry_name(int32_t index) {
@@ -95,6 +95,7 @@ int ABM::run() {
         case BrowserCommand::Unpack: unpack(); break;
         case BrowserCommand::UnpackAll: unpack_all(); break;
         case BrowserCommand::Delete: remove_entry(); break;
+        case BrowserCommand::Names: next_names_code_page(); break;
         default: break;
         }
         if (quit_asked || pending_stop_signal()) break;
@@ -112,9 +113,10 @@ void ABM::view() {
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
-    if (base_name(name).empty()) {
+    CodePage page = code_page_of(name);
+    if (base_name(name, page).empty()) {
         message = "View " + quoted(name) + ": the entry has no file name to show; nothing was run";
-    } else if (!stays_inside(name)) {
+    } else if (!stays_inside(name, page)) {
         message = "View " + quoted(name) + ": the name leads out of the view directory; nothing was run";
     } else if (dir.empty()) {
         message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
@@ -129,7 +131,7 @@ void ABM::view() {
             extract(name.c_str(), folder.c_str());
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote.
-            std::string path = find_extracted(folder, name);
+            std::string path = find_extracted(folder, name, page, archiver_form(name).value_or(""));
             if (!path.empty() && !command_should_end()) {
                 // An archive opened from the entry is browsed as this list
                 // is; a signal while it waits for a key closes it, and its
@@ -140,7 +142,7 @@ void ABM::view() {
                     return;
                 }
             }
-            if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name)) + " was extracted";
+            if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name, page)) + " was extracted";
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
                 trouble = shown < 0 ? std::string(interrupt_pending() ? "the viewer was cancelled by Ctrl+C"
@@ -159,7 +161,7 @@ void ABM::unpack() {
         return unpack_many(targets, shown_folder(), ".", "below the current directory");
     restore_screen();
     std::string name = entry_name(selected_entry());
-    std::string file_name = base_name(name);
+    std::string file_name = base_name(name, code_page_of(name));
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
     std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
     message.clear();

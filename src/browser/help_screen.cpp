@@ -11,6 +11,7 @@
 #include "browser/abm.h"
 #include "browser/name_cells.h"
 #include "setup/program_config.h"
+#include "text/code_page.h"
 
 namespace {
 constexpr uint8_t attr_text = 0x1B, attr_heading = 0x1E, attr_bar = 0x30;
@@ -36,6 +37,11 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     std::vector<HelpLine> lines{{"Keys", "", attr_heading}};
     // Keys that do the same stand on one line.
     for (int i = 0; i < key_binding_count;) {
+        // F1 is this screen's own key: its title says so.
+        if (key_bindings[i].command == BrowserCommand::Help) {
+            ++i;
+            continue;
+        }
         std::string keys = key_bindings[i].key_name;
         int j = i + 1;
         for (; j < key_binding_count && std::strcmp(key_bindings[j].what, key_bindings[i].what) == 0; ++j)
@@ -55,65 +61,88 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
                         ", Delete " + (remove ? "yes" : "no");
     lines.push_back({std::string("Commands for ") + kind_name(abm.kind), given, attr_text});
+    lines.push_back({"Names read as", std::string(code_page_name(abm.names_code_page())) +
+                                          (abm.names_asked ? " (chosen)" : " (as the names suggest)"),
+                     attr_text});
     return lines;
 }
 }  // namespace
 
+namespace {
+// The help's rows: each line's label, then its text over as many rows as it
+// needs (a wide character never split over two), the label column blank on
+// the rows after the first.
+std::vector<std::vector<Cell>> help_rows(const std::vector<HelpLine>& lines, int columns) {
+    constexpr int label_width = 22;
+    std::vector<std::vector<Cell>> rows;
+    for (const HelpLine& line : lines) {
+        std::string label = " " + line.label;
+        label.resize(std::max<size_t>(label.size() + 1, label_width), ' ');
+        std::vector<Cell> head = name_cells(label, line.attr);
+        if (static_cast<int>(head.size()) > columns) head.resize(static_cast<size_t>(columns));
+        std::vector<Cell> text = name_cells(line.text, line.attr);
+        size_t start = head.size(), width = static_cast<size_t>(std::max(1, columns - 1 - static_cast<int>(start)));
+        for (size_t from = 0;;) {
+            size_t to = std::min(text.size(), from + width);
+            if (to < text.size() && to > from + 1 && text[to].part == CellPart::Right) --to;
+            std::vector<Cell> row = rows.empty() || from == 0 ? head : std::vector<Cell>(start, Cell{' ', line.attr});
+            row.insert(row.end(), text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to));
+            rows.push_back(std::move(row));
+            from = to;
+            if (from >= text.size()) break;
+        }
+    }
+    return rows;
+}
+}  // namespace
+
+// The help over as many pages as the terminal needs for it: PgDn and Space
+// turn to the next, PgUp to the one before, any other key returns.
 void ABM::show_help() {
+    int page = 0;
     for (;;) {
         int columns = console.columns(), rows = console.rows();
         console.set_window(1, 1, columns, rows);
         console.set_attribute(attr_text);
         console.clear_window();
-        std::vector<Cell> title = fit_cut_front(name_cells(" Velmora/2 v0.1: help", attr_bar), columns, attr_bar);
+        std::vector<HelpLine> text = help_lines(*this);
+        std::vector<std::vector<Cell>> lines = help_rows(text, columns);
+        int room = std::max(1, rows - 3);
+        // The blank row between the keys and the files goes first when the
+        // rows are too few.
+        if (static_cast<int>(lines.size()) > room) {
+            text.erase(std::find_if(text.begin(), text.end(), [](const HelpLine& l) { return l.label.empty(); }));
+            lines = help_rows(text, columns);
+        }
+        int pages = std::max(1, (static_cast<int>(lines.size()) + room - 1) / room);
+        page = std::clamp(page, 0, pages - 1);
+        std::string heading = " Velmora/2 v0.1: help";
+        if (pages > 1) heading += ", page " + std::to_string(page + 1) + " of " + std::to_string(pages);
+        std::vector<Cell> title = fit_cut_front(name_cells(heading, attr_bar), columns, attr_bar);
         console.put_cells(0, 0, title.data(), columns);
-        std::vector<HelpLine> lines = help_lines(*this);
-        constexpr int label_width = 22;
-        // Rows 2 to the last but one.  A long text (a path) goes on over the
-        // rows below its first; when the rows do not hold them all, the
-        // longest texts give up rows first and lose their beginning, so that
-        // a file's own name stays.  Lines that still do not fit are left out.
-        std::vector<std::vector<Cell>> labels, texts;
-        std::vector<int> needed;
-        for (const HelpLine& line : lines) {
-            std::string label = " " + line.label;
-            label.resize(std::max<size_t>(label.size() + 1, label_width), ' ');
-            labels.push_back(name_cells(label, line.attr));
-            if (static_cast<int>(labels.back().size()) > columns) labels.back().resize(static_cast<size_t>(columns));
-            texts.push_back(name_cells(line.text, line.attr));
-            int width = std::max(1, columns - 1 - static_cast<int>(labels.back().size()));
-            needed.push_back(std::max(1, (static_cast<int>(texts.back().size()) + width - 1) / width));
+        for (int r = 0; r < room && page * room + r < static_cast<int>(lines.size()); ++r) {
+            const std::vector<Cell>& line = lines[static_cast<size_t>(page * room + r)];
+            console.put_cells(2 + r, 0, line.data(), static_cast<int>(line.size()));
         }
-        int room = rows - 3, total = 0;
-        for (int n : needed) total += n;
-        while (total > room) {
-            auto longest = std::max_element(needed.begin(), needed.end());
-            if (*longest <= 1) break;
-            --*longest;
-            --total;
-        }
-        int row = 2;
-        for (size_t i = 0; i < lines.size() && row < rows - 1; ++i) {
-            int start = static_cast<int>(labels[i].size()), width = std::max(1, columns - 1 - start);
-            std::vector<Cell> text = texts[i];
-            if (static_cast<int>(text.size()) > needed[i] * width)
-                text = fit_cut_front(text, needed[i] * width, lines[i].attr);
-            console.put_cells(row, 0, labels[i].data(), start);
-            for (size_t from = 0; row < rows - 1;) {
-                size_t to = std::min(text.size(), from + static_cast<size_t>(width));
-                // A wide character is never split over two rows.
-                if (to < text.size() && text[to].part == CellPart::Right) --to;
-                console.put_cells(row++, start, text.data() + from, static_cast<int>(to - from));
-                from = to;
-                if (from >= text.size()) break;
-            }
-        }
-        std::vector<Cell> bar = fit_cut_front(name_cells(" Any key returns to the list", attr_bar), columns, attr_bar);
+        std::string keys = pages == 1 ? " Any key returns to the list"
+                           : page + 1 < pages ? " PgDn, Space: next page   PgUp: back   any other key returns to the list"
+                                              : " PgUp: back   any other key returns to the list";
+        std::vector<Cell> bar = fit_cut_front(name_cells(keys, attr_bar), columns, attr_bar);
         console.put_cells(rows - 1, 0, bar.data(), columns);
         int key = console.read_key();
         if (key == key_resized) continue;
-        if (key == 0 || key == 224) key = console.read_key();
-        if (key != key_resized) break;
+        bool extended = key == 0 || key == 224;
+        if (extended) key = console.read_key();
+        if (key == key_resized) continue;
+        if (pages > 1 && ((extended && key == 81) || (!extended && key == ' ')) && page + 1 < pages) {
+            ++page;
+            continue;
+        }
+        if (pages > 1 && extended && key == 73 && page > 0) {
+            --page;
+            continue;
+        }
+        break;
     }
     paint();
 }

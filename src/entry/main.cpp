@@ -26,7 +26,8 @@ void usage(std::FILE* out, const std::string& program) {
     body.push_back("");
     body.push_back("Files:");
     body.push_back("  " + ProgramConfig::file_name(program));
-    body.push_back("      three lines: the archiver definition file, the view directory, the viewer command");
+    body.push_back("      three lines: the archiver definition file, the view directory, the viewer command;");
+    body.push_back("      a fourth, names=CP, reads the names in that code page");
     body.push_back("  the definition file it names: the archivers' command lines for each kind");
     print_usage(out, "Usage: vm [OPTION]... FILE", body);
 }
@@ -50,6 +51,12 @@ int main(int argc, char** argv) {
         std::printf("%s\n", version_text);
         return 0;
     }
+    std::optional<CodePage> names;
+    if (line.has("names") && !read_names_value(line.value("names"), names)) {
+        std::fprintf(stderr, "vm: unknown code page in --names=%s\n", line.value("names").c_str());
+        usage(stderr, program);
+        return 2;
+    }
     if (!line.file) {
         std::printf("Velmora/2 v0.01 (c) 2026 vm developers\n");
         std::printf("Run: vm <filename.ext>\n");
@@ -59,6 +66,7 @@ int main(int argc, char** argv) {
     TerminalFrontend terminal;
     Console console(terminal);
     ABM browser(console, program.c_str(), found ? found->c_str() : nullptr);
+    if (line.has("names")) browser.names_asked = names;
     if (browser.valid())
         browser.run();
     else

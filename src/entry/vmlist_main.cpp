@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/arc_browser.h"
 #include "entry/name_breaks.h"
 #include "setup/command_line.h"
+#include "text/code_page.h"
 #include "text/out_of_memory.h"
 
 namespace {
@@ -57,6 +60,21 @@ int open_error(const char* path) {
     return EIO;
 }
 
+// Appends the entry's name as the listing prints it, in UTF-8.
+void append_converted(std::string& out, const ArcBrowser& archive, std::string_view stored, std::string& scratch) {
+    if (!archive.entry_unicode_path.empty()) {
+        out.append(archive.entry_unicode_path);
+        return;
+    }
+    CodePage page = archive.code_page_of(stored);
+    if (archive.entry_backslash_folders) {
+        scratch.assign(stored);
+        backslashes_to_slashes(scratch, 0, page);
+        stored = scratch;
+    }
+    append_as_utf8(out, stored, page);
+}
+
 void usage(std::FILE* out) {
     print_usage(out, "Usage: vmlist [OPTION]... FILE",
                 {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo; also behind a program or script stub)",
@@ -86,7 +104,19 @@ int main(int argc, char** argv) {
         std::fputs("usage: vmlist FILE\n", stderr);
         return 2;
     }
+    // --names=CP prints the names converted from that code page to UTF-8,
+    // --names=auto from the guessed one; without it the stored bytes.
+    bool convert_names = command_line.has("names");
+    std::optional<CodePage> names;
+    if (convert_names && !read_names_value(command_line.value("names"), names)) {
+        std::fprintf(stderr, "vmlist: unknown code page in --names=%s\n", command_line.value("names").c_str());
+        usage(stderr);
+        return 2;
+    }
     ArcBrowser archive(file);
+    archive.guess_names = convert_names && !names;
+    archive.names_asked = names;
+    archive.split_backslashes = !archive.guess_names;
     if (!archive.in.good()) {
         std::fprintf(stderr, "vmlist: cannot open %s: %s\n", file, std::strerror(open_error(file)));
         return 2;
@@ -128,18 +158,59 @@ int main(int argc, char** argv) {
         finish(p, p + text.size());
     };
     put(archive.top_report(line));
-    while (archive.next_entry()) {
+    std::string text, scratch;
+    auto print_entry = [&] {
         // Room for the name twice over, should it need escapes.
         char* p = room(2 * archive.item_room() + 1);
-        char* end = archive.put_item(p);
-        finish(p, escape_name_breaks(end - archive.item_name_length(), end));
+        char* end_of_line = archive.put_item(p);
+        std::string_view stored = archive.stored_name();
+        // A name in ASCII reads the same in every code page: the line stays as it is.
+        bool plain = !convert_names || (is_ascii(stored) && !archive.entry_backslash_folders &&
+                                        archive.entry_unicode_path.empty());
+        if (plain) {
+            finish(p, escape_name_breaks(end_of_line - archive.item_name_length(), end_of_line));
+            return;
+        }
+        size_t figures = static_cast<size_t>(end_of_line - p) - archive.item_name_length();
+        text.assign(p, figures);
+        append_converted(text, archive, stored, scratch);
+        end = p;
+        char* q = room(2 * text.size() + 1);
+        std::memcpy(q, text.data(), text.size());
+        finish(q, escape_name_breaks(q + figures, q + text.size()));
+    };
+    // The names before the first one the guess could read otherwise go out
+    // at once; from there on the directory is walked to its end for the
+    // guess, then again, the lines from that entry on printed in the
+    // guessed code page.
+    int64_t printed = 0;
+    bool guessed_later = false;
+    while (archive.next_entry()) {
+        if (archive.guess_names && archive.names_guess.any_high()) {
+            guessed_later = true;
+            break;
+        }
+        print_entry();
+        ++printed;
+    }
+    if (guessed_later) {
+        while (archive.next_entry()) {
+        }
+        CodePageGuess guess = archive.names_guess;
+        archive.guess_names = false;
+        archive.split_backslashes = true;
+        archive.detect();
+        archive.names_guess = guess;
+        for (int64_t i = 0; i < printed && archive.next_entry(); ++i) {
+        }
+        while (archive.next_entry()) print_entry();
     }
     put(archive.bottom_report(line));
     flush();
     // Scripts keep working on what could be listed: the damage is said, the
     // status stays 0.
     if (archive.damaged_at != ArcBrowser::not_damaged)
-        std::fprintf(stderr, "vmlist: %s: damaged at byte %llu; the entries before it are listed\n", argv[1],
+        std::fprintf(stderr, "vmlist: %s: damaged at byte %llu; the entries before it are listed\n", file,
                      static_cast<unsigned long long>(archive.damaged_at));
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

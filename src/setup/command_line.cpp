@@ -7,6 +7,7 @@ const char* const version_text = "Velmora/2 v0.1";
 const OptionInfo option_table[] = {
     {"help", "h", nullptr, "print this text and end"},
     {"version", nullptr, nullptr, "print the version and end"},
+    {"names", nullptr, "CP", "read the names in code page CP (CP437, CP866, Shift-JIS, ...), or guess it: auto"},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -39,6 +39,8 @@ void ProgramConfig::load(const char* path) {
     program_config.definition_file = read_value(file);
     program_config.view_directory = read_value(file);
     program_config.viewer_command = read_value(file);
+    std::string fourth = read_value(file);
+    program_config.names = fourth.rfind("names=", 0) == 0 ? fourth.substr(6) : std::string();
 }
 
 std::string program_path(const char* argv0) {

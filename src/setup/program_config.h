@@ -7,6 +7,9 @@ struct ProgramConfig {
     std::string definition_file;
     std::string view_directory;
     std::string viewer_command;
+    // An optional fourth line "names=CP" (or "names=auto"): the code page the
+    // names are read in; empty when the file has no such line.
+    std::string names;
     std::string file;  // the configuration file these came from
 
     // Reads the file that belongs to the program path, or ends the process

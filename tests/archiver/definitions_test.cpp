@@ -82,3 +82,22 @@ TEST(Definitions, TheShippedFileDefinesTheDebianArchivers) {
     EXPECT_NE(entry(5, 1), na);
     for (int command : {0, 1, 2}) EXPECT_EQ(entry(4, command), na);
 }
+
+TEST(Definitions, TheNamesLineSaysHowEachArchiverMatchesANonAsciiName) {
+    load("archiver one\nextension lzh\nos2 extract x %a %f\nnames locale Latin-1\nend\n"
+         "archiver two\nextension zoo\nnames locale\nend\n"
+         "archiver three\nextension arj\nnames locale klingon\nend\n"  // unknown: changes nothing
+         "archiver four\nextension zip\nnames locale\nnames stored\nend\n"
+         "names locale\n");  // outside a block
+    EXPECT_TRUE(NameForms[2].locale);
+    EXPECT_EQ(NameForms[2].archiver_reads, CodePage::Latin1);
+    EXPECT_TRUE(NameForms[5].locale);
+    EXPECT_FALSE(NameForms[5].archiver_reads.has_value());
+    EXPECT_FALSE(NameForms[3].locale);
+    EXPECT_FALSE(NameForms[1].locale);
+    EXPECT_FALSE(NameForms[0].locale);
+    EXPECT_EQ(entry(2, 1), "x %a %f");
+    // A fresh load starts from "stored" for every kind.
+    load("");
+    EXPECT_FALSE(NameForms[2].locale);
+}

@@ -134,7 +134,7 @@ TEST(BrowserScreen, FiveEntries) {
     for (int r = 8; r <= 20; ++r) EXPECT_EQ(b.row(r), "║" + std::string(78, ' ') + "║") << r;
     EXPECT_EQ(b.row(21), "╟" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "╢");
     EXPECT_EQ(b.row(22), "║      510      250  48%                  5 files                              ║");
-    EXPECT_EQ(b.row(24), "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9       10Quit  ");
+    EXPECT_EQ(b.row(24), "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9Names  10Quit  ");
     // The bar covers columns 2 to 79 of the first list row.
     EXPECT_EQ(b.console.at(3, 0).attr, 0x1B);
     for (int c = 1; c <= 78; ++c) EXPECT_EQ(b.console.at(3, c).attr, 0x30);
@@ -439,7 +439,7 @@ TEST(BrowserScreen, FillsLargerTerminals) {
         EXPECT_EQ(b.row(size.rows - 3).substr(0, 71), "║       " + so_far + "       " + so_far +
                                                           " 100%                  " + so_far + " files so far, reading...");
         // The key bar spans the last row; the bar the list's width.
-        EXPECT_EQ(b.row(size.rows - 1), "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9       10Quit" +
+        EXPECT_EQ(b.row(size.rows - 1), "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9Names  10Quit" +
                                              std::string(static_cast<size_t>(size.columns - 78), ' '));
         EXPECT_EQ(b.console.at(size.rows - 1, size.columns - 1).attr, 0x30);
         for (int c = 1; c <= size.columns - 2; ++c) EXPECT_EQ(b.console.at(3, c).attr, 0x30) << c;
@@ -511,7 +511,7 @@ TEST(BrowserScreen, NamesShowTheirCharacters) {
         {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "日本.txt"},             // two cells each
         {"\xF0\x9F\x98\x80.png", "😀.png"},
         {"\xFF\xFE" "ab", "\u00A0■ab"},                           // not UTF-8: code page 437
-        {"\x84\x94\x81.txt", "äöü.txt"},                          // a DOS name
+        {"Gr\x94\xE1" "e.txt", "Größe.txt"},                      // a DOS name
         {std::string("ctl\x01\x08\x7f", 6), "ctl☺◘⌂"},
         {"clear\x1b[2J\x1b[H", "clear←[2J←[H"},
         {"c1\xC2\x9B" "31m", "c1\uFFFD31m"},                      // a control of the other kind
@@ -584,7 +584,7 @@ TEST(BrowserScreen, AMessageStandsOverTheKeyBarUntilTheNextKey) {
     EXPECT_EQ(b.console.at(24, 0).attr, 0x4F);
     EXPECT_EQ(b.console.at(24, 79).attr, 0x4F);
     b.key(Down);
-    EXPECT_EQ(b.row(24), "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9       10Quit  ");
+    EXPECT_EQ(b.row(24), "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9Names  10Quit  ");
     EXPECT_EQ(b.console.at(24, 0).attr, 0x07);
     b.key(Up);
     EXPECT_EQ(b.screen(), before);
@@ -956,15 +956,24 @@ std::string long_folder() {
 }
 }  // namespace
 
-TEST(BrowserHelp, LongPathsStandWholeOverTheRowsTheyNeed) {
+TEST(BrowserHelp, LongPathsStandWholeOverTheRowsAndPagesTheyNeed) {
     std::string folder = long_folder();
     for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{80, 40}}) {
         SCOPED_TRACE(size.rows);
-        Browser b(zip_of_names({"a"}), folder, size);
-        b.frontend.type('x');
-        b.abm->show_help();
+        // The rows of each page in turn, the title and the key row left out;
+        // the bar of the last page.
         std::vector<std::string> rows;
-        for (int r = 0; r < size.rows; ++r) rows.push_back(b.frontend.row_text(r));
+        std::string last_bar;
+        Browser b(zip_of_names({"a"}), folder, size);
+        std::string path = b.dir.file(folder + "test.zip");
+        for (int page = 0; page < 4; ++page) {
+            for (int k = 0; k < page; ++k) b.frontend.press(PgDn);
+            b.frontend.type('x');
+            b.abm->show_help();
+            for (int r = 2; r < size.rows - 1; ++r) rows.push_back(b.frontend.row_text(r));
+            last_bar = b.frontend.row_text(size.rows - 1);
+            if (last_bar.find("next page") == std::string::npos) break;
+        }
         // A path's label row and the rows below it that have no label.
         auto shown = [&](const std::string& label) {
             size_t r = 0;
@@ -976,21 +985,13 @@ TEST(BrowserHelp, LongPathsStandWholeOverTheRowsTheyNeed) {
             }
             return text;
         };
-        std::string path = b.dir.file(folder + "test.zip");
-        if (size.rows == 40) {
-            EXPECT_EQ(shown("Archive"), path);
-            EXPECT_EQ(shown("Configuration file"), b.dir.file(folder + "vm.cfg"));
-            EXPECT_EQ(shown("Definition file"), b.dir.file(folder + "archivers.def"));
-            EXPECT_EQ(shown("View directory"), b.dir.file(folder + "view"));
-        } else {
-            // Too few rows for all: each path loses its beginning, never its end.
-            std::string archive = shown("Archive");
-            EXPECT_EQ(archive.rfind("\xE2\x80\xA6", 0), 0u) << archive;
-            EXPECT_EQ(archive.substr(archive.size() - 9), "/test.zip");
-            EXPECT_NE(shown("Definition file").find("/archivers.def"), std::string::npos);
-        }
+        std::string dir = path.substr(0, path.size() - std::string("test.zip").size());
+        EXPECT_EQ(shown("Archive"), path);
+        EXPECT_EQ(shown("Configuration file"), dir + "vm.cfg");
+        EXPECT_EQ(shown("Definition file"), dir + "archivers.def");
+        EXPECT_EQ(shown("View directory"), dir + "view");
         EXPECT_NE(shown("Commands for zip"), "");
-        EXPECT_EQ(rows.back().substr(0, 28), " Any key returns to the list");
+        EXPECT_EQ(last_bar.find(size.rows == 25 ? " PgUp: back" : " Any key returns to the list"), 0u) << last_bar;
     }
 }
 
@@ -1055,4 +1056,73 @@ TEST(BrowserCommands, AnLzhWhoseFirstByteIsTheArcMarkIsBrowsedAndDeletedFromAsAn
     size_t name_at = 0;
     ASSERT_TRUE(b.abm->entry_line(0, line, name_at));
     EXPECT_EQ(line, "       10        4  40%  05-06-93 14:07  abcd");
+}
+
+TEST(BrowserScreen, F9ReadsTheNamesInTheNextCodePageShownInTheFrame) {
+    // A Russian name in code page 866 and one in ASCII: the guess reads
+    // CP866 and says so in the bottom frame line.
+    Browser b(zip_of_names({"\x8F\xE0\xA8\xA2\xA5\xE2.txt", "readme.txt"}), ScreenSize{80, 25});
+    EXPECT_EQ(name_in_row(b, 0), "Привет.txt");
+    EXPECT_EQ(b.row(23), "╚" + repeat("═", 70) + " CP866 ═╝");
+    // F9 steps on to CP1252, then Latin-1; the bar stays where it was.
+    EXPECT_EQ(find_binding(true, 67)->command, BrowserCommand::Names);
+    b.abm->current = 1;
+    b.abm->next_names_code_page();
+    b.abm->next_names_code_page();
+    EXPECT_EQ(name_in_row(b, 0), "\uFFFDà¨¢¥â.txt");  // 0x8F is a control in Latin-1
+    EXPECT_EQ(b.row(23), "╚" + repeat("═", 68) + " Latin-1 ═╝");
+    EXPECT_EQ(b.abm->current, 1);
+}
+
+TEST(BrowserScreen, TheWholeFrameWithShiftJisNames) {
+    auto sjis = [](const char* bytes) { return std::string(bytes); };
+    // 表 ends in 0x5C; the first name is too long for its row.
+    std::string longest = sjis("\x92\xB7\x82\xA2\x96\xBC\x91\x4F/") + repeat("\x95\x5C", 20) + ".txt";
+    Browser b(zip_of_names({longest, sjis("\x83\x5C\x83\x74\x83\x67/\x90\xE0\x96\xBE\x8F\x91.txt"), "readme.txt"}),
+              ScreenSize{80, 25});
+    std::string rows;
+    for (int r = 1; r <= 24; ++r) rows += b.row(r) + "\n";
+    EXPECT_EQ(rows,
+              "╔══════════════════════════════════════════════════════════════════════════════╗\n"
+              "║ Original   Packed Ratio   Date   Time   Name                                 ║\n"
+              "║        1        1 100%  20-12-26 09:30  …表表表表表表表表表表表表表表表表.txt║\n"
+              "║        1        1 100%  20-12-26 09:30  ソフト/説明書.txt                    ║\n"
+              "║        1        1 100%  20-12-26 09:30  readme.txt                           ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "╟──────────────────────────────────────────────────────────────────────────────╢\n"
+              "║        3        3 100%                  3 files                              ║\n"
+              "╚ 長い名前/表表表表表表表表表表表表表表表表表表表表.txt ═══════════ Shift-JIS ═╝\n"
+              "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9Names  10Quit  \n");
+}
+
+TEST(BrowserScreen, ANamesLineInTheConfigurationChoosesTheCodePage) {
+    Browser b(zip_of_names({"\x8F\xE0\xA8\xA2\xA5\xE2.txt"}), ScreenSize{80, 25});
+    auto restart = [&](const std::string& names_line) {
+        b.dir.write("vm.cfg", b.dir.file("archivers.def") + "\n" + b.dir.file("view") + "\ntrue\n" + names_line + "\n");
+        b.abm = std::make_unique<ABM>(b.console, b.dir.file("vm").c_str(), b.dir.file("test.zip").c_str());
+        b.abm->load_list();
+        b.abm->draw_screen();
+    };
+    restart("names=cp437");
+    EXPECT_EQ(b.abm->names_asked, CodePage::Cp437);
+    EXPECT_EQ(name_in_row(b, 0), "Åα¿óÑΓ.txt");
+    EXPECT_EQ(b.row(23), "╚" + repeat("═", 70) + " CP437 ═╝");  // chosen, so named
+    restart("names=klingon");
+    EXPECT_FALSE(b.abm->names_asked.has_value());
+    EXPECT_EQ(name_in_row(b, 0), "Привет.txt");
+    EXPECT_NE(b.abm->message.find("the names line asks for a code page vm does not know (klingon)"), std::string::npos);
 }

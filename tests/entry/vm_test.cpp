@@ -156,3 +156,17 @@ TEST(Vm, OptionsBeforeTheFile) {
         EXPECT_EQ(p.viewed(), c.viewed) << c.args[0];
     }
 }
+
+TEST(Vm, AnUnknownCodePageInTheNamesOptionEndsWithStatus2) {
+    Program p;
+    p.configure_viewer();
+    p.files.write("notes.txt", "plain text\n");
+    ProcessResult r = p.run({"--names=cp9999", "notes.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "vm: unknown code page in --names=cp9999\n");
+    EXPECT_EQ(p.viewed(), "");
+    // A known one: the file after it is handed to the viewer as before.
+    r = p.run({"--names=cp866", "notes.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(p.viewed(), "[notes.txt]");
+}

@@ -100,3 +100,15 @@ TEST(FindOnPath, CurrentDirectoryFirstThenPathInOrder) {
     EXPECT_EQ(find_on_path("/nonexistent/x.zip"), std::nullopt);
     EXPECT_EQ(find_on_path(""), std::nullopt);
 }
+
+TEST(ProgramConfig, AFourthLineNamesTheCodePageOfTheNames) {
+    TempDir dir;
+    for (auto [content, names] : {std::pair<const char*, const char*>{"d\nv\nless\nnames=cp866\n", "cp866"},
+                                  {"d\nv\nless\n", ""},
+                                  {"d\nv\nless\nsomething else\n", ""}}) {
+        dir.write("vm.cfg", content);
+        ProgramConfig::load(dir.file("vm").c_str());
+        EXPECT_EQ(program_config.viewer_command, "less");
+        EXPECT_EQ(program_config.names, names) << content;
+    }
+}

@@ -26,7 +26,6 @@ wait_gone() {
 }
 # The screen's text as one line, without blanks and frame lines: a path shown
 # over several rows is found whole in it.
-screen_joined() { screen | sed 's/[ ║│]//g' | tr -d '\n'; }
 wait_file() {
   for _ in $(seq 1 200); do [ -e "$1" ] && return 0; sleep 0.05; done
   fail "no file $1"
@@ -64,7 +63,7 @@ screen)
   grep -qxF "║     1160       42   3%  05-06-93 14:07  readme.txt                           ║" "$work/screen" || fail "first entry"
   grep -qxF "╟──────────────────────────────────────────────────────────────────────────────╢" "$work/screen" || fail "separator"
   grep -qxF "║    13058     4267  21%                  7 files                              ║" "$work/screen" || fail "totals"
-  grep -qF "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9       10Quit" "$work/screen" || fail "key bar"
+  grep -qF "1Help   2Tree   3View   4       5Unpack 6UnpAll 7Find   8Delete 9Names  10Quit" "$work/screen" || fail "key bar"
   # Colours: the selection bar black on cyan, the list light cyan on blue,
   # the key numbers grey on black.
   colours > "$work/colours"
@@ -414,6 +413,23 @@ sizes)
   tmux -L "$socket" resize-window -t vm -x 80 -y 25
   expect_selected file20.txt "the resize back from 50 x 6"
   ;;
+codepage)
+  # Shift-JIS names, the folder 表 ending in the byte of "\": guessed, then
+  # read in the next code page with F9, the frame whole each time.
+  cp "$source/tests/fixtures/names/sjis.zip" "$work/cwd/sjis.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' sjis.zip; sleep 30"
+  wait_for "4 files"
+  screen | grep -qF "表/日本語.txt" || fail "the Shift-JIS name"
+  screen | sed -n 24p | grep -qF " Shift-JIS ═╝" || fail "the code page in the frame"
+  keys F9
+  wait_for " GBK ═╝"
+  ! screen | grep -qF "表/日本語.txt" || fail "F9 left the names as they were"
+  keys F9
+  wait_for " UTF-8 ═╝"
+  for row in $(seq 2 24); do
+    screen | sed -n "${row}p" | grep -qE '^[║╔╟╚].*[║╗╢╝]$' || fail "row $row without its frame"
+  done
+  ;;
 names)
   # A zip of long names, some of them UTF-8 and wide, scrolled from the
   # first entry to the last and back: every screen keeps its frame, and the
@@ -496,15 +512,24 @@ help)
   sleep 0.2
   colours > "$work/before"
   keys F1
-  wait_for "Any key returns to the list"
+  wait_for "returns to the list"
   screen | grep -qF "Enter, Space, F3" || fail "the keys"
+  # Every page of the help, as the user turns them.
+  screen > "$work/help"
+  for page in 2 3 4; do
+    screen | tail -1 | grep -qF "next page" || break
+    keys PageDown
+    wait_for "page $page of"
+    screen >> "$work/help"
+  done
   for label in "Archive" "Configuration file" "Definition file" "View directory"; do
-    screen | grep -qE "^ *$label  " || fail "the label $label"
+    grep -qE "^ *$label  " "$work/help" || fail "the label $label"
   done
   for path in "$work/cwd/files.zip" "$work/bin/vm.cfg" "$work/archivers.def" "$work/view"; do
-    screen_joined | grep -qF -- "$path" || fail "the whole path $path"
+    grep -v 'Velmora/2 v0.1: help\|returns to the list' "$work/help" | sed 's/[ ║│]//g' | tr -d '\n' |
+      grep -qF -- "$path" || fail "the whole path $path"
   done
-  screen | grep -qF "Commands for zip     View yes, Unpack yes, Delete yes" || fail "the commands"
+  grep -qF "Commands for zip     View yes, Unpack yes, Delete yes" "$work/help" || fail "the commands"
   keys x
   wait_for "5Unpack"
   sleep 0.2

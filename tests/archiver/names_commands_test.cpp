@@ -1,0 +1,100 @@
+// View, Unpack and Delete on names in other code pages, with the shipped
+// definitions and the real archivers: jlha, which matches names converted
+// from the locale, and unzip, which matches bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "browser/abm.h"
+#include "browser/memory_frontend.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+constexpr uint8_t Down = 80, F4 = 62, F8 = 66, F10 = 68;
+
+struct Browser {
+    TempDir dir, cwd;
+    MemoryFrontend frontend;
+    Console console{frontend};
+    std::string archive;
+    std::string viewed = dir.file("viewed");
+
+    explicit Browser(const std::string& fixture) : archive(dir.file(fixture)) {
+        dir.write(fixture, read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/names/" + fixture));
+        dir.write("viewer", "#!/bin/sh\ncat \"$1\" >> '" + viewed + "'\n", true);
+        mkdir(dir.file("view").c_str(), 0700);
+        dir.write("vm.cfg", std::string(VM_SOURCE_DIR) + "/archivers.def\n" + dir.file("view") + "\n" + dir.file("viewer") + "\n");
+    }
+    std::unique_ptr<ABM> run() {
+        char* start = getcwd(nullptr, 0);
+        EXPECT_EQ(chdir(cwd.path.c_str()), 0);
+        auto abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), archive.c_str());
+        testing::internal::CaptureStdout();
+        abm->run();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(chdir(start), 0);
+        std::free(start);
+        return abm;
+    }
+};
+
+std::string contents(const std::string& path) { return access(path.c_str(), F_OK) == 0 ? read_whole_file(path) : ""; }
+}  // namespace
+
+TEST(NamesCommands, JlhaReachesTheLatin1NameItStoredThroughTheLocale) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    Browser b("latin1.lzh");
+    b.frontend.type(13);  // tree/sub/größe.txt
+    b.frontend.press(F4);
+    b.frontend.press(F8);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "");
+    EXPECT_EQ(contents(b.viewed), "tree/sub/größe.txt\n");
+    EXPECT_EQ(contents(b.cwd.file("größe.txt")), "tree/sub/größe.txt\n");
+    EXPECT_EQ(abm->items.size(), 2u);
+    EXPECT_EQ(abm->entry_name(0), "tree/sub/plain.txt");
+}
+
+TEST(NamesCommands, ShiftJisNamesWhoseCharacterEndsInABackslash) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    // 表.txt: the 0x5C of 表 is no folder separator.  jlha reads the names
+    // in Latin-1 and still reaches it; unzip compares the bytes.
+    for (const char* fixture : {"sjis.lzh", "sjis.zip"}) {
+        bool lzh = std::string(fixture) == "sjis.lzh";
+        int downs = lzh ? 2 : 3;  // the zip lists readme.txt third
+        for (uint8_t command : {uint8_t{13}, F4}) {
+            Browser b(fixture);
+            for (int k = 0; k < downs; ++k) b.frontend.press(Down);
+            command == 13 ? b.frontend.type(13) : b.frontend.press(F4);
+            b.frontend.press(F10);
+            std::unique_ptr<ABM> abm = b.run();
+            // Unpack says where the file landed.
+            EXPECT_EQ(abm->message.find(command == 13 ? "" : "Unpacked "), 0u) << fixture << " " << abm->message;
+            if (command == 13) EXPECT_EQ(abm->message, "") << fixture;
+            EXPECT_EQ(abm->shown_name(abm->entry_name(downs)), "表.txt") << fixture;
+            if (command == 13) EXPECT_EQ(contents(b.viewed), "表.txt\n") << fixture;
+            // The file keeps the name the archiver gave it: jlha writes
+            // the Latin-1 reading in UTF-8.
+            std::string file = lzh ? "\u0095\\.txt" : "\x95\\.txt";
+            if (command == F4) EXPECT_EQ(contents(b.cwd.file(file)), "表.txt\n") << fixture;
+        }
+    }
+}
+
+TEST(NamesCommands, ANameTheLocaleCannotWriteRunsNothingAndSaysSo) {
+    setenv("LC_ALL", "C", 1);
+    Browser b("latin1.lzh");
+    b.frontend.type(13);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    setenv("LC_ALL", "C.UTF-8", 1);
+    EXPECT_EQ(contents(b.viewed), "");
+    EXPECT_NE(abm->message.find("the name cannot be written in the locale's code page (ANSI_X3.4-1968)"),
+              std::string::npos) << abm->message;
+}
