@@ -72,6 +72,34 @@ bool ABM::row_name(int32_t row, std::string& name) {
     return true;
 }
 
+bool ABM::shown_row_name(int32_t row, std::string& name) {
+    if (!folder_view.is_open()) {
+        if (!stored_name(row, name)) return false;
+        name = shown_name(name);
+        return true;
+    }
+    if (row < 0 || row >= shown_count()) return false;
+    ViewRow r = folder_view.row(static_cast<size_t>(row));
+    if (r.kind == RowKind::Up) return false;
+    if (r.kind == RowKind::Folder) {
+        name = shown_folder_name(folders.name(r.id)) + "/";
+        return true;
+    }
+    // The stored name is read in the entry's code page whole, then cut.
+    if (!stored_name(static_cast<int32_t>(r.id), name)) return false;
+    name = shown_name(name);
+    size_t begin = 0, end = 0;
+    FolderIndex::last_part(name, begin, end);
+    name = name.substr(begin, end - begin);
+    return true;
+}
+
+// A folder's name or path comes from the entries' names: it reads in their
+// code page as they do.
+std::string ABM::shown_folder_name(std::string_view stored) const {
+    return name_as_utf8(stored, !names_asked && valid_utf8(stored) ? CodePage::Utf8 : names_code_page());
+}
+
 bool ABM::row_marked(int32_t row) const {
     if (row < 0 || row >= shown_count()) return false;
     if (!folder_view.is_open()) return marks.marked(static_cast<size_t>(row));
@@ -97,11 +125,11 @@ void ABM::write_view_row(int row, int32_t index) {
     } else if (r.kind == RowKind::Folder) {
         const FolderTotals& t = folders.totals(r.id);
         figures = folder_figures(shown_total(t.original), shown_total(t.packed), t, folders.below(r.id));
-        name = std::string(folders.name(r.id)) + "/";
+        name = shown_folder_name(folders.name(r.id)) + "/";
     } else {
         size_t name_at = 0;
         entry_line(static_cast<int32_t>(r.id), figures, name_at);
-        std::string whole = figures.substr(name_at);
+        std::string whole = shown_name(std::string_view(figures).substr(name_at));
         figures.resize(name_at);
         size_t begin = 0, end = 0;
         FolderIndex::last_part(whole, begin, end);
@@ -120,11 +148,11 @@ void ABM::write_view_row(int row, int32_t index) {
 std::vector<Cell> ABM::folder_line(uint8_t attr) {
     std::string name;
     int room = console.columns() - 2 - static_cast<int>(figures_width());
-    if (row_name(current, name) && static_cast<int>(name_cells(name, attr).size()) > room) {
+    if (shown_row_name(current, name) && static_cast<int>(name_cells(name, attr).size()) > room) {
         int32_t entry = selected_entry();
-        if (entry >= 0 && stored_name(entry, name)) return name_cells(name, attr);
+        if (entry >= 0 && stored_name(entry, name)) return name_cells(shown_name(name), attr);
     }
-    std::string path = folders.path(folder_view.folder());
+    std::string path = shown_folder_name(folders.path(folder_view.folder()));
     return name_cells("/" + path + (path.empty() ? "" : "/"), attr);
 }
 

@@ -521,3 +521,29 @@ TEST(FolderView, UnpackOfAFolderRowOrOfMarksKeepsThePathsBelowTheFolderShown) {
     EXPECT_EQ(chdir(start), 0);
     std::free(start);
 }
+
+// Names of another code page read in it in the folder view and for Find, as
+// in the flat list: "Привет" in code page 866.
+TEST(FolderView, NamesOfTheArchivesCodePageInRowsPathAndFind) {
+    const std::string privet = "\x8F\xE0\xA8\xA2\xA5\xE2";
+    Browser b(zip_of({file("readme.txt", 10), file(privet + "/" + privet + ".txt", 20)}));
+    ASSERT_EQ(b.abm->names_code_page(), CodePage::Cp866);
+    b.frontend.press(F7);
+    b.frontend.type_text("\xD0\xB2\xD0\xB5\xD1\x82.TXT");  // "вет.TXT"
+    b.frontend.type(Enter);
+    b.turn();
+    EXPECT_EQ(b.abm->current, 1);
+    b.press(F2);
+    EXPECT_EQ(b.list_rows(2), (std::vector<std::string>{"                                         ..",
+                                                        "       20       20 100%  05-06-93 14:07  Привет.txt"}));
+    EXPECT_NE(b.frame().find(" /Привет/ ═"), std::string::npos);
+    b.type(Backspace);
+    EXPECT_EQ(b.list_rows(2), (std::vector<std::string>{"       20       20 100%         1 entry  Привет/",
+                                                        "       10       10 100%  05-06-93 14:07  readme.txt"}));
+    b.press(Down);
+    b.frontend.press(F7);
+    b.frontend.type_text("\xD0\xBF\xD1\x80\xD0\xB8");  // "при"
+    b.frontend.type(Enter);
+    b.turn();
+    EXPECT_EQ(b.abm->current, 0);
+}
