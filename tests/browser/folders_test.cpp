@@ -547,3 +547,18 @@ TEST(FolderView, NamesOfTheArchivesCodePageInRowsPathAndFind) {
     b.turn();
     EXPECT_EQ(b.abm->current, 0);
 }
+
+// At 80 columns a folder's totals with many marks do not fit beside the
+// archive's count: the count goes, the marked size stays whole.
+TEST(Marks, TheMarkedSizeIsNeverCutInAFolder) {
+    std::vector<EntrySpec> entries;
+    for (int i = 0; i < 1000; ++i) entries.push_back(file("d/f" + std::to_string(i), 1000));
+    Browser b(zip_of(entries));
+    b.press(F2);
+    b.type('*');
+    EXPECT_EQ(b.totals(), "  1000000  1000000 100%                  1000 entries, 1000 marked: 1000000");
+    // Room for both: both.
+    b.type('*');
+    b.press(Insert);
+    EXPECT_EQ(b.totals(), "  1000000  1000000 100%                  1000 entries of 1000, 1 marked: 1000");
+}
