@@ -131,7 +131,8 @@ int Console::read_key() {
         resize_to_terminal();
         return key_resized;
     }
-    if (key.ch == 0 || key.ch == 0xE0) {
+    // 0xE0 leads a key code only with one: typed, it is a byte of a character.
+    if (key.ch == 0 || (key.ch == 0xE0 && key.scan != 0)) {
         pending_scan = key.scan;
         scan_pending = true;
         return 0;

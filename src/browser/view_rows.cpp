@@ -272,7 +272,7 @@ bool ABM::mark_by_pattern(bool on) {
             paint();
             continue;
         }
-        bool extended = key == 0 || key == 224;
+        bool extended = key == 0;
         if (extended) key = console.read_key();
         if (key == -1) return false;
         PromptKey taken = prompt.take(key, extended);

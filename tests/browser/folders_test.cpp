@@ -562,3 +562,21 @@ TEST(Marks, TheMarkedSizeIsNeverCutInAFolder) {
     b.press(Insert);
     EXPECT_EQ(b.totals(), "  1000000  1000000 100%                  1000 entries of 1000, 1 marked: 1000");
 }
+
+// A typed character whose UTF-8 begins with the byte 0xE0 (Thai, Devanagari)
+// is text in the prompts, not the lead of a key code.
+TEST(Find, TextWhoseFirstByteIs0xE0) {
+    Browser b(zip_of({file("readme.txt", 10), file("\xE0\xB8\x81.txt", 20)}));  // ก.txt
+    b.frontend.press(F7);
+    b.frontend.type_text("\xE0\xB8\x81");
+    b.frontend.type(Enter);
+    b.turn();
+    EXPECT_EQ(b.abm->current, 1);
+    b.frontend.press(Up);
+    b.turn();
+    b.frontend.type('+');
+    b.frontend.type_text("\xE0\xB8\x81*");
+    b.frontend.type(Enter);
+    b.turn();
+    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{1}));
+}
