@@ -131,6 +131,7 @@ private:
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
     bool stored_name(int32_t index, std::string& name);
     bool row_name(int32_t row, std::string& name);
+    static std::string last_shown_part(const std::string& shown);
     bool row_marked(int32_t row) const;
     void show_mark(int row);
     void write_view_row(int row, int32_t index);

@@ -89,7 +89,8 @@ bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) 
     format_lines = false;
     bool read = decode_at(items.position(static_cast<size_t>(row)), line) != 0;
     format_lines = true;
-    return read && shows_text(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())), text);
+    std::string_view stored(item_name.c_str(), static_cast<size_t>(item_name.length()));
+    return read && (shown_as_stored(stored) ? shows_text(stored, text) : shows_text(shown_name(stored), text));
 }
 
 namespace {
