@@ -82,11 +82,14 @@ TEST_F(ManyCommands, UnpackOfManyKeepsThePathsBelowTheFolderShown) {
     }
     // Flat archives, and names that are patterns to the archiver: only the
     // entries asked for come out.
-    // (arc ends with status 1 when a name was matched by a pattern before
-    // it, so the patterns here meet no later name.)
-    for (const char* ext : {"arc", "zoo"})
+    for (const char* ext : {"arc", "zoo"}) {
         cases.push_back({ext, {"a.txt", "*.txt", "b.dat", "c.dat"}, {"*.txt", "c.dat"}, "",
                          {{"*.txt", bytes_of("*.txt")}, {"c.dat", bytes_of("c.dat")}}});
+        // A pattern that matches another name asked for: arc would call that
+        // one not found.
+        cases.push_back({ext, {"a.txt", "*.txt", "b.dat", "c.dat"}, {"*.txt", "a.txt", "b.dat"}, "",
+                         {{"*.txt", bytes_of("*.txt")}, {"a.txt", bytes_of("a.txt")}, {"b.dat", bytes_of("b.dat")}}});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext + " " + c.strip + " " + c.unpacked.front());
         TempDir dir, cwd;
