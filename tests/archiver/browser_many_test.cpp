@@ -24,14 +24,19 @@ namespace {
 constexpr uint8_t F2 = 60, F5 = 63, F6 = 64, F8 = 66, F10 = 68, Insert = 82, Down = 80;
 constexpr uint8_t Backspace = 8, Esc = 27;
 
-// At each key read: the key bar's row, and the list row under the bar.
+// At each key read: the key bar's row, the name under the bar, its row and
+// the first list row.
 struct RecordingFrontend : MemoryFrontend {
-    std::vector<std::string> bars, selected;
+    std::vector<std::string> bars, selected, tops;
+    std::vector<int> bar_rows;
     bool read_key(KeyStroke& key) override {
         bars.push_back(row_text(24));
+        tops.push_back(row_text(3));
+        bar_rows.push_back(-1);
         std::string under;
         for (int r = 3; r < 22 && !shown.empty(); ++r)
             if ((shown[static_cast<size_t>(r * last.columns + 1)].attr & 0xF0) == 0x30) {
+                bar_rows.back() = r;
                 under = row_text(r).substr(0, row_text(r).find_last_not_of(" ║") + 1);
                 under = under.substr(under.find_last_of(' ') + 1);
             }
@@ -260,4 +265,30 @@ TEST(BrowserMany, UnpackAllTwiceMakesAThenA2WithThePaths) {
         EXPECT_EQ(files_in(b.cwd), expected);
         EXPECT_EQ(b.selected_at_end(), folders ? "inc/linux/net/b.h" : "a.txt");
     }
+}
+
+TEST(BrowserMany, ThePlaceAndTheWindowAreKeptOnALongList) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("f" + std::to_string(10 + i));
+    Browser b("zip", names);
+    // f43 and f44 marked, the bar on f45 in a window scrolled down.
+    b.keys({79, 72, 72, 72, 72, 72, 72, Insert, Insert});
+    b.keys({F5, F8, F6});
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message.substr(0, 33), "Unpacked 38 files into test/ (646") << abm->message;
+    const RecordingFrontend& f = b.frontend;
+    size_t at_f5 = 9, after_f5 = 10, after_f8 = 11, after_f6 = 12;
+    ASSERT_EQ(f.selected.size(), 13u);
+    EXPECT_EQ(f.selected[at_f5], "f45");
+    EXPECT_EQ(f.tops[at_f5].find("f10"), std::string::npos);
+    // Unpack keeps the bar and the window; Delete keeps the bar on its entry.
+    EXPECT_EQ(f.selected[after_f5], "f45");
+    EXPECT_EQ(f.bar_rows[after_f5], f.bar_rows[at_f5]);
+    EXPECT_EQ(f.tops[after_f5], f.tops[at_f5]);
+    EXPECT_EQ(f.selected[after_f8], "f45");
+    EXPECT_EQ(f.selected[after_f6], "f45");
+    EXPECT_EQ(f.bar_rows[after_f6], f.bar_rows[after_f8]);
+    EXPECT_EQ(f.tops[after_f6], f.tops[after_f8]);
+    EXPECT_EQ(files_in(b.cwd).count("f43"), 1u);
+    EXPECT_EQ(files_in(b.cwd).count("test/f43"), 0u);
 }
