@@ -183,6 +183,21 @@ TEST(BrowserMany, FilesOfTheUsersAreReplacedSkippedOrLeftAsAnsweredAndNoLinkIsFo
         }
 }
 
+TEST(BrowserMany, AFolderOfTheArchiveWhereALinkStandsIsNotEntered) {
+    for (const char* ext : {"zip", "lzh", "arj"}) {
+        SCOPED_TRACE(ext);
+        Browser b(ext, tree);
+        TempDir outside;
+        ASSERT_EQ(symlink(outside.path.c_str(), b.cwd.file("linux").c_str()), 0);
+        b.keys(into_inc);
+        b.keys({Insert, Insert, F5});
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_NE(abm->message.find("1 file below the current directory"), std::string::npos) << abm->message;
+        EXPECT_EQ(files_in(b.cwd), (std::map<std::string, std::string>{{"linux", "(link)"}, {"c.h", bytes_of("inc/c.h")}}));
+        EXPECT_TRUE(outside.list().empty());
+    }
+}
+
 TEST(BrowserMany, DeleteOfMarkedEntriesLeavesTheArchiveLessExactlyThoseOrAsItWas) {
     struct Case {
         std::string ext;
