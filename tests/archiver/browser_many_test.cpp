@@ -307,3 +307,31 @@ TEST(BrowserMany, ThePlaceAndTheWindowAreKeptOnALongList) {
     EXPECT_EQ(files_in(b.cwd).count("f43"), 1u);
     EXPECT_EQ(files_in(b.cwd).count("test/f43"), 0u);
 }
+
+TEST(BrowserMany, DeleteInAFolderLeavesTheBarOnTheRowThatFollowed) {
+    struct Case {
+        std::vector<int> keys;  // in inc/, before F8
+        std::string message, selected;
+        std::vector<std::string> left;
+    } cases[] = {
+        // linux/ marked, the bar on c.h: c.h stays selected.
+        {{Insert}, "Deleted 2 entries", "c.h", {"inc/c.h", "top.txt"}},
+        // c.h and linux/ marked, the bar on c.h: the folder shown is gone, the one above it shows.
+        {{Insert, Insert}, "Deleted 3 entries", "top.txt", {"top.txt"}},
+        // The last row c.h marked alone, a delete of the selected entry: the bar on the row before.
+        {{Down, Insert}, "", "linux/", {"inc/linux/a.h", "inc/linux/net/b.h", "top.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Browser b("zip", tree);
+        b.keys(into_inc);
+        b.keys(c.keys);
+        b.keys({F8});
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        std::vector<std::string> left;
+        for (const std::string& line : listing(b.archive)) left.push_back(line.substr(line.find(" | ") + 3));
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(b.selected_at_end(), c.selected);
+    }
+}
