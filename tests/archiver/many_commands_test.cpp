@@ -82,11 +82,12 @@ TEST_F(ManyCommands, UnpackOfManyKeepsThePathsBelowTheFolderShown) {
     }
     // Flat archives, and names that are patterns to the archiver: only the
     // entries asked for come out.
-    for (const char* ext : {"arc", "zoo"}) {
+    for (const char* ext : {"arc", "zoo"})
         cases.push_back({ext, {"a.txt", "*.txt", "b.dat", "c.dat"}, {"*.txt", "c.dat"}, "",
                          {{"*.txt", bytes_of("*.txt")}, {"c.dat", bytes_of("c.dat")}}});
-        // A pattern that matches another name asked for: arc would call that
-        // one not found.
+    // A pattern that matches another name asked for: arc would call that one
+    // not found.
+    for (const char* ext : {"lzh", "arj", "arc", "zoo"}) {
         cases.push_back({ext, {"a.txt", "*.txt", "b.dat", "c.dat"}, {"*.txt", "a.txt", "b.dat"}, "",
                          {{"*.txt", bytes_of("*.txt")}, {"a.txt", bytes_of("a.txt")}, {"b.dat", bytes_of("b.dat")}}});
     }
