@@ -21,7 +21,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t F2 = 60, F5 = 63, F6 = 64, F8 = 66, F10 = 68, Insert = 82, Down = 80;
+constexpr uint8_t F2 = 60, F5 = 63, F6 = 64, F8 = 66, F10 = 68, Insert = 82, Down = 80, Up = 72, End = 79;
 constexpr uint8_t Backspace = 8, Esc = 27;
 
 // At each key read: the key bar's row, the name under the bar, its row and
@@ -287,7 +287,7 @@ TEST(BrowserMany, ThePlaceAndTheWindowAreKeptOnALongList) {
     for (int i = 0; i < 40; ++i) names.push_back("f" + std::to_string(10 + i));
     Browser b("zip", names);
     // f43 and f44 marked, the bar on f45 in a window scrolled down.
-    b.keys({79, 72, 72, 72, 72, 72, 72, Insert, Insert});
+    b.keys({End, Up, Up, Up, Up, Up, Up, Insert, Insert});
     b.keys({F5, F8, F6});
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message.substr(0, 33), "Unpacked 38 files into test/ (646") << abm->message;
