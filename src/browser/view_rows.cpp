@@ -228,6 +228,9 @@ void ABM::toggle_mark() {
         if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
     }
     write_item(row_of(current), current);
+    // The row is written afresh; the bar stays on it until it moves, and on
+    // the last row it does not move.
+    paint_bar(row_of(current), true);
     write_totals();
 }
 

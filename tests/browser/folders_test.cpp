@@ -394,6 +394,20 @@ TEST(Marks, InsertPatternsInvertAndTheTargets) {
     EXPECT_TRUE(b.abm->command_targets() == std::vector<int32_t>{b.abm->current});
 }
 
+TEST(Marks, InsertOnTheLastRowLeavesTheBarOnIt) {
+    for (bool folder_view : {false, true}) {
+        SCOPED_TRACE(folder_view);
+        Browser b(tree());
+        if (folder_view) b.press(F2);
+        b.press(End);
+        int last = b.bar_row();
+        b.press(Insert);
+        EXPECT_EQ(b.bar_row(), last);
+        b.press(Insert);
+        EXPECT_EQ(b.bar_row(), last);
+    }
+}
+
 TEST(Marks, AFolderStandsForAllBelowIt) {
     Browser b(tree());
     b.press(F2);
