@@ -234,10 +234,15 @@ TEST(BrowserMany, DeleteOfMarkedEntriesLeavesTheArchiveLessExactlyThoseOrAsItWas
         EXPECT_EQ(abm->message, c.message);
         EXPECT_EQ(listing(b.archive), expected);
         if (!c.exact) EXPECT_EQ(read_whole_file(b.archive), before);
+        // Marks of a delete that changed nothing stay, for the next try.
+        EXPECT_EQ(abm->marks.entries().size(), c.exact ? 0u : c.marked.size());
         EXPECT_EQ(b.dir.list(), beside);
         // On the entry it was on (none of the deleted), or the last.
         bool last_gone = c.exact && std::find(c.marked.begin(), c.marked.end(), last) != c.marked.end();
-        EXPECT_EQ(b.selected_at_end(), last_gone ? expected.back().substr(expected.back().find(" | ") + 3) : last);
+        // A row still marked shows the mark before its name.
+        bool last_marked = !c.exact && std::find(c.marked.begin(), c.marked.end(), last) != c.marked.end();
+        EXPECT_EQ(b.selected_at_end(),
+                  last_gone ? expected.back().substr(expected.back().find(" | ") + 3) : (last_marked ? "*" : "") + last);
     }
 }
 
@@ -253,9 +258,11 @@ TEST(BrowserMany, EscDuringASlowDeleteChangesNothing) {
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
     EXPECT_EQ(abm->message, "Delete of 2 entries: slow was cancelled; nothing was changed");
+    EXPECT_EQ(abm->marks.entries().size(), 2u);
     EXPECT_EQ(read_whole_file(b.archive), before);
     EXPECT_EQ(b.dir.list(), beside);
-    EXPECT_EQ(b.selected_at_end(), "top.txt");
+    // Both still marked, the bar on the second.
+    EXPECT_EQ(b.selected_at_end(), "*top.txt");
 }
 
 TEST(BrowserMany, UnpackAllTwiceMakesAThenA2WithThePaths) {
