@@ -45,6 +45,7 @@ int ArcBrowser::detect() {
     damaged_at = not_damaged;
     zip_directory.reset();
     names_guess.clear();
+    separator_page.reset();
     wide_totals = false;
     last_local_time = {};  // the time zone may have changed
     read_header(0);
@@ -196,6 +197,16 @@ void ArcBrowser::feed_guess(NameSystem system) {
     if (count == 0) names_guess.set_origin(kind == kind_lzh, system);
     if (!entry_utf8 && !name_guessed) names_guess.add(stored_name());
     name_guessed = false;
+    keep_separator_page(stored_name());
+}
+
+void ArcBrowser::keep_separator_page(std::string_view name) {
+    if (separator_page || !walking) return;
+    for (size_t i = 1; i < name.size(); ++i)
+        if (name[i] == '\\' && static_cast<unsigned char>(name[i - 1]) >= 0x80) {
+            separator_page = names_code_page();
+            return;
+        }
 }
 
 std::string ArcBrowser::shown_name(std::string_view stored) const {
@@ -283,7 +294,8 @@ void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
             names_guess.add(name_text);
             name_guessed = true;
         }
-        backslashes_to_slashes(name_text, 0, names_code_page());
+        keep_separator_page(name_text);
+        backslashes_to_slashes(name_text, 0, folder_page());
     } else {
         entry_backslash_folders = name.separator == '\\';
     }

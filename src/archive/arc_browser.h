@@ -68,8 +68,16 @@ public:
     // from the names' code page (unless one was asked for, a name that is
     // valid UTF-8 as UTF-8).  `stored` is its name as stored.
     std::string shown_name(std::string_view stored) const;
+    // The name shows its stored bytes as they are: ASCII, with no Unicode path.
+    bool shown_as_stored(std::string_view stored) const { return entry_unicode_path.empty() && is_ascii(stored); }
     // The code page that shown_name reads a name of that entry in.
     CodePage code_page_of(std::string_view stored) const;
+    // The code page that tells which '\' of a name separates folders: the one
+    // asked for, else the guess as it stood at the first name where the
+    // choice mattered (a '\' right after a byte above 0x7F), kept from then
+    // on, so that a name splits the same in the walk and when it is read
+    // again; before such a name, the guess so far.
+    CodePage folder_page() const { return names_asked ? *names_asked : separator_page.value_or(names_code_page()); }
     // The stored name of the entry decoded last, until the next is decoded.
     std::string_view stored_name() const { return {name_at, name_length}; }
 
@@ -145,6 +153,8 @@ private:
     bool from_central = false;
     bool local_headers_only = false;
     bool walking = true;  // false while decode_at reads an entry again
+    std::optional<CodePage> separator_page;  // see folder_page()
+    void keep_separator_page(std::string_view name);
     bool name_guessed = false;  // take_name gave the guess the name as stored
     void feed_guess(NameSystem system);
     std::string name_text;  // a name being put together from its parts

@@ -126,7 +126,7 @@ int ArcManager::make_command_for(str& text, const char* archive, const char* sto
 }
 
 size_t ArcManager::make_command_for_names(str& text, const char* archive, const std::vector<std::string>& names,
-                                          size_t first, bool as_patterns) {
+                                          size_t first, bool as_patterns, bool pattern_alone) {
     if (first >= names.size()) return 0;
     regX archive_mark("%a");
     regX name_mark("%f");
@@ -150,10 +150,13 @@ size_t ArcManager::make_command_for_names(str& text, const char* archive, const 
         // A name the locale cannot write goes as stored: it is then missing.
         std::string name = as_patterns ? names[i] : archiver_form(names[i]).value_or(names[i]);
         std::string word = sh_quote(escaped ? exact_pattern(name).c_str() : name.c_str());
+        bool pattern = pattern_alone && !as_pattern && name.find_first_of("*?[") != std::string::npos;
+        if (pattern && taken > 0) break;
         size_t cost = built.size() + (taken ? 1 : 0) + word.size() + (taken + 1) * (sizeof(char*) + 1);
         if (cost > command_line_limit) break;
         built += (taken ? " " : "") + word;
         ++taken;
+        if (pattern) break;
     }
     if (taken == 0) return 0;
     text = built.c_str();
@@ -183,7 +186,11 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
             return false;
         }
         str line(model);
-        size_t taken = make_command_for_names(line, archive, names, done, as_patterns);
+        // A plain name that an extract reads as a pattern may match another
+        // name of the run, which arc then calls not found and fails on: such
+        // a name runs alone.  (A delete keeps one run, so that its check can
+        // say what a pattern would have removed.)
+        size_t taken = make_command_for_names(line, archive, names, done, as_patterns, command == kw_extract);
         if (taken == 0) {
             trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
                       " lacks %a or %f (or %p), puts one where it cannot be passed as plain text, or " +

@@ -59,8 +59,9 @@ public:
     // else only the name at `first`.  How many it took; 0 when the template
     // cannot take them (or one name alone is too long for a command line).
     // With `as_patterns`, a %p takes the names as patterns, as they stand.
+    // With `pattern_alone`, a %f name with * ? or [ goes in a run of its own.
     size_t make_command_for_names(str& text, const char* archive, const std::vector<std::string>& names,
-                                  size_t first, bool as_patterns = false);
+                                  size_t first, bool as_patterns = false, bool pattern_alone = false);
     // Runs the command's template over the names, as few runs as the command
     // line allows; stops at the first run that fails or when `progress` says
     // no.  True when every run ended well.

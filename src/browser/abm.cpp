@@ -77,7 +77,7 @@ bool ABM::read_entry() {
         return false;
     }
     items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
-    folders.add(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())),
+    folders.add(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())), folder_page(),
                 original, packed, ratio);
     return true;
 }

@@ -131,9 +131,7 @@ private:
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
     bool stored_name(int32_t index, std::string& name);
     bool row_name(int32_t row, std::string& name);
-    // The row's name as the screen shows it, in UTF-8.
-    bool shown_row_name(int32_t row, std::string& name);
-    std::string shown_folder_name(std::string_view stored) const;
+    static std::string last_shown_part(const std::string& shown);
     bool row_marked(int32_t row) const;
     void show_mark(int row);
     void write_view_row(int row, int32_t index);

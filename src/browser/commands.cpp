@@ -270,6 +270,7 @@ void ABM::remove_entry() {
 }
 
 void ABM::remove_many(const std::vector<int32_t>& indexes) {
+    std::vector<int32_t> was_marked = marks.entries();
     std::vector<DeleteTarget> targets;
     for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
@@ -282,6 +283,13 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     bool deleted = trouble.empty();
     message = deleted ? "Deleted " + said : "Delete of " + said + ": " + trouble;
     load_list();
+    // Nothing changed: the entries stand where they stood and keep their marks.
+    if (!deleted && !was_marked.empty()) {
+        if (!wait_for_entries(was_marked.back())) quit_asked = true;
+        std::string name;
+        for (int32_t i : was_marked)
+            if (stored_name(i, name)) marks.set(static_cast<size_t>(i), true, original, packed, ratio);
+    }
     // The bar stays on the entry it was on, or on the one that followed it
     // when that was deleted too.
     // (In the folder view the bar's row is kept, inside the folder shown again.)

@@ -83,20 +83,14 @@ bool ABM::stored_name(int32_t index, std::string& name) {
 // In the flat list the name is looked at where the walk left it, not copied:
 // a search of a long list spends its time here.
 bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) {
-    if (folder_view.is_open()) return shown_row_name(row, name) && shows_text(name, text);
+    if (folder_view.is_open()) return row_name(row, name) && shows_text(name, text);
     if (row < 0 || static_cast<size_t>(row) >= items.size()) return false;
     std::string line;
     format_lines = false;
     bool read = decode_at(items.position(static_cast<size_t>(row)), line) != 0;
     format_lines = true;
-    if (!read) return false;
     std::string_view stored(item_name.c_str(), static_cast<size_t>(item_name.length()));
-    // Only a name of other bytes than printable ASCII reads otherwise in its code page.
-    if (!printable_ascii(stored)) {
-        name = shown_name(stored);
-        return shows_text(name, text);
-    }
-    return shows_text(stored, text);
+    return read && (shown_as_stored(stored) ? shows_text(stored, text) : shows_text(shown_name(stored), text));
 }
 
 namespace {

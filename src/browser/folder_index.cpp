@@ -1,18 +1,26 @@
 #include "browser/folder_index.h"
 
 namespace {
-// Either slash separates folders: DOS-era archives store backslashes.
-bool separator(char c) { return c == '/' || c == '\\'; }
+// The name with exactly its folder separators written as '/': either slash
+// separates (DOS-era archives store backslashes), but in a double-byte code
+// page a '\\' that ends a character is part of it.  The name itself when it
+// holds no backslash; else `scratch`, of the same length.
+std::string_view separators_of(std::string_view name, CodePage page, std::string& scratch) {
+    if (name.find('\\') == std::string_view::npos) return name;
+    scratch.assign(name);
+    backslashes_to_slashes(scratch, 0, page);
+    return scratch;
+}
 
 // Calls `part` with each part of the path in turn, empty ones left out,
-// until it says to stop.
+// until it says to stop; `seps` marks the separators with '/'.
 template <typename Part>
-void for_each_part(std::string_view path, Part part) {
+void for_each_part(std::string_view path, std::string_view seps, Part part) {
     size_t i = 0;
     while (i < path.size()) {
-        while (i < path.size() && separator(path[i])) ++i;
+        while (i < path.size() && seps[i] == '/') ++i;
         size_t start = i;
-        while (i < path.size() && !separator(path[i])) ++i;
+        while (i < path.size() && seps[i] != '/') ++i;
         if (i > start && !part(path.substr(start, i - start))) return;
     }
 }
@@ -39,21 +47,23 @@ void FolderIndex::clear() {
     last_folder = top;
 }
 
-void FolderIndex::last_part(std::string_view name, size_t& begin, size_t& end) {
+void FolderIndex::last_part(std::string_view name, size_t& begin, size_t& end, CodePage page) {
+    std::string scratch;
+    std::string_view seps = separators_of(name, page, scratch);
     end = name.size();
-    while (end > 0 && separator(name[end - 1])) --end;
+    while (end > 0 && seps[end - 1] == '/') --end;
     begin = end;
-    while (begin > 0 && !separator(name[begin - 1])) --begin;
+    while (begin > 0 && seps[begin - 1] != '/') --begin;
     // A name of separators only is a file named so, shown whole.
     if (end == 0) end = name.size();
 }
 
-void FolderIndex::add(std::string_view name, uint64_t original, uint64_t packed, uint32_t ratio) {
+void FolderIndex::add(std::string_view name, CodePage page, uint64_t original, uint64_t packed, uint32_t ratio) {
     size_t begin = 0, end = 0;
-    last_part(name, begin, end);
+    last_part(name, begin, end, page);
     bool folder_entry = end < name.size() && end > 0;
     // A folder's own entry belongs to the folder; a file to the folder before its last part.
-    uint32_t folder = folder_for(name.substr(0, folder_entry ? end : begin));
+    uint32_t folder = folder_for(name.substr(0, folder_entry ? end : begin), page);
     uint32_t value = folder | (folder_entry ? folder_entry_bit : 0);
     if (count % per_chunk == 0) chunks.push_back(std::make_unique_for_overwrite<uint32_t[]>(per_chunk));
     chunks.back()[count % per_chunk] = value;
@@ -67,13 +77,14 @@ void FolderIndex::add(std::string_view name, uint64_t original, uint64_t packed,
     whole_valid = false;
 }
 
-uint32_t FolderIndex::folder_for(std::string_view raw) {
+uint32_t FolderIndex::folder_for(std::string_view raw, CodePage page) {
     if (raw == last_raw) return last_folder;
     last_raw.assign(raw);
     // Part by part from the top, so that a name of many parts costs no more
     // than its length; a folder's parent therefore always has a smaller number.
     uint32_t folder = top;
-    for_each_part(raw, [&](std::string_view part) {
+    std::string scratch;
+    for_each_part(raw, separators_of(raw, page, scratch), [&](std::string_view part) {
         std::string key = child_key(folder, part);
         auto found = by_parent_and_name.find(key);
         if (found != by_parent_and_name.end()) {
@@ -109,7 +120,8 @@ std::string FolderIndex::path(uint32_t folder) const {
 
 uint32_t FolderIndex::find(std::string_view path) const {
     uint32_t folder = top;
-    for_each_part(path, [&](std::string_view part) {
+    // The path is path()'s: its parts are joined by '/' alone.
+    for_each_part(path, path, [&](std::string_view part) {
         auto found = by_parent_and_name.find(child_key(folder, part));
         if (found == by_parent_and_name.end()) return false;
         folder = found->second;

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/code_page.h"
+
 struct FolderTotals {
     uint64_t count = 0;
     uint64_t original = 0;
@@ -28,7 +30,8 @@ public:
     FolderIndex() { clear(); }
     void clear();
     // Files the next entry, in archive order, under its folder.
-    void add(std::string_view name, uint64_t original, uint64_t packed, uint32_t ratio);
+    // `page` tells which backslashes separate folders.
+    void add(std::string_view name, CodePage page, uint64_t original, uint64_t packed, uint32_t ratio);
 
     size_t entries() const { return count; }
     size_t folders() const { return parents.size(); }
@@ -53,13 +56,13 @@ public:
 
     // Where a name's last part begins (after its last separator, trailing
     // separators of a folder's name not counted), and where that part ends.
-    static void last_part(std::string_view name, size_t& begin, size_t& end);
+    static void last_part(std::string_view name, size_t& begin, size_t& end, CodePage page = CodePage::Cp437);
 
 private:
     static constexpr uint32_t folder_entry_bit = uint32_t{1} << 31;
     static constexpr size_t per_chunk = 1 << 16;
     uint32_t slot(size_t i) const { return chunks[i / per_chunk][i % per_chunk]; }
-    uint32_t folder_for(std::string_view raw_path);
+    uint32_t folder_for(std::string_view raw_path, CodePage page);
 
     std::vector<std::unique_ptr<uint32_t[]>> chunks;
     size_t count = 0;

@@ -11,6 +11,7 @@
 #include "browser/abm.h"
 #include "browser/name_cells.h"
 #include "browser/prompt_line.h"
+#include "text/code_page.h"
 
 namespace {
 constexpr uint8_t attr_list = 0x1B, attr_marked = 0x1E;
@@ -57,47 +58,28 @@ int32_t ABM::selected_entry() const {
 bool ABM::row_name(int32_t row, std::string& name) {
     name.clear();
     if (row < 0 || row >= shown_count()) return false;
-    if (!folder_view.is_open()) return stored_name(row, name);
-    ViewRow r = folder_view.row(static_cast<size_t>(row));
-    if (r.kind == RowKind::Up) return false;
-    if (r.kind == RowKind::Folder) {
-        name.assign(folders.name(r.id));
-        name += '/';
-        return true;
-    }
-    if (!stored_name(static_cast<int32_t>(r.id), name)) return false;
-    size_t begin = 0, end = 0;
-    FolderIndex::last_part(name, begin, end);
-    name = name.substr(begin, end - begin);
-    return true;
-}
-
-bool ABM::shown_row_name(int32_t row, std::string& name) {
     if (!folder_view.is_open()) {
         if (!stored_name(row, name)) return false;
         name = shown_name(name);
         return true;
     }
-    if (row < 0 || row >= shown_count()) return false;
     ViewRow r = folder_view.row(static_cast<size_t>(row));
     if (r.kind == RowKind::Up) return false;
     if (r.kind == RowKind::Folder) {
-        name = shown_folder_name(folders.name(r.id)) + "/";
+        name = name_as_utf8(folders.name(r.id), names_code_page()) + "/";
         return true;
     }
-    // The stored name is read in the entry's code page whole, then cut.
     if (!stored_name(static_cast<int32_t>(r.id), name)) return false;
-    name = shown_name(name);
-    size_t begin = 0, end = 0;
-    FolderIndex::last_part(name, begin, end);
-    name = name.substr(begin, end - begin);
+    name = last_shown_part(shown_name(name));
     return true;
 }
 
-// A folder's name or path comes from the entries' names: it reads in their
-// code page as they do.
-std::string ABM::shown_folder_name(std::string_view stored) const {
-    return name_as_utf8(stored, !names_asked && valid_utf8(stored) ? CodePage::Utf8 : names_code_page());
+// The last part of a name as shown: in the characters a name converts to,
+// every slash separates.
+std::string ABM::last_shown_part(const std::string& shown) {
+    size_t begin = 0, end = 0;
+    FolderIndex::last_part(shown, begin, end);
+    return shown.substr(begin, end - begin);
 }
 
 bool ABM::row_marked(int32_t row) const {
@@ -125,15 +107,13 @@ void ABM::write_view_row(int row, int32_t index) {
     } else if (r.kind == RowKind::Folder) {
         const FolderTotals& t = folders.totals(r.id);
         figures = folder_figures(shown_total(t.original), shown_total(t.packed), t, folders.below(r.id));
-        name = shown_folder_name(folders.name(r.id)) + "/";
+        name = name_as_utf8(folders.name(r.id), names_code_page()) + "/";
     } else {
         size_t name_at = 0;
         entry_line(static_cast<int32_t>(r.id), figures, name_at);
-        std::string whole = shown_name(std::string_view(figures).substr(name_at));
+        std::string whole = figures.substr(name_at);
         figures.resize(name_at);
-        size_t begin = 0, end = 0;
-        FolderIndex::last_part(whole, begin, end);
-        name = whole.substr(begin, end - begin);
+        name = last_shown_part(shown_name(whole));
     }
     std::vector<Cell> cells;
     for (char c : figures.substr(0, static_cast<size_t>(width))) cells.push_back(Cell{static_cast<char32_t>(c), attr_list});
@@ -148,11 +128,11 @@ void ABM::write_view_row(int row, int32_t index) {
 std::vector<Cell> ABM::folder_line(uint8_t attr) {
     std::string name;
     int room = console.columns() - 2 - static_cast<int>(figures_width());
-    if (shown_row_name(current, name) && static_cast<int>(name_cells(name, attr).size()) > room) {
+    if (row_name(current, name) && static_cast<int>(name_cells(name, attr).size()) > room) {
         int32_t entry = selected_entry();
         if (entry >= 0 && stored_name(entry, name)) return name_cells(shown_name(name), attr);
     }
-    std::string path = shown_folder_name(folders.path(folder_view.folder()));
+    std::string path = name_as_utf8(folders.path(folder_view.folder()), names_code_page());
     return name_cells("/" + path + (path.empty() ? "" : "/"), attr);
 }
 
@@ -255,6 +235,9 @@ void ABM::toggle_mark() {
         if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
     }
     write_item(row_of(current), current);
+    // The row is written afresh; the bar stays on it until it moves, and on
+    // the last row it does not move.
+    paint_bar(row_of(current), true);
     write_totals();
 }
 

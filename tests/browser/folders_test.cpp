@@ -241,7 +241,7 @@ TEST(FolderView, AfterADeleteTheFolderIsShownAgainOrTheNearestAbove) {
 TEST(FolderIndexTest, NamesMakeTheirFolders) {
     FolderIndex index;
     for (const char* name : {"a/b/c.txt", "a\\d.txt", "//a//b//e.txt", "a/b/", "x/", "/", "plain"})
-        index.add(name, 10, 5, 50);
+        index.add(name, CodePage::Cp437, 10, 5, 50);
     // a, a/b, x: each once, whichever slash or doubled slash names them.
     ASSERT_EQ(index.folders(), 4u);
     EXPECT_EQ(index.path(index.folder_of(0)), "a/b");
@@ -268,8 +268,8 @@ TEST(FolderIndexTest, ANameOfThirtyThousandPartsIsOneFolderAPart) {
     for (int i = 0; i < 32000; ++i) name += "a/";
     name += "f";
     FolderIndex index;
-    index.add(name, 1, 1, 100);
-    index.add(name.substr(0, name.size() - 1), 0, 0, 0);
+    index.add(name, CodePage::Cp437, 1, 1, 100);
+    index.add(name.substr(0, name.size() - 1), CodePage::Cp437, 0, 0, 0);
     EXPECT_EQ(index.folders(), 32001u);
     EXPECT_EQ(index.path(index.folder_of(0)), name.substr(0, name.size() - 2));
     EXPECT_TRUE(index.is_folder_entry(1));
@@ -392,6 +392,20 @@ TEST(Marks, InsertPatternsInvertAndTheTargets) {
     b.frontend.type(Enter);
     b.turn();
     EXPECT_TRUE(b.abm->command_targets() == std::vector<int32_t>{b.abm->current});
+}
+
+TEST(Marks, InsertOnTheLastRowLeavesTheBarOnIt) {
+    for (bool folder_view : {false, true}) {
+        SCOPED_TRACE(folder_view);
+        Browser b(tree());
+        if (folder_view) b.press(F2);
+        b.press(End);
+        int last = b.bar_row();
+        b.press(Insert);
+        EXPECT_EQ(b.bar_row(), last);
+        b.press(Insert);
+        EXPECT_EQ(b.bar_row(), last);
+    }
 }
 
 TEST(Marks, AFolderStandsForAllBelowIt) {
@@ -579,4 +593,23 @@ TEST(Find, TextWhoseFirstByteIs0xE0) {
     b.frontend.type(Enter);
     b.turn();
     EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{1}));
+}
+
+TEST(FolderView, AShiftJisBackslashThatEndsACharacterIsNoFolder) {
+    // 表 is 0x95 0x5C and ソ 0x83 0x5C: in this lzh's level-0 names they are
+    // characters, while the other backslashes separate folders.
+    std::string lzh = read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/names/sjis.lzh");
+    Bytes bytes;
+    bytes.text(lzh);
+    Browser b(bytes);
+    b.abm->finish_list();
+    auto name_of = [](const std::string& row) { return row.substr(row.find_last_of(' ') + 1); };
+    // F2 keeps the selected entry, 表/日本語.txt: its folder opens.
+    b.press(F2);
+    EXPECT_EQ(name_of(b.list_rows(2)[1]), "日本語.txt");
+    EXPECT_NE(b.frame().find("/表/"), std::string::npos) << b.frame();
+    b.press(Left);
+    std::vector<std::string> names;
+    for (const std::string& r : b.list_rows(4)) names.push_back(name_of(r));
+    EXPECT_EQ(names, (std::vector<std::string>{"表/", "ソフト/", "表.txt", "readme.txt"}));
 }

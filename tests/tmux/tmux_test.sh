@@ -413,6 +413,32 @@ sizes)
   tmux -L "$socket" resize-window -t vm -x 80 -y 25
   expect_selected file20.txt "the resize back from 50 x 6"
   ;;
+marked)
+  # Two marked entries, one of them here already: F5 asks, S keeps the
+  # user's file and brings the other with its folder; F8 then deletes the
+  # two from the archive.  The bar stays on the entry it was on.
+  mkdir -p "$work/tree/docs" "$work/cwd/docs"
+  echo a > "$work/tree/docs/a.txt"; echo b > "$work/tree/docs/b.txt"; echo t > "$work/tree/top.txt"
+  (cd "$work/tree" && zip -qD "$work/arc.zip" docs/a.txt docs/b.txt top.txt)
+  echo mine > "$work/cwd/docs/a.txt"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' '$work/arc.zip'; sleep 30"
+  wait_for "3 files"
+  keys IC; sleep 0.1; keys IC
+  wait_for "2 marked"
+  keys F5
+  wait_for "1 of the 2 files is here already: R replace them all, S skip them, C cancel"
+  keys s
+  wait_for "1 file of yours kept"
+  [ "$(cat "$work/cwd/docs/a.txt")" = mine ] || fail "the user's file was replaced"
+  [ "$(cat "$work/cwd/docs/b.txt")" = b ] || fail "docs/b.txt did not land with its folder"
+  [ "$(find "$work/cwd" | wc -l)" = 4 ] || fail "more landed: $(find "$work/cwd")"
+  colours | grep -F $'\e[30m\e[46m' | grep -qF "top.txt" || fail "the bar moved after Unpack"
+  keys F8
+  wait_for "Deleted 2 entries"
+  [ "$("$build/vmlist" "$work/arc.zip" | tail -1)" = "2,2,100%, , ,1 file" ] || fail "the archive: $("$build/vmlist" "$work/arc.zip")"
+  screen | grep -qF "1 file " || fail "the list is not read again"
+  colours | grep -F $'\e[30m\e[46m' | grep -qF "top.txt" || fail "the bar moved after Delete"
+  ;;
 codepage)
   # Shift-JIS names, the folder 表 ending in the byte of "\": guessed, then
   # read in the next code page with F9, the frame whole each time.
