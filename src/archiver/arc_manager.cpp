@@ -77,6 +77,11 @@ std::optional<std::string> ArcManager::archiver_form(const std::string& name) co
     return name_in_locale(name, page);
 }
 
+std::string ArcManager::file_name_in_page(const std::string& file, const std::string& stored) const {
+    if (kind < 0 || kind >= kind_count || !NameForms[kind].locale) return file;
+    return name_from_locale(file, code_page_of(stored));
+}
+
 std::optional<std::string> ArcManager::name_for_archiver(const std::string& name) {
     std::optional<std::string> converted = archiver_form(name);
     if (!converted)

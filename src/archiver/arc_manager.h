@@ -83,6 +83,9 @@ public:
     std::optional<std::string> name_for_archiver(const std::string& name);
     // The same without a word in `trouble`, for looking up what was extracted.
     std::optional<std::string> archiver_form(const std::string& name) const;
+    // A file name that the archiver wrote for the entry `stored`, in the
+    // code page of the stored names, so that a message can quote both.
+    std::string file_name_in_page(const std::string& file, const std::string& stored) const;
 
     // What the last extract, unpack, delete or command could not do, in words;
     // empty when all went well.

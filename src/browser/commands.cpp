@@ -173,7 +173,7 @@ void ABM::unpack() {
     else if (plan.items.empty())
         message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
     else if (plan.items[0].there == UnpackItem::There::Blocked)
-        message = said + quoted(plan.items[0].target) + " was not unpacked: " + plan.items[0].blocked +
+        message = said + quoted(file_name_in_page(plan.items[0].target, name)) + " was not unpacked: " + plan.items[0].blocked +
                   "; nothing was unpacked";
     draw_screen();
     if (!message.empty()) return;
@@ -181,13 +181,14 @@ void ABM::unpack() {
     // that name.
     Answer answer = Answer::Replace;
     if (plan.items[0].there == UnpackItem::There::File)
-        answer = ask(replace_one_question, quoted(plan.items[0].target) + " is here");
+        answer = ask(replace_one_question,
+                     quoted(name_as_utf8(file_name_in_page(plan.items[0].target, name), code_page_of(name))) + " is here");
     UnpackResult result;
     if (answer != Answer::Cancel) result = move_unpacked(plan, rule_of(answer), arc_name.c_str());
     if (answer == Answer::Cancel)
         message = said + "cancelled; nothing was unpacked";
     else if (result.landed == 1)
-        message = "Unpacked " + quoted(name) + " as " + printable(result.last_as) + " (" +
+        message = "Unpacked " + quoted(name) + " as " + printable(file_name_in_page(result.last_as, name)) + " (" +
                   counted(result.bytes, "byte", "bytes") + ")" + (cut.empty() ? "" : "; " + cut);
     else
         message = said + result.trouble + "; nothing was unpacked";

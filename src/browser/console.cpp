@@ -25,7 +25,7 @@ void Console::resize_to_terminal() {
 // no half is ever left alone.
 void Console::set_cell(size_t pos, const Cell& c) {
     Cell& old = cells[pos];
-    if (old.part == CellPart::Right && pos > 0 && cells[pos - 1].part == CellPart::Left)
+    if (old.part == CellPart::Right && pos > 0 && cells[pos - 1].part == CellPart::Left && c.part != CellPart::Right)
         cells[pos - 1] = Cell{' ', cells[pos - 1].attr};
     if (old.part == CellPart::Left && pos + 1 < cells.size() && cells[pos + 1].part == CellPart::Right &&
         c.part != CellPart::Left)
@@ -131,7 +131,8 @@ int Console::read_key() {
         resize_to_terminal();
         return key_resized;
     }
-    if (key.ch == 0 || key.ch == 0xE0) {
+    // 0xE0 leads a key code only with one: typed, it is a byte of a character.
+    if (key.ch == 0 || (key.ch == 0xE0 && key.scan != 0)) {
         pending_scan = key.scan;
         scan_pending = true;
         return 0;

@@ -179,7 +179,7 @@ bool ABM::find_name(bool backward) {
             paint();
             continue;
         }
-        bool extended = key == 0 || key == 224;
+        bool extended = key == 0;
         if (extended) {
             key = console.read_key();
             // F10 quits here as everywhere.

@@ -144,11 +144,18 @@ void ABM::add_view_totals(std::string& report) {
         append_screen_totals(report, shown_total(t.original), shown_total(t.packed), average(t),
                              static_cast<uint32_t>(below),
                              below == 1 ? "entry" : "entries");
-        report += " of " + std::to_string(items.size());
     }
-    if (!marks.any()) return;
-    FolderTotals marked = marks.totals(FolderIndex::top);
-    report += ", " + std::to_string(marked.count) + " marked: " + std::to_string(marked.original);
+    std::string marked_text;
+    if (marks.any()) {
+        FolderTotals marked = marks.totals(FolderIndex::top);
+        marked_text = ", " + std::to_string(marked.count) + " marked: " + std::to_string(marked.original);
+    }
+    // The archive's count gives way to the marks on a row too short for
+    // both: the flat list shows it, and a cut size would read as another.
+    std::string of_all = " of " + std::to_string(items.size());
+    if (folder_view.is_open() && report.size() + of_all.size() + marked_text.size() <= static_cast<size_t>(console.columns() - 2))
+        report += of_all;
+    report += marked_text;
 }
 
 // Shows the folder with the bar on its first row; the caller moves the bar and paints.
@@ -248,7 +255,7 @@ bool ABM::mark_by_pattern(bool on) {
             paint();
             continue;
         }
-        bool extended = key == 0 || key == 224;
+        bool extended = key == 0;
         if (extended) key = console.read_key();
         if (key == -1) return false;
         PromptKey taken = prompt.take(key, extended);

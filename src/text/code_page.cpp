@@ -251,6 +251,17 @@ std::optional<std::string> name_in_locale(std::string_view stored, CodePage page
     return out;
 }
 
+std::string name_from_locale(std::string_view local, CodePage page) {
+    if (is_ascii(local)) return std::string(local);
+    iconv_t cd = iconv_open(names_of(page).iconv_name, locale_code_set().c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(local);
+    std::string out;
+    std::string_view in = local;
+    bool whole = convert(cd, in, out);
+    iconv_close(cd);
+    return whole ? out : std::string(local);
+}
+
 // The guess reads each name in every code page and counts how much it looks
 // like a word there: a letter beside ASCII letters or letters of its own
 // script scores, a box-drawing piece, a symbol or a control costs, and a byte

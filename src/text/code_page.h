@@ -71,6 +71,9 @@ void append_as_utf8(std::string& out, std::string_view stored, CodePage page);
 // environment names (LC_ALL, LC_CTYPE, LANG); nothing when some character
 // cannot be written in it.
 std::optional<std::string> name_in_locale(std::string_view stored, CodePage page);
+// The other way: a file name in the locale's code page written in `page`;
+// as it is when some character cannot be.
+std::string name_from_locale(std::string_view local, CodePage page);
 // The locale's code page as iconv names it ("UTF-8", "ANSI_X3.4-1968").
 std::string locale_code_set();
 

@@ -61,6 +61,21 @@ TEST(NamesCommands, JlhaReachesTheLatin1NameItStoredThroughTheLocale) {
     EXPECT_EQ(abm->entry_name(0), "tree/sub/plain.txt");
 }
 
+// The file jlha wrote has the locale's name; the message quotes it in the
+// stored names' code page, as it draws the whole message in that page.
+TEST(NamesCommands, TheUnpackedFileOfALocaleNameIsNamedInTheMessageAsInTheList) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    Browser b("latin1.lzh");
+    b.cwd.write("größe.txt", "mine");
+    b.frontend.press(F4);
+    b.frontend.type('K');
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "Unpacked `tree/sub/gr\xF6\xDF" "e.txt` as gr\xF6\xDF" "e.txt.1 (21 bytes)");
+    EXPECT_EQ(contents(b.cwd.file("größe.txt.1")), "tree/sub/größe.txt\n");
+    EXPECT_EQ(contents(b.cwd.file("größe.txt")), "mine");
+}
+
 TEST(NamesCommands, ShiftJisNamesWhoseCharacterEndsInABackslash) {
     setenv("LC_ALL", "C.UTF-8", 1);
     // 表.txt: the 0x5C of 表 is no folder separator.  jlha reads the names

@@ -148,6 +148,20 @@ TEST_F(Screen, OverwritingHalfOfAWideCharacterBlanksTheOtherHalf) {
     EXPECT_EQ(console.at(5, 13), (Cell{' ', 0x1B}));
 }
 
+// A wide character drawn again where it stands (a prompt drawn on each key)
+// stays, and so does one drawn a column on over another.
+TEST_F(Screen, AWideCharacterDrawnOverOneStays) {
+    const Cell wide[] = {Cell{U'日', 0x1B, CellPart::Left}, Cell{' ', 0x1B, CellPart::Right}};
+    console.put_cells(5, 10, wide, 2);
+    console.put_cells(5, 10, wide, 2);
+    EXPECT_EQ(console.at(5, 10), wide[0]);
+    EXPECT_EQ(console.at(5, 11), wide[1]);
+    console.put_cells(5, 11, wide, 2);
+    EXPECT_EQ(console.at(5, 10), (Cell{' ', 0x1B}));
+    EXPECT_EQ(console.at(5, 11), wide[0]);
+    EXPECT_EQ(console.at(5, 12), wide[1]);
+}
+
 TEST_F(Screen, TheLogicalScreenTakesTheTerminalsSizeButNeverLessThanTheLeast) {
     MemoryFrontend large(132, 43);
     Console big(large);

@@ -536,6 +536,65 @@ TEST(FolderView, UnpackOfAFolderRowOrOfMarksKeepsThePathsBelowTheFolderShown) {
     std::free(start);
 }
 
+// Names of another code page read in it in the folder view and for Find, as
+// in the flat list: "Привет" in code page 866.
+TEST(FolderView, NamesOfTheArchivesCodePageInRowsPathAndFind) {
+    const std::string privet = "\x8F\xE0\xA8\xA2\xA5\xE2";
+    Browser b(zip_of({file("readme.txt", 10), file(privet + "/" + privet + ".txt", 20)}));
+    ASSERT_EQ(b.abm->names_code_page(), CodePage::Cp866);
+    b.frontend.press(F7);
+    b.frontend.type_text("\xD0\xB2\xD0\xB5\xD1\x82.TXT");  // "вет.TXT"
+    b.frontend.type(Enter);
+    b.turn();
+    EXPECT_EQ(b.abm->current, 1);
+    b.press(F2);
+    EXPECT_EQ(b.list_rows(2), (std::vector<std::string>{"                                         ..",
+                                                        "       20       20 100%  05-06-93 14:07  Привет.txt"}));
+    EXPECT_NE(b.frame().find(" /Привет/ ═"), std::string::npos);
+    b.type(Backspace);
+    EXPECT_EQ(b.list_rows(2), (std::vector<std::string>{"       20       20 100%         1 entry  Привет/",
+                                                        "       10       10 100%  05-06-93 14:07  readme.txt"}));
+    b.press(Down);
+    b.frontend.press(F7);
+    b.frontend.type_text("\xD0\xBF\xD1\x80\xD0\xB8");  // "при"
+    b.frontend.type(Enter);
+    b.turn();
+    EXPECT_EQ(b.abm->current, 0);
+}
+
+// At 80 columns a folder's totals with many marks do not fit beside the
+// archive's count: the count goes, the marked size stays whole.
+TEST(Marks, TheMarkedSizeIsNeverCutInAFolder) {
+    std::vector<EntrySpec> entries;
+    for (int i = 0; i < 1000; ++i) entries.push_back(file("d/f" + std::to_string(i), 1000));
+    Browser b(zip_of(entries));
+    b.press(F2);
+    b.type('*');
+    EXPECT_EQ(b.totals(), "  1000000  1000000 100%                  1000 entries, 1000 marked: 1000000");
+    // Room for both: both.
+    b.type('*');
+    b.press(Insert);
+    EXPECT_EQ(b.totals(), "  1000000  1000000 100%                  1000 entries of 1000, 1 marked: 1000");
+}
+
+// A typed character whose UTF-8 begins with the byte 0xE0 (Thai, Devanagari)
+// is text in the prompts, not the lead of a key code.
+TEST(Find, TextWhoseFirstByteIs0xE0) {
+    Browser b(zip_of({file("readme.txt", 10), file("\xE0\xB8\x81.txt", 20)}));  // ก.txt
+    b.frontend.press(F7);
+    b.frontend.type_text("\xE0\xB8\x81");
+    b.frontend.type(Enter);
+    b.turn();
+    EXPECT_EQ(b.abm->current, 1);
+    b.frontend.press(Up);
+    b.turn();
+    b.frontend.type('+');
+    b.frontend.type_text("\xE0\xB8\x81*");
+    b.frontend.type(Enter);
+    b.turn();
+    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{1}));
+}
+
 TEST(FolderView, AShiftJisBackslashThatEndsACharacterIsNoFolder) {
     // 表 is 0x95 0x5C and ソ 0x83 0x5C: in this lzh's level-0 names they are
     // characters, while the other backslashes separate folders.
