@@ -233,7 +233,9 @@ TEST(BrowserMany, DeleteOfMarkedEntriesLeavesTheArchiveLessExactlyThoseOrAsItWas
         std::unique_ptr<ABM> abm = b.run();
         EXPECT_EQ(abm->message, c.message);
         EXPECT_EQ(listing(b.archive), expected);
-        if (!c.exact) EXPECT_EQ(read_whole_file(b.archive), before);
+        if (!c.exact) {
+            EXPECT_EQ(read_whole_file(b.archive), before);
+        }
         // Marks of a delete that changed nothing stay, for the next try.
         EXPECT_EQ(abm->marks.entries().size(), c.exact ? 0u : c.marked.size());
         EXPECT_EQ(b.dir.list(), beside);

@@ -91,13 +91,19 @@ TEST(NamesCommands, ShiftJisNamesWhoseCharacterEndsInABackslash) {
             std::unique_ptr<ABM> abm = b.run();
             // Unpack says where the file landed.
             EXPECT_EQ(abm->message.find(command == 13 ? "" : "Unpacked "), 0u) << fixture << " " << abm->message;
-            if (command == 13) EXPECT_EQ(abm->message, "") << fixture;
+            if (command == 13) {
+                EXPECT_EQ(abm->message, "") << fixture;
+            }
             EXPECT_EQ(abm->shown_name(abm->entry_name(downs)), "表.txt") << fixture;
-            if (command == 13) EXPECT_EQ(contents(b.viewed), "表.txt\n") << fixture;
+            if (command == 13) {
+                EXPECT_EQ(contents(b.viewed), "表.txt\n") << fixture;
+            }
             // The file keeps the name the archiver gave it: jlha writes
             // the Latin-1 reading in UTF-8.
             std::string file = lzh ? "\u0095\\.txt" : "\x95\\.txt";
-            if (command == F4) EXPECT_EQ(contents(b.cwd.file(file)), "表.txt\n") << fixture;
+            if (command == F4) {
+                EXPECT_EQ(contents(b.cwd.file(file)), "表.txt\n") << fixture;
+            }
         }
     }
 }
