@@ -17,7 +17,9 @@
 #include "archive/arc_browser.h"
 #include "browser/abm.h"
 #include "browser/memory_frontend.h"
+#include "support/browser_run.h"
 #include "support/real_archives.h"
+#include "support/listing.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -66,15 +68,7 @@ struct Browser {
     // Runs the queued keys, then F10, from the current directory `cwd`.
     std::unique_ptr<ABM> run() {
         frontend.press(F10);
-        char* start = getcwd(nullptr, 0);
-        EXPECT_EQ(chdir(cwd.path.c_str()), 0);
-        auto abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), archive.c_str());
-        testing::internal::CaptureStdout();
-        abm->run();
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(chdir(start), 0);
-        std::free(start);
-        return abm;
+        return run_browser_in(console, dir.file("vm"), archive, cwd.path);
     }
     // The name under the bar when F10 was read.
     std::string selected_at_end() const { return frontend.selected.back(); }
@@ -82,14 +76,6 @@ struct Browser {
 
 // A character typed, as against a scan code.
 constexpr int typed(uint8_t c) { return -c; }
-
-std::vector<std::string> listing(const std::string& archive) {
-    ArcBrowser a(archive.c_str());
-    std::vector<std::string> lines;
-    std::string line;
-    while (a.valid() && a.next(line)) lines.push_back(line + " | " + a.item_name.c_str());
-    return lines;
-}
 
 const std::vector<std::string> tree = {"inc/linux/a.h", "inc/linux/net/b.h", "inc/c.h", "top.txt"};
 // Flat kinds: a name that is a pattern to the archiver (arc keeps its

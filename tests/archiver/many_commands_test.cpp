@@ -19,25 +19,10 @@
 #include "support/builders.h"
 #include "support/process.h"
 #include "support/real_archives.h"
+#include "support/listing.h"
 #include "support/temp_dir.h"
 
 namespace {
-std::vector<std::string> listing(const std::string& archive) {
-    ArcBrowser a(archive.c_str());
-    std::vector<std::string> lines;
-    std::string line;
-    while (a.valid() && a.next(line)) lines.push_back(line + " | " + a.item_name.c_str());
-    return lines;
-}
-
-std::vector<std::string> names_listed(const std::string& archive) {
-    ArcBrowser a(archive.c_str());
-    std::vector<std::string> names;
-    std::string line;
-    while (a.valid() && a.next(line)) names.push_back(a.item_name.c_str());
-    return names;
-}
-
 class ManyCommands : public ::testing::Test {
 protected:
     void SetUp() override {

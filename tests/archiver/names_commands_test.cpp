@@ -11,7 +11,9 @@
 
 #include "browser/abm.h"
 #include "browser/memory_frontend.h"
+#include "support/browser_run.h"
 #include "support/process.h"
+#include "support/listing.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,19 +33,10 @@ struct Browser {
         dir.write("vm.cfg", std::string(VM_SOURCE_DIR) + "/archivers.def\n" + dir.file("view") + "\n" + dir.file("viewer") + "\n");
     }
     std::unique_ptr<ABM> run() {
-        char* start = getcwd(nullptr, 0);
-        EXPECT_EQ(chdir(cwd.path.c_str()), 0);
-        auto abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), archive.c_str());
-        testing::internal::CaptureStdout();
-        abm->run();
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(chdir(start), 0);
-        std::free(start);
-        return abm;
+        return run_browser_in(console, dir.file("vm"), archive, cwd.path);
     }
 };
 
-std::string contents(const std::string& path) { return access(path.c_str(), F_OK) == 0 ? read_whole_file(path) : ""; }
 }  // namespace
 
 TEST(NamesCommands, JlhaReachesTheLatin1NameItStoredThroughTheLocale) {

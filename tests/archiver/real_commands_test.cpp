@@ -17,6 +17,7 @@
 #include "archiver/definitions.h"
 #include "support/builders.h"
 #include "support/process.h"
+#include "support/listing.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,15 +28,6 @@ std::map<std::string, std::string> files_in(const TempDir& dir) {
     std::map<std::string, std::string> files;
     for (const std::string& name : dir.list()) files[name] = read_whole_file(dir.file(name));
     return files;
-}
-
-// vm's own listing of the archive, one line per entry.
-std::vector<std::string> listing(const std::string& archive) {
-    ArcBrowser a(archive.c_str());
-    std::vector<std::string> lines;
-    std::string line;
-    while (a.valid() && a.next(line)) lines.push_back(line + " | " + a.item_name.c_str());
-    return lines;
 }
 
 // A zoo archive of stored entries, as zoo 2.10 writes them: each directory
@@ -112,14 +104,6 @@ std::string make_archive(const Archiver& a, const TempDir& dir) {
         EXPECT_EQ(r.status, 0) << ext << " " << name << r.out << r.err;
     }
     return archive;
-}
-
-std::vector<std::string> names_listed(const std::string& archive) {
-    ArcBrowser a(archive.c_str());
-    std::vector<std::string> names;
-    std::string line;
-    while (a.valid() && a.next(line)) names.push_back(a.item_name.c_str());
-    return names;
 }
 
 int64_t ordinal_of(const std::vector<std::string>& names, const std::string& name) {

@@ -13,7 +13,9 @@
 
 #include "browser/abm.h"
 #include "browser/memory_frontend.h"
+#include "support/browser_run.h"
 #include "support/process.h"
+#include "support/listing.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -66,15 +68,7 @@ struct Nest {
         for (uint8_t k : keys) k == Enter || k == Esc || k == Backspace ? frontend.type(k) : frontend.press(k);
     }
     std::unique_ptr<ABM> run() {
-        char* start = getcwd(nullptr, 0);
-        EXPECT_EQ(chdir(cwd.path.c_str()), 0);
-        auto abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), outer.c_str());
-        testing::internal::CaptureStdout();
-        abm->run();
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(chdir(start), 0);
-        std::free(start);
-        return abm;
+        return run_browser_in(console, dir.file("vm"), outer, cwd.path);
     }
     std::string view_folder() const {
         std::vector<std::string> left = dir.list();
@@ -85,7 +79,6 @@ struct Nest {
     }
 };
 
-std::string contents(const std::string& path) { return access(path.c_str(), F_OK) == 0 ? read_whole_file(path) : ""; }
 const std::string sep = " \u203A ";
 }  // namespace
 

@@ -14,3 +14,9 @@ struct Listing {
 };
 
 Listing walk_with_positions(ArcBrowser& archive);
+
+// vm's own listing of the archive, one line per entry, each with " | " and
+// the entry's name.
+std::vector<std::string> listing(const std::string& archive);
+// The names of the archive's entries, as the reader gives them.
+std::vector<std::string> names_listed(const std::string& archive);

@@ -49,3 +49,5 @@ std::string read_whole_file(const std::string& path) {
 void copy_file(const std::string& from, const std::string& to) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
+
+std::string contents(const std::string& path) { return access(path.c_str(), F_OK) == 0 ? read_whole_file(path) : ""; }

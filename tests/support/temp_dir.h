@@ -20,4 +20,6 @@ struct TempDir {
 };
 
 std::string read_whole_file(const std::string& path);
+// The file's bytes, or nothing when there is no such file.
+std::string contents(const std::string& path);
 void copy_file(const std::string& from, const std::string& to);
