@@ -18,44 +18,15 @@
 #include "support/builders.h"
 #include "support/process.h"
 #include "support/listing.h"
+#include "support/real_archives.h"
 #include "support/temp_dir.h"
 
 namespace {
-std::string bytes_of(const std::string& name) { return "the bytes of " + name + "\n"; }
-
-// Every file of the folder with its content.
-std::map<std::string, std::string> files_in(const TempDir& dir) {
+// Every path of the folder with what read_whole_file gives for it.
+std::map<std::string, std::string> files_with_contents(const TempDir& dir) {
     std::map<std::string, std::string> files;
     for (const std::string& name : dir.list()) files[name] = read_whole_file(dir.file(name));
     return files;
-}
-
-// A zoo archive of stored entries, as zoo 2.10 writes them: each directory
-// entry points at its data and at the next entry; one with no next ends it.
-uint16_t crc16(const std::string& data) {
-    uint16_t crc = 0;
-    for (unsigned char c : data) {
-        crc ^= c;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
-
-Bytes zoo_of(const std::vector<std::string>& names) {
-    constexpr uint32_t tag = 0xFDC4A7DC, first = 42, entry_size = 71;
-    Bytes zoo;
-    zoo.text("ZOO 2.10 Archive.").u8(0x1A).fill_to(20).u32(tag).u32(first).u32(0u - first).u8(2).u8(0).fill_to(first);
-    for (const std::string& name : names) {
-        std::string data = bytes_of(name);
-        uint32_t at = static_cast<uint32_t>(zoo.size());
-        uint32_t size = static_cast<uint32_t>(data.size());
-        Bytes entry;
-        entry.u32(tag).u8(1).u8(0).u32(at + entry_size + size).u32(at + entry_size);
-        entry.u16(dos_date(2020, 1, 2)).u16(dos_time(3, 4)).u16(crc16(data)).u32(size).u32(size);
-        entry.u8(1).u8(0).u8(0).u8(0).u32(0).u16(0).text(name).fill_to(entry_size).text(data);
-        zoo.add(entry);
-    }
-    return zoo.add(Bytes().u32(tag).u8(1).fill_to(56));
 }
 
 // One archiver of the shipped definitions: how an archive of such names is
@@ -145,7 +116,7 @@ TEST_F(RealCommands, UnpackBringsTheEntrysOwnFileAndNothingElse) {
             // The user's files, some of which the name as a pattern matches.
             TempDir cwd;
             for (const char* mine : {"b.txt", "c.txt", "d.txt", "x"}) cwd.write(mine, std::string("mine: ") + mine);
-            std::map<std::string, std::string> expected = files_in(cwd);
+            std::map<std::string, std::string> expected = files_with_contents(cwd);
             expected[name] = bytes_of(name);  // as a file name, "\\" is a letter
             ASSERT_EQ(chdir(cwd.path.c_str()), 0);
             ArcManager m(archive.c_str());
@@ -154,7 +125,7 @@ TEST_F(RealCommands, UnpackBringsTheEntrysOwnFileAndNothingElse) {
             testing::internal::GetCapturedStdout();
             EXPECT_EQ(arrived, 1) << m.trouble;
             EXPECT_EQ(m.trouble, "");
-            EXPECT_EQ(files_in(cwd), expected);
+            EXPECT_EQ(files_with_contents(cwd), expected);
         }
     }
 }
@@ -288,7 +259,7 @@ TEST_F(RealCommands, AnEntryOfTheSameNameInAFolderIsLeftAlone) {
             testing::internal::CaptureStdout();
             EXPECT_EQ(m.unpack_entry(name.c_str()), 1) << m.trouble;
             testing::internal::GetCapturedStdout();
-            EXPECT_EQ(files_in(cwd), (std::map<std::string, std::string>{{"a.txt", name == "a.txt" ? "top\n" : "deep\n"}}));
+            EXPECT_EQ(files_with_contents(cwd), (std::map<std::string, std::string>{{"a.txt", name == "a.txt" ? "top\n" : "deep\n"}}));
 
             TempDir copy_dir;
             std::string copy = copy_dir.file(std::string("test.") + ext);
@@ -338,7 +309,7 @@ TEST_F(RealCommands, AnAbsoluteStoredNameUnpacksWithoutItsLeadingSlash) {
         EXPECT_EQ(m.unpack_entry(absolute.c_str()), 1) << m.trouble;
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(m.trouble, "");
-        EXPECT_EQ(files_in(cwd), (std::map<std::string, std::string>{{"abs.txt", "absolute\n"}}));
+        EXPECT_EQ(files_with_contents(cwd), (std::map<std::string, std::string>{{"abs.txt", "absolute\n"}}));
         struct stat st {};
         EXPECT_NE(lstat(absolute.c_str(), &st), 0) << "the archiver wrote at the absolute path";
 
