@@ -52,13 +52,18 @@ bool last_word(const std::string& line, int32_t at) {
 }
 
 // unzip ends with status 1, a warning, when it drops the leading "/" of a
-// stored absolute name, as every archiver does: the file still arrives
-// below the folder it runs in, and whether it did is what Unpack checks.
-// Only that warning, from unzip, on an extract of such a name, counts so.
-bool stripped_absolute_path(int command, const std::string& program, const ShellRun& run, const char* name) {
-    return command == kw_extract && program == "unzip" && run.status == 1 && name[0] == '/' &&
-           run.last_line.rfind("warning:", 0) == 0 &&
-           run.last_line.find("stripped absolute path spec") != std::string::npos;
+// stored absolute name, as every archiver does, and when the zip stands
+// behind a stub (a script or a program) that zip -A did not account for:
+// the file still arrives below the folder it runs in, and whether it did is
+// what Unpack and View check.  Only those warnings, from unzip, on an
+// extract, count so.
+// `name` is the one name the line was made for, if it holds just one.
+bool harmless_unzip_warning(int command, const std::string& program, const ShellRun& run, const char* name) {
+    if (command != kw_extract || program != "unzip" || run.status != 1) return false;
+    const std::string& said = run.last_line;
+    bool absolute = name && name[0] == '/' && said.rfind("warning:", 0) == 0 &&
+                    said.find("stripped absolute path spec") != std::string::npos;
+    return absolute || said.find("(attempting to process anyway)") != std::string::npos;
 }
 }  // namespace
 
@@ -214,7 +219,7 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
         trouble = program_of(line) + " was " + run.why_ended;
         return false;
     }
-    if (run.status != 0 && !(only_name && stripped_absolute_path(command, program_of(line), run, only_name))) {
+    if (run.status != 0 && !harmless_unzip_warning(command, program_of(line), run, only_name)) {
         trouble = program_of(line) +
                   (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
         if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";

@@ -320,3 +320,32 @@ TEST_F(RealCommands, AnAbsoluteStoredNameUnpacksWithoutItsLeadingSlash) {
         EXPECT_EQ(dir.list(), std::vector<std::string>{std::string("test.") + ext});
     }
 }
+
+TEST_F(RealCommands, AZipBehindAScriptUnpacksThoughUnzipWarnsOfTheBytesBeforeIt) {
+    // What installers do: a script, then the zip, with offsets not adjusted
+    // (no zip -A); unzip ends with status 1 and extracts all the same.
+    TempDir staging, dir;
+    staging.write("a.txt", "the a\n");
+    staging.write("b.txt", "the b\n");
+    ASSERT_EQ(run_process({"/usr/bin/zip", "-q", staging.file("a.zip"), "a.txt", "b.txt"}, staging.path).status, 0);
+    std::string archive = dir.file("pre.zip");
+    dir.write("pre.zip", "#!/bin/sh\necho installing\nexit 0\n" + read_whole_file(staging.file("a.zip")));
+    ArcManager m(archive.c_str());
+    ASSERT_EQ(m.kind, kind_zip);
+    TempDir cwd;
+    ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.unpack_entry("b.txt"), 1) << m.trouble;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(files_with_contents(cwd), (std::map<std::string, std::string>{{"b.txt", "the b\n"}}));
+    // Status 1 from another program is still a failure.
+    dir.write("odd", "#!/bin/sh\nunzip -o -qq \"$@\"\necho odd\nexit 1\n", true);
+    dir.write("archivers.def", "archiver z\nextension zip\nos2 extract " + dir.file("odd") + " %a %p\nend\n");
+    load_definitions(dir.file("archivers.def").c_str());
+    TempDir other;
+    ASSERT_EQ(chdir(other.path.c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.unpack_entry("a.txt"), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(m.trouble, "odd ended with status 1 (odd); nothing was unpacked");
+}
