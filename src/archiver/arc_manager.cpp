@@ -62,7 +62,7 @@ bool harmless_unzip_warning(int command, const std::string& program, const Shell
     if (command != kw_extract || program != "unzip" || run.status != 1) return false;
     const std::string& said = run.last_line;
     bool absolute = name && name[0] == '/' && said.rfind("warning:", 0) == 0 &&
-                    said.find("stripped absolute path spec") != std::string::npos;
+                    said.find("stripped absolute path") != std::string::npos;
     return absolute || said.find("(attempting to process anyway)") != std::string::npos;
 }
 }  // namespace
