@@ -9,6 +9,7 @@
 #include "archiver/definitions.h"
 #include "archiver/file_calls.h"
 #include "browser/abm.h"
+#include "browser/key_lines.h"
 #include "browser/name_cells.h"
 #include "setup/program_config.h"
 #include "text/code_page.h"
@@ -35,21 +36,10 @@ struct HelpLine {
 
 std::vector<HelpLine> help_lines(const ABM& abm) {
     std::vector<HelpLine> lines{{"Keys", "", attr_heading}};
-    // Keys that do the same stand on one line.
-    for (int i = 0; i < key_binding_count;) {
-        // F1 is this screen's own key: its title says so.
-        if (key_bindings[i].command == BrowserCommand::Help) {
-            ++i;
-            continue;
-        }
-        std::string keys = key_bindings[i].key_name;
-        int j = i + 1;
-        for (; j < key_binding_count && std::strcmp(key_bindings[j].what, key_bindings[i].what) == 0; ++j)
-            keys += std::string(", ") + key_bindings[j].key_name;
-        lines.push_back({"  " + keys, key_bindings[i].what, attr_text});
-        i = j;
-    }
-    lines.push_back({"  Other keys but +-*", "Go to the next entry whose name begins with it", attr_text});
+    // Keys that do the same stand on one line; F1 is this screen's own key,
+    // and its title says so.
+    for (const KeyGroup& g : key_groups())
+        if (g.command != BrowserCommand::Help) lines.push_back({"  " + g.keys, g.what, attr_text});
     for (const Question* q : {&replace_one_question, &replace_many_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text});
     lines.push_back({"", "", attr_text});

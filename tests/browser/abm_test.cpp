@@ -622,7 +622,7 @@ TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
     b.abm->show_help();
     std::string help = b.frontend.screen_text();
     for (const char* text : {"Enter, Space, F3", "View the entry", "F4, F5", "F8", "Delete the entry", "Esc, F10",
-                             "Home, PgUp", "End, PgDn", "F1", "Other keys"})
+                             "Home, PgUp", "End, PgDn", "F1", "A letter or digit"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
     EXPECT_NE(help.find(b.dir.file("test.zip")), std::string::npos);
     EXPECT_NE(help.find("Configuration file   " + b.dir.file("vm.cfg")), std::string::npos);
