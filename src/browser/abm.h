@@ -131,6 +131,10 @@ private:
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
     bool stored_name(int32_t index, std::string& name);
     bool row_name(int32_t row, std::string& name);
+    // The next key for a prompt line, the scan code of an extended key apart;
+    // false when the keyboard is gone.  A resize is painted and comes as
+    // key_resized.
+    bool read_prompt_key(int& key, bool& extended);
     static std::string last_shown_part(const std::string& shown);
     bool row_marked(int32_t row) const;
     void show_mark(int row);

@@ -173,21 +173,12 @@ bool ABM::find_name(bool backward) {
         }
         show_selection();
         prompt.draw(console);
-        int key = console.read_key();
-        if (key == -1) return false;
-        if (key == key_resized) {
-            paint();
-            continue;
-        }
-        bool extended = key == 0;
+        int key = 0;
+        bool extended = false;
+        // F10 quits here as everywhere.
+        if (!read_prompt_key(key, extended) || (extended && key == 68)) return false;
+        if (key == key_resized) continue;
         if (extended) {
-            key = console.read_key();
-            // F10 quits here as everywhere.
-            if (key == -1 || key == 68) return false;
-            if (key == key_resized) {
-                paint();
-                continue;
-            }
             // F7 again: the next; Shift+F7: the one before.
             if (key == 65 || key == 90) {
                 if (prompt.text.empty() && !last_find.empty()) {

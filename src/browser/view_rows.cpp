@@ -249,15 +249,10 @@ bool ABM::mark_by_pattern(bool on) {
     PromptLine prompt(on ? "Mark names like: " : "Unmark names like: ");
     for (;;) {
         prompt.draw(console);
-        int key = console.read_key();
-        if (key == -1) return false;
-        if (key == key_resized) {
-            paint();
-            continue;
-        }
-        bool extended = key == 0;
-        if (extended) key = console.read_key();
-        if (key == -1) return false;
+        int key = 0;
+        bool extended = false;
+        if (!read_prompt_key(key, extended)) return false;
+        if (key == key_resized) continue;
         PromptKey taken = prompt.take(key, extended);
         if (taken == PromptKey::Changed) continue;
         if (taken != PromptKey::Accept || prompt.text.empty()) {
@@ -359,4 +354,13 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
         return true;
     }
     return false;
+}
+
+bool ABM::read_prompt_key(int& key, bool& extended) {
+    key = console.read_key();
+    extended = key == 0;
+    if (extended) key = console.read_key();
+    if (key == -1) return false;
+    if (key == key_resized) paint();
+    return true;
 }

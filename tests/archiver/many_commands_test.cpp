@@ -20,19 +20,12 @@
 #include "support/process.h"
 #include "support/real_archives.h"
 #include "support/listing.h"
+#include "support/shipped_definitions.h"
 #include "support/temp_dir.h"
 
 namespace {
-class ManyCommands : public ::testing::Test {
+class ManyCommands : public WithShippedDefinitions {
 protected:
-    void SetUp() override {
-        load_definitions((std::string(VM_SOURCE_DIR) + "/archivers.def").c_str());
-        char* cwd = getcwd(nullptr, 0);
-        start = cwd;
-        std::free(cwd);
-    }
-    void TearDown() override { ASSERT_EQ(chdir(start.c_str()), 0); }
-
     // Extracts the names from the archive for an unpack from inside `cwd`.
     bool extract(ArcManager& m, const TempDir& cwd, const std::vector<std::string>& names, const std::string& strip,
                  UnpackPlan& plan, const Progress& progress = {}) {
@@ -42,7 +35,6 @@ protected:
         testing::internal::GetCapturedStdout();
         return extracted;
     }
-    std::string start;
 };
 
 const std::vector<std::string> tree = {"inc/linux/a.h", "inc/linux/net/b.h", "inc/linux/net/a.h", "inc/c.h",

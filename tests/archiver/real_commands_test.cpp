@@ -19,6 +19,7 @@
 #include "support/process.h"
 #include "support/listing.h"
 #include "support/real_archives.h"
+#include "support/shipped_definitions.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -83,17 +84,7 @@ int64_t ordinal_of(const std::vector<std::string>& names, const std::string& nam
     return -1;
 }
 
-class RealCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        load_definitions((std::string(VM_SOURCE_DIR) + "/archivers.def").c_str());
-        char* cwd = getcwd(nullptr, 0);
-        start = cwd;
-        std::free(cwd);
-    }
-    void TearDown() override { ASSERT_EQ(chdir(start.c_str()), 0); }
-    std::string start;
-};
+class RealCommands : public WithShippedDefinitions {};
 }  // namespace
 
 TEST_F(RealCommands, TheArchivesHoldTheNamesAsAdded) {
