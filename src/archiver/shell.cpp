@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -233,7 +234,7 @@ int run_shell(const char* line) {
     return status;
 }
 
-ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going) {
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going, bool keep_output) {
     CommandUnderWay under_way;
     ShellRun run;
     run.why_ended = reason_to_end(keep_going);
@@ -275,6 +276,8 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
             // A terminal that went away only loses the output.
             write_all(1, chunk.data(), static_cast<size_t>(n));
             last.take(chunk.data(), static_cast<size_t>(n));
+            if (keep_output && run.output.size() < output_kept)
+                run.output.append(chunk.data(), std::min(static_cast<size_t>(n), output_kept - run.output.size()));
             if (!ended) break;
         }
         if (!open && !ended && why.empty()) pause_briefly(20);

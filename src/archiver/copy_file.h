@@ -1,0 +1,11 @@
+// A copy of a file's bytes, a step at a time.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Copies the file's bytes to a new file, readable by the user only; errno
+// tells why when it fails.  The copy is not flushed here: the archiver
+// rewrites it, and what takes the archive's place is flushed then.
+// `keep_going` is asked between steps and stops the copy when it says no.
+bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going);
