@@ -62,7 +62,11 @@ std::string check_after_add(const std::string& before_path, const std::string& a
         }
         after.step();
     }
-    if (after.archive.damaged_at != ArcBrowser::not_damaged) return "the archiver left a damaged archive";
+    // A zip whose central directory no longer reads whole is listed from its
+    // local headers: it lists, but it is damaged.
+    if (after.archive.damaged_at != ArcBrowser::not_damaged ||
+        (before.archive.from_central_directory() && !after.archive.from_central_directory()))
+        return "the archiver left a damaged archive";
     if (!trouble.empty()) return trouble;
     int64_t lost = 0, extra = 0;
     for (const auto& [line, n] : unmet) (n > 0 ? lost : extra) += n > 0 ? n : -n;
@@ -73,7 +77,7 @@ std::string check_after_add(const std::string& before_path, const std::string& a
                        (extra ? " and " + entries(extra) + " of other names" : std::string()) + ": " + quoted(name) +
                        " is missing";
     }
-    if (extra && lost) return "the archiver would have changed " + entries(lost) + " that were not added";
+    if (extra && lost) return "the archiver would have changed " + entries(lost) + " besides those added";
     if (extra) return "the archiver would have added " + entries(extra) + " more than asked for";
     if (lost) return "the archiver would have removed " + entries(lost);
     return std::string();
