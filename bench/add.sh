@@ -28,6 +28,7 @@ if [ ! -e "$zip" ]; then
   rm -rf "$work/data" "$work/files.txt"
 fi
 if [ ! -d "$work/new" ]; then
+  mkdir -p "$work/new"
   (cd "$work" && "$bin/bench/random_files" new 1000 512 > /dev/null)
 fi
 find "$work/new" -type f | sed "s|^$work/||" | sort > "$work/new.txt"
@@ -41,7 +42,7 @@ verdict() { if [ "$(echo "$1 <= 2 * $2" | bc)" = 1 ]; then echo "✓ ($(echo "sc
 
 out=$bin/results-add.md
 fresh="cp $zip $work/copy.zip"
-cold="bash -c '$fresh && $bin/bench/drop_cache $work/copy.zip \$(find $work/new -type f)'"
+cold="bash -c '$fresh && sync $work/copy.zip && $bin/bench/drop_cache $work/copy.zip \$(find $work/new -type f)'"
 {
   echo "Add of 1,000 files, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD)."
   echo

@@ -128,13 +128,20 @@ int main(int argc, char** argv) {
     }
     if (what == "add" || what == "add-parts") {
         AddPlan plan;
+        auto t = std::chrono::steady_clock::now();
         if (!m.plan_add(argv[4], "", plan)) {
             std::fprintf(stderr, "%s\n", m.trouble.c_str());
             return 1;
         }
+        double plan_ms = ms_since(t);
+        t = std::chrono::steady_clock::now();
         m.count_existing(plan);
+        double existing_ms = ms_since(t);
         if (what == "add") {
+            t = std::chrono::steady_clock::now();
             int added = m.add_entries(plan, true);
+            if (std::getenv("VM_BENCH_STEPS"))
+                std::fprintf(stderr, "plan %.0f ms, existing %.0f ms, add %.0f ms\n", plan_ms, existing_ms, ms_since(t));
             if (!added) std::fprintf(stderr, "%s\n", m.trouble.c_str());
             return added ? 0 : 1;
         }

@@ -46,10 +46,15 @@ bool inside(const std::string& path, const std::string& root) {
 
 std::string because(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
 
-// Makes each folder on the way to `path` below `base`, for the user only.
-bool make_folders(const std::string& base, const std::string& path) {
-    for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
-        if (mkdir((base + "/" + path.substr(0, at)).c_str(), 0700) != 0 && errno != EEXIST) return false;
+// Makes each folder on the way to `path` below `base`, for the user only;
+// `made` holds those made so far.
+bool make_folders(const std::string& base, const std::string& path, std::set<std::string>& made) {
+    for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1)) {
+        std::string folder = path.substr(0, at);
+        if (made.count(folder)) continue;
+        if (mkdir((base + "/" + folder).c_str(), 0700) != 0 && errno != EEXIST) return false;
+        made.insert(folder);
+    }
     return true;
 }
 
@@ -162,10 +167,11 @@ CodePage ArcManager::add_code_page() const {
 }
 
 std::optional<std::string> ArcManager::stored_form(const std::string& local) {
+    if (is_ascii(local)) return local;
     CodePage page = add_code_page();
     std::string stored = name_from_locale(local, page);
     std::optional<std::string> back = name_in_locale(stored, page);
-    if (is_ascii(local) || (back && *back == local)) return stored;
+    if (back && *back == local) return stored;
     trouble = "the name " + quoted(local) + " cannot be written in the archive's code page (" + code_page_name(page) + ")";
     return std::nullopt;
 }
@@ -254,9 +260,10 @@ int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& p
             return false;
         };
         std::set<std::pair<dev_t, ino_t>> staged;
+        std::set<std::string> folders;
         for (const AddItem* item : items) {
             std::string to = staging + "/" + item->staged;
-            bool stood = keep_going() && make_folders(staging, item->staged) &&
+            bool stood = keep_going() && make_folders(staging, item->staged, folders) &&
                          (item->link ? symlink(item->target.c_str(), to.c_str()) == 0 : stand_in(item->source, to, keep_going, staged));
             if (!stood) {
                 // A signal is told of by the caller.

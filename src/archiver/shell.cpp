@@ -280,7 +280,8 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
                 run.output.append(chunk.data(), std::min(static_cast<size_t>(n), output_kept - run.output.size()));
             if (!ended) break;
         }
-        if (!open && !ended && why.empty()) pause_briefly(20);
+        // The output has ended, so the command is about to: look again soon.
+        if (!open && !ended && why.empty()) pause_briefly(2);
     }
     close(ends[0]);
     if (!why.empty()) {
