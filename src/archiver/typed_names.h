@@ -21,3 +21,10 @@ std::optional<std::vector<TypedWord>> typed_words(const std::string& line, std::
 // it matches (sorted, leading dots matched only by a dot, as the shell
 // does).  Nothing, with `trouble`, for a pattern that matches nothing.
 std::optional<std::vector<std::string>> typed_paths(const std::vector<TypedWord>& words, std::string& trouble);
+
+// The line with its last word completed against the files of the current
+// directory, as a shell's Tab does: as far as every name that the word
+// begins agrees, with a '/' after a single folder; a name that needs
+// quoting is written in single quotes.  The line as it was when nothing
+// begins so, or the last word is a pattern.
+std::string complete_last_word(const std::string& line);

@@ -14,6 +14,8 @@
 
 #include "archiver/arc_manager.h"
 #include "archiver/definitions.h"
+#include "archiver/private_folder.h"
+#include "archiver/typed_names.h"
 #include "support/listing.h"
 #include "support/real_archives.h"
 #include "support/shipped_definitions.h"
@@ -188,4 +190,30 @@ TEST_F(Add, ALinkIsStoredAsALinkByZipAndAsTheFileInsideTheTreeByTheOthers) {
         }
         EXPECT_TRUE(seen.count("tree/inside"));
     }
+}
+
+TEST_F(Add, TabCompletesTheLastWordAsTheShellDoes) {
+    TempDir dir;
+    for (const char* name : {"alpha.txt", "alpine/f.c", "beta one.txt", "it's", ".hidden"}) {
+        std::string path = dir.file(name);
+        if (std::string(name).find('/') != std::string::npos) mkdir(folder_of(path).c_str(), 0755);
+        dir.write(name, "x");
+    }
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    struct Case {
+        const char* typed;
+        const char* completed;
+    } cases[] = {
+        {"a", "alp"},
+        {"alpi", "alpine/"},
+        {"alpine/", "alpine/f.c "},
+        {"x be", "x 'beta one.txt' "},
+        {"'beta", "'beta one.txt' "},
+        {"it", "'it'\\''s' "},
+        {"al*", "al*"},
+        {"zz", "zz"},
+        {"", ""},  // names beginning with a dot only when typed
+        {".h", ".hidden "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(complete_last_word(c.typed), c.completed) << c.typed;
 }
