@@ -57,6 +57,8 @@ public:
     // error.  0, with `trouble`, when no test could run.
     int test_archive(TestReport& report, const Progress& progress = {});
     bool has_test_command() const;
+    // The definitions give a template for the command (kw_add, kw_extract, kw_delete).
+    bool command_defined(int command) const;
     // The code page the names of an Add are stored in.
     CodePage add_code_page() const;
     // The name as the locale writes it in that code page; nothing, with

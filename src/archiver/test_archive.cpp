@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "archiver/arc_manager.h"
 #include "archiver/current_dir.h"
@@ -66,10 +67,19 @@ std::vector<size_t> named_bad(const std::string& output, const std::vector<std::
     return bad;
 }
 
+namespace {
+// A template that begins with "---" marks its command as not available.
+bool defined(const str& line) { return std::strncmp(line.c_str(), "---", 3) != 0; }
+}  // namespace
+
+bool ArcManager::command_defined(int command) const {
+    size_t index = static_cast<size_t>(kind * commands_per_kind + command - kw_add);
+    return kind >= 0 && kind < kind_count && index < CommandTable.size() && defined(CommandTable[index]);
+}
+
 bool ArcManager::has_test_command() const {
     return kind >= 0 && kind < kind_count && static_cast<size_t>(kind) < TestCommands.size() &&
-           !(TestCommands[static_cast<size_t>(kind)].length() >= 3 &&
-             TestCommands[static_cast<size_t>(kind)].sub(0, 3) == "---");
+           defined(TestCommands[static_cast<size_t>(kind)]);
 }
 
 int ArcManager::test_archive(TestReport& report, const Progress& progress) {

@@ -22,6 +22,8 @@ const KeyBinding key_bindings[] = {
     // The key bar shows "5Unpack", so F5 unpacks as well.
     {true, 63, BrowserCommand::Unpack, Movement::None, "F5", unpack},
     {true, 64, BrowserCommand::UnpackAll, Movement::None, "F6", "Unpack all, into a new folder named after the archive"},
+    {true, 84, BrowserCommand::Add, Movement::None, "Shift+F1", "Add files, folders or patterns into the folder shown"},
+    {true, 86, BrowserCommand::Test, Movement::None, "Shift+F3", "Test the archive with its own archiver"},
     {true, 66, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive"},
     {true, 67, BrowserCommand::Names, Movement::None, "F9", "Read the names in the next code page"},
     {true, 59, BrowserCommand::Help, Movement::None, "F1", "This help"},
