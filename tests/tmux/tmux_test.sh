@@ -376,7 +376,8 @@ PY
   wait_for "1 entry bad (marked on the list):"
   wait_for "V: the archiver's whole output"
   keys v
-  wait_file "$work/viewed"
+  # The viewer writes the path first, then the output.
+  for _ in $(seq 1 200); do grep -qF "bad CRC" "$work/viewed" 2>/dev/null && break; sleep 0.05; done
   grep -qF "bad CRC" "$work/viewed" || fail "the output in the viewer: $(cat "$work/viewed")"
   wait_for "1 entry bad (marked on the list):"
   keys x
