@@ -76,7 +76,9 @@ bool ABM::read_entry() {
         list_complete = true;
         return false;
     }
-    items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
+    // The first byte of the name shown: a Unicode path stands for the stored name.
+    char first = entry_unicode_path.empty() ? item_name.c_str()[0] : entry_unicode_path.front();
+    items.add(entry_position, static_cast<uint8_t>(first));
     folders.add(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())), folder_page(),
                 original, packed, ratio);
     return true;
@@ -139,13 +141,9 @@ bool ABM::wait_for_entries(int32_t index) {
         read_slice();
         if (list_complete || !console.key_waiting()) continue;
         // Esc and F10 quit at once; other keys pressed meanwhile are dropped.
-        int key = console.read_key();
-        if (key == 27 || key == -1) return false;
-        if (key == 0 || key == 224) {
-            key = console.read_key();
-            if (key == 68 || key == -1) return false;
-        }
-        if (key == key_resized) paint();
+        Key key = console.read_key();
+        if (key.gone() || key.is(key::Esc) || key.named(key::F10)) return false;
+        if (key.resized()) paint();
     }
     return true;
 }

@@ -126,15 +126,14 @@ private:
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
     void write_item(int row, int32_t index);
-    bool first_character_search(int key);
+    bool first_character_search(char32_t typed);
     // The folder view, find and the marks (view_rows.cpp, find.cpp).
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
     bool stored_name(int32_t index, std::string& name);
     bool row_name(int32_t row, std::string& name);
-    // The next key for a prompt line, the scan code of an extended key apart;
-    // false when the keyboard is gone.  A resize is painted and comes as
-    // key_resized.
-    bool read_prompt_key(int& key, bool& extended);
+    // The next key for a prompt line; false when the keyboard is gone.  A
+    // resize is painted and comes as the key it is.
+    bool read_prompt_key(Key& key);
     static std::string last_shown_part(const std::string& shown);
     bool row_marked(int32_t row) const;
     void show_mark(int row);
@@ -149,7 +148,6 @@ private:
     void toggle_mark();
     bool mark_by_pattern(bool on);
     bool invert_marks();
-    bool view_first_character(int key);
     bool find_name(bool backward);
     bool row_shows(int32_t row, const std::u32string& text, std::string& name);
     void view();

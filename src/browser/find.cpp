@@ -173,25 +173,22 @@ bool ABM::find_name(bool backward) {
         }
         show_selection();
         prompt.draw(console);
-        int key = 0;
-        bool extended = false;
+        Key key;
         // F10 quits here as everywhere.
-        if (!read_prompt_key(key, extended) || (extended && key == 68)) return false;
-        if (key == key_resized) continue;
-        if (extended) {
-            // F7 again: the next; Shift+F7: the one before.
-            if (key == 65 || key == 90) {
-                if (prompt.text.empty() && !last_find.empty()) {
-                    prompt.text = last_find;
-                    wanted = shown_folded(prompt.text);
-                }
-                prompt.note.clear();
-                if (key == 65) start(current + 1, 1);
-                else start(current - 1, -1);
-                continue;
+        if (!read_prompt_key(key) || key.named(key::F10)) return false;
+        if (key.resized()) continue;
+        // F7 again: the next; Shift+F7: the one before.
+        if (key.named(key::F7) || key.named(key::ShiftF7)) {
+            if (prompt.text.empty() && !last_find.empty()) {
+                prompt.text = last_find;
+                wanted = shown_folded(prompt.text);
             }
+            prompt.note.clear();
+            if (key.named(key::F7)) start(current + 1, 1);
+            else start(current - 1, -1);
+            continue;
         }
-        PromptKey taken = prompt.take(key, extended);
+        PromptKey taken = prompt.take(key);
         if (taken == PromptKey::Changed) {
             take_text();
             continue;

@@ -54,8 +54,8 @@ bool ProgressLine::update(int64_t done, int64_t all, const std::string& name) {
     drawn = true;
     // Other keys pressed meanwhile are dropped, as while the list is read.
     while (console.key_waiting()) {
-        int key = console.read_key();
-        if (key == 27 || key == -1) stopped = true;
+        Key key = console.read_key();
+        if (key.is(key::Esc) || key.gone()) stopped = true;
     }
     std::fflush(stdout);
     if (nowhere >= 0) {

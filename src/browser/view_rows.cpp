@@ -249,11 +249,10 @@ bool ABM::mark_by_pattern(bool on) {
     PromptLine prompt(on ? "Mark names like: " : "Unmark names like: ");
     for (;;) {
         prompt.draw(console);
-        int key = 0;
-        bool extended = false;
-        if (!read_prompt_key(key, extended)) return false;
-        if (key == key_resized) continue;
-        PromptKey taken = prompt.take(key, extended);
+        Key key;
+        if (!read_prompt_key(key)) return false;
+        if (key.resized()) continue;
+        PromptKey taken = prompt.take(key);
         if (taken == PromptKey::Changed) continue;
         if (taken != PromptKey::Accept || prompt.text.empty()) {
             draw_key_bar();
@@ -294,20 +293,6 @@ bool ABM::invert_marks() {
     return true;
 }
 
-bool ABM::view_first_character(int key) {
-    auto fold = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    int32_t n = shown_count();
-    std::string name;
-    for (int32_t step = 1; step <= n; ++step) {
-        int32_t row = (current + step) % n;
-        if (row_name(row, name) && !name.empty() && fold(static_cast<uint8_t>(name[0])) == fold(key)) {
-            current = row;
-            return true;
-        }
-    }
-    return true;
-}
-
 // The keys of the folder view and of the marks; false when the key is left
 // to the usual handling.  `result` says whether to quit.
 bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
@@ -336,8 +321,8 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     ViewRow row = any_row ? folder_view.row(static_cast<size_t>(current)) : ViewRow{RowKind::Entry, 0};
     bool on_folder = any_row && row.kind == RowKind::Folder;
     bool on_up = any_row && row.kind == RowKind::Up;
-    bool opens = binding.command == BrowserCommand::View || (binding.extended && binding.code == 77);
-    bool goes_up = binding.extended && binding.code == 75;  // Left
+    bool opens = binding.command == BrowserCommand::View || (binding.extended && binding.code == key::Right);
+    bool goes_up = binding.extended && binding.code == key::Left;
     if (opens && on_folder) {
         open_folder(row.id);
         paint();
@@ -356,11 +341,9 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     return false;
 }
 
-bool ABM::read_prompt_key(int& key, bool& extended) {
+bool ABM::read_prompt_key(Key& key) {
     key = console.read_key();
-    extended = key == 0;
-    if (extended) key = console.read_key();
-    if (key == -1) return false;
-    if (key == key_resized) paint();
+    if (key.gone()) return false;
+    if (key.resized()) paint();
     return true;
 }

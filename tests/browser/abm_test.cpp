@@ -98,8 +98,7 @@ struct Browser {
     }
 };
 
-constexpr uint8_t Home = 71, Up = 72, PgUp = 73, End = 79, Down = 80, PgDn = 81, F3 = 61, F4 = 62, F5 = 63,
-                  F8 = 66, F10 = 68;
+using namespace key;
 
 std::string entry_line(int i) {
     char line[96];
@@ -409,7 +408,6 @@ std::string name_in_row(const Browser& b, int list_row) {
 
 std::string whole_name_shown(const Browser& b) { return b.row(b.console.rows() - 2); }
 
-constexpr uint8_t F1 = 59;
 }  // namespace
 
 TEST(BrowserScreen, FillsLargerTerminals) {

@@ -16,8 +16,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t F2 = 60, F7 = 65, ShiftF7 = 90, Insert = 82, Up = 72, Left = 75, Right = 77, Down = 80, End = 79;
-constexpr uint8_t Enter = 13, Esc = 27, Backspace = 8, CtrlF = 6, CtrlB = 2;
+using namespace key;
 
 struct Browser {
     TempDir dir;
