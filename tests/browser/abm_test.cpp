@@ -707,6 +707,22 @@ TEST(BrowserReading, EscAndF10QuitAtOnceWhileEndWaits) {
     }
 }
 
+// While End waits for the reading, a typed character whose first byte is
+// 0xE0 and a Home that comes as 0xE0 and its scan code are dropped whole.
+TEST(BrowserReading, KeysPressedWhileEndWaitsAreDroppedWhole) {
+    for (KeyStroke home : {KeyStroke{0xE0, Home}, KeyStroke{0, 0}}) {
+        Browser b(zip_of_count(20000, numbered), ScreenSize{80, 25});
+        b.abm->slice_milliseconds = 0;
+        b.frontend.press(End);
+        if (home.ch) b.frontend.keys.push_back(home);
+        else b.frontend.type_text("\xE0\xB8\x81");
+        EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
+        EXPECT_TRUE(b.abm->list_complete);
+        EXPECT_EQ(b.abm->current, 19999);
+        EXPECT_TRUE(b.frontend.keys.empty());
+    }
+}
+
 TEST(BrowserReading, RowsDecodedAgainAgreeWithTheWalkOnEveryKind) {
     const uint32_t d = dos_date(2026, 12, 20), t = dos_time(9, 30);
     auto entries = [&](const std::function<Bytes(const EntrySpec&)>& entry) {

@@ -612,3 +612,32 @@ TEST(FolderView, AShiftJisBackslashThatEndsACharacterIsNoFolder) {
     for (const std::string& r : b.list_rows(4)) names.push_back(name_of(r));
     EXPECT_EQ(names, (std::vector<std::string>{"表/", "ソフト/", "表.txt", "readme.txt"}));
 }
+
+// The first letter typed finds a row by the character its name shows, the
+// letter case folded as Find folds it, in the flat list and in a folder.
+TEST(FirstLetter, FindsTheShownCharacterInBothViews) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> names;
+        std::string typed, found;
+    } cases[] = {
+        {"ASCII", {"readme.txt", "beta.txt"}, "B", "beta.txt"},
+        {"CP437", {"readme.txt", "\x8Epfel.txt"}, "\xC3\xA4", "Äpfel.txt"},  // ä finds Ä
+        {"CP866", {"readme.txt", "\x8F\xE0\xA8\xA2\xA5\xE2.txt"}, "\xD0\xBF", "Привет.txt"},  // п
+        {"Shift-JIS", {"readme.txt", "\x90\xE0\x96\xBE.txt", "\x83\x5C\x83\x74\x83\x67.txt"}, "\xE3\x82\xBD",
+         "ソフト.txt"},
+    };
+    for (const Case& c : cases)
+        for (bool folders : {false, true}) {
+            SCOPED_TRACE(std::string(c.page) + (folders ? " folder view" : " flat list"));
+            std::vector<EntrySpec> entries;
+            for (const std::string& n : c.names) entries.push_back(file(n, 10));
+            Browser b(zip_of(entries));
+            if (folders) b.press(F2);
+            b.frontend.type_text(c.typed);
+            EXPECT_EQ(b.turn(), BrowserCommand::None);
+            ASSERT_GE(b.bar_row(), 0);
+            EXPECT_NE(b.list_row(b.bar_row()).find(c.found), std::string::npos) << b.list_row(b.bar_row());
+            EXPECT_TRUE(b.frontend.keys.empty());
+        }
+}
