@@ -52,10 +52,7 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
 
 std::string& ABM::item_report(std::string& buf) {
     buf.clear();
-    if (!format_lines) return buf;
-    append_screen_entry(buf, original, packed, ratio, day, month, year, hour, minute);
-    name_start = static_cast<int32_t>(buf.size());
-    buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
+    name_start = static_cast<int32_t>(append_entry_line(buf, reached_entry()));
     return buf;
 }
 
@@ -68,19 +65,15 @@ std::string& ABM::bottom_report(std::string& buf) {
 
 // Reads one entry into the list, without making its line; false at the end.
 bool ABM::read_entry() {
-    std::string line;
-    format_lines = false;
-    bool read = next(line);
-    format_lines = true;
-    if (!read) {
+    if (!next_entry()) {
         list_complete = true;
         return false;
     }
     // The first byte of the name shown: a Unicode path stands for the stored name.
-    char first = entry_unicode_path.empty() ? item_name.c_str()[0] : entry_unicode_path.front();
+    std::string_view stored = ArcBrowser::stored_name();
+    char first = !entry_unicode_path.empty() ? entry_unicode_path.front() : stored.empty() ? '\0' : stored.front();
     items.add(entry_position, static_cast<uint8_t>(first));
-    folders.add(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())), folder_page(),
-                original, packed, ratio);
+    folders.add(stored, folder_page(), original, packed, ratio);
     return true;
 }
 

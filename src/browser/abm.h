@@ -24,6 +24,7 @@ public:
     ABM(ABM& outer, const char* archive_path, const std::string& entry_name);
     ~ABM() override = default;
 
+    // The entry's screen line: its figures, then its stored name.
     std::string& item_report(std::string& buf) override;
     std::string& bottom_report(std::string& buf) override;
 
@@ -145,6 +146,8 @@ private:
     bool leave_folder();
     bool toggle_folders();
     void reopen_folder_view();
+    // Marks or unmarks the entry, with the sizes read from it.
+    void mark_entry(int32_t index, bool on);
     void toggle_mark();
     bool mark_by_pattern(bool on);
     bool invert_marks();
@@ -172,7 +175,6 @@ private:
 
     Console& console;
     int32_t name_start = 0;     // of the line item_report made last
-    bool format_lines = true;  // false while the list is read: only positions are kept
     bool message_seen = false;  // a key came since the message was drawn
     bool reopen_folder = false;  // the list was read again with a folder open
     std::string reopen_path;

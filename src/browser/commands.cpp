@@ -286,9 +286,7 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     // Nothing changed: the entries stand where they stood and keep their marks.
     if (!deleted && !was_marked.empty()) {
         if (!wait_for_entries(was_marked.back())) quit_asked = true;
-        std::string name;
-        for (int32_t i : was_marked)
-            if (stored_name(i, name)) marks.set(static_cast<size_t>(i), true, original, packed, ratio);
+        for (int32_t i : was_marked) mark_entry(i, true);
     }
     // The bar stays on the entry it was on, or on the one that followed it
     // when that was deleted too.

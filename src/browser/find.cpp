@@ -72,12 +72,10 @@ bool shows_text(std::string_view name, const std::u32string& folded_text) {
 bool ABM::stored_name(int32_t index, std::string& name) {
     name.clear();
     if (index < 0 || static_cast<size_t>(index) >= items.size()) return false;
-    std::string line;
-    format_lines = false;
-    bool read = decode_at(items.position(static_cast<size_t>(index)), line) != 0;
-    format_lines = true;
-    if (read) name.assign(item_name.c_str(), static_cast<size_t>(item_name.length()));
-    return read;
+    std::string_view stored;
+    if (!stored_name_at(items.position(static_cast<size_t>(index)), stored)) return false;
+    name.assign(stored);
+    return true;
 }
 
 // In the flat list the name is looked at where the walk left it, not copied:
@@ -85,12 +83,9 @@ bool ABM::stored_name(int32_t index, std::string& name) {
 bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) {
     if (folder_view.is_open()) return row_name(row, name) && shows_text(name, text);
     if (row < 0 || static_cast<size_t>(row) >= items.size()) return false;
-    std::string line;
-    format_lines = false;
-    bool read = decode_at(items.position(static_cast<size_t>(row)), line) != 0;
-    format_lines = true;
-    std::string_view stored(item_name.c_str(), static_cast<size_t>(item_name.length()));
-    return read && (shown_as_stored(stored) ? shows_text(stored, text) : shows_text(shown_name(stored), text));
+    std::string_view stored;
+    if (!stored_name_at(items.position(static_cast<size_t>(row)), stored)) return false;
+    return shown_as_stored(stored) ? shows_text(stored, text) : shows_text(shown_name(stored), text);
 }
 
 namespace {

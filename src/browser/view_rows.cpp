@@ -224,12 +224,17 @@ void ABM::reopen_folder_view() {
     folder_view.show(folders, folders.find(reopen_path));
 }
 
+void ABM::mark_entry(int32_t index, bool on) {
+    Entry entry;
+    if (index >= 0 && static_cast<size_t>(index) < items.size() &&
+        entry_at(items.position(static_cast<size_t>(index)), entry))
+        marks.set(static_cast<size_t>(index), on, entry.original, entry.packed, entry.ratio);
+}
+
 void ABM::toggle_mark() {
     int32_t entry = selected_entry();
     if (entry >= 0) {
-        std::string name;
-        if (stored_name(entry, name)) marks.set(static_cast<size_t>(entry), !marks.marked(static_cast<size_t>(entry)),
-                                                original, packed, ratio);
+        mark_entry(entry, !marks.marked(static_cast<size_t>(entry)));
     } else if (folder_view.is_open() && current < shown_count()) {
         ViewRow row = folder_view.row(static_cast<size_t>(current));
         if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
@@ -277,7 +282,7 @@ bool ABM::mark_by_pattern(bool on) {
         }
         if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) {
             int32_t entry = folder_view.is_open() ? static_cast<int32_t>(folder_view.row(static_cast<size_t>(row)).id) : row;
-            marks.set(static_cast<size_t>(entry), on, original, packed, ratio);
+            mark_entry(entry, on);
         }
     }
     if (any_folder) marks.set_folders(std::move(matched_folders), on);
