@@ -9,14 +9,16 @@
 
 #include "archive/report_format.h"
 #include "browser/cp437.h"
+#include "browser/palette.h"
 #include "archiver/message_text.h"
 #include "browser/message_line.h"
 #include "browser/name_cells.h"
 #include "setup/program_config.h"
 
 namespace {
-constexpr uint8_t attr_list = 0x1B, attr_bar = 0x30, attr_header = 0x1E, attr_key_numbers = 0x07,
-                  attr_message = 0x4F, attr_marked = 0x1E, attr_marked_bar = 0x3E;
+constexpr uint8_t attr_list = Palette::list, attr_bar = Palette::bar, attr_header = Palette::header,
+                  attr_key_numbers = Palette::key_numbers, attr_message = Palette::message, attr_marked = Palette::marked,
+                  attr_marked_bar = Palette::marked_bar;
 constexpr int name_column = 41;  // where the names begin in a row of the usual form
 
 constexpr char title_text[] = " Velmora/2 v0.1 (c) 2026 vm developers ";
@@ -163,7 +165,7 @@ void ABM::reset_selection() {
 // Text in a list row, cut at the row's right end: nothing written into a row
 // ever reaches the frame.
 void ABM::write_row(int row, const char* text, int length) {
-    console.put_text(row + 3, 1, text, std::clamp(length, 0, console.columns() - 2), attr_list);
+    console.put_text(Layout::screen_row(row), Layout::list_left, text, std::clamp(length, 0, console.columns() - 2), attr_list);
 }
 
 // An entry's row: its figures, then its name cut to the room left, with the
@@ -179,7 +181,7 @@ void ABM::write_item(int row, int32_t index) {
     std::vector<Cell> name =
         fit_cut_front(name_cells(shown_name(line.substr(name_at)), attr_list), width - static_cast<int>(cells.size()), attr_list);
     cells.insert(cells.end(), name.begin(), name.end());
-    console.put_cells(row + 3, 1, cells.data(), static_cast<int>(cells.size()));
+    console.put_cells(Layout::screen_row(row), Layout::list_left, cells.data(), static_cast<int>(cells.size()));
     if (marks.marked(static_cast<size_t>(index))) show_mark(row);
 }
 
@@ -187,7 +189,7 @@ void ABM::paint_bar(int row, bool selected) {
     uint8_t attr = selected ? attr_bar : attr_list;
     // A marked row keeps its yellow under the bar.
     if (row_marked(top + row)) attr = selected ? attr_marked_bar : attr_marked;
-    console.put_attributes(row + 3, 1, console.columns() - 2, attr);
+    console.put_attributes(Layout::screen_row(row), Layout::list_left, console.columns() - 2, attr);
 }
 
 void ABM::draw_title() {
@@ -213,7 +215,7 @@ void ABM::draw_title() {
 }
 
 void ABM::draw_key_bar() {
-    int columns = console.columns(), last = console.rows() - 1;
+    int columns = console.columns(), last = layout().key_bar();
     // The names a message quotes are stored bytes: they read as in the list.
     if (!message.empty() && !message_seen)
         return draw_over_key_bar(console, message_rows(name_as_utf8(message, code_page_of(message)), columns, attr_message),
@@ -235,7 +237,7 @@ void ABM::draw_key_bar() {
 // The selected entry's whole name, when its row shows it cut: in the bottom
 // frame line.
 void ABM::show_whole_name() {
-    int columns = console.columns(), frame_row = console.rows() - 2;
+    int columns = console.columns(), frame_row = layout().frame_bottom();
     std::vector<Cell> name;
     std::string line;
     size_t name_at = 0;
@@ -344,5 +346,5 @@ void ABM::write_totals() {
         report += notice;
     }
     report.resize(static_cast<size_t>(console.columns() - 2), ' ');
-    write_row(list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
+    write_row(layout().list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
 }

@@ -9,6 +9,7 @@
 #include "archiver/arc_manager.h"
 #include "browser/console.h"
 #include "browser/keys.h"
+#include "browser/layout.h"
 #include "browser/entry_list.h"
 #include "browser/folder_index.h"
 #include "browser/folder_view.h"
@@ -75,7 +76,8 @@ public:
     Answer ask(const Question& question, const std::string& subject);
 
     // The screen's shape, from the console's size.
-    int list_rows() const { return console.rows() - 7; }
+    Layout layout() const { return Layout{console.columns(), console.rows()}; }
+    int list_rows() const { return layout().list_rows(); }
     int name_width() const;  // cells for a name in a row of the usual form
 
     // The entry the selected row shows; -1 on a folder row, the ".." row or

@@ -11,11 +11,12 @@
 #include "browser/abm.h"
 #include "browser/key_lines.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 #include "setup/program_config.h"
 #include "text/code_page.h"
 
 namespace {
-constexpr uint8_t attr_text = 0x1B, attr_heading = 0x1E, attr_bar = 0x30;
+constexpr uint8_t attr_text = Palette::list, attr_heading = Palette::header, attr_bar = Palette::bar;
 
 std::string full_path(const char* path) {
     std::string whole = resolved_path(path);

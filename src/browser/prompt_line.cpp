@@ -1,9 +1,11 @@
 #include "browser/prompt_line.h"
 
+#include "browser/layout.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 
 namespace {
-constexpr uint8_t attr_prompt = 0x30, attr_note = 0x3F;
+constexpr uint8_t attr_prompt = Palette::bar, attr_note = Palette::note;
 }
 
 PromptKey PromptLine::take(const Key& key) {
@@ -27,7 +29,7 @@ PromptKey PromptLine::take(const Key& key) {
 // control.  A text too long loses its beginning, so that the end being
 // typed stays in sight.
 void PromptLine::draw(Console& console) const {
-    int columns = console.columns(), row = console.rows() - 1;
+    int columns = console.columns(), row = Layout{columns, console.rows()}.key_bar();
     std::vector<Cell> line = name_cells(" " + label, attr_prompt);
     std::vector<Cell> note_cells = note.empty() ? std::vector<Cell>{} : name_cells("  " + note + " ", attr_note);
     int room = columns - static_cast<int>(line.size() + note_cells.size()) - 1;

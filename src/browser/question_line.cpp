@@ -5,9 +5,10 @@
 
 #include "browser/abm.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 
 namespace {
-constexpr uint8_t attr_question = 0x4F;
+constexpr uint8_t attr_question = Palette::message;
 }
 
 Answer ABM::ask(const Question& question, const std::string& subject) {
@@ -15,7 +16,7 @@ Answer ABM::ask(const Question& question, const std::string& subject) {
     for (;;) {
         int columns = console.columns();
         std::vector<Cell> line = fit_cut_middle(name_cells(" " + text, attr_question), columns, attr_question);
-        console.put_cells(console.rows() - 1, 0, line.data(), columns);
+        console.put_cells(layout().key_bar(), 0, line.data(), columns);
         Key key = console.read_key();
         if (key.gone()) return Answer::Cancel;
         if (key.resized()) {

@@ -4,10 +4,10 @@
 
 #include "browser/abm.h"
 #include "browser/find.h"
+#include "browser/palette.h"
 
 namespace {
-const Cell scroll_fill{' ', 0x1B};
-constexpr int list_top = 3, list_left = 1;
+const Cell scroll_fill{' ', Palette::list};
 }  // namespace
 
 int ABM::row_of(int32_t index) const { return index >= top && index <= bottom ? index - top : 0; }
@@ -32,7 +32,9 @@ void ABM::show_selection() {
     if (previous == current || too_small()) return;
     int32_t old_top = top, old_bottom = bottom;
     keep_selection_in_window();
-    int list_bottom = list_top + list_rows() - 1, list_right = console.columns() - 2;
+    Layout at = layout();
+    int list_top = Layout::list_top, list_left = Layout::list_left;
+    int list_bottom = Layout::screen_row(at.list_rows() - 1), list_right = at.list_right();
     if (top > old_top) {
         console.scroll_up(list_top, list_left, list_bottom, list_right, top - old_top, scroll_fill);
         for (int32_t i = std::max(old_bottom, top); i <= bottom; ++i) write_item(row_of(i), i);

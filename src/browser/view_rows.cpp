@@ -10,11 +10,12 @@
 #include "archive/report_format.h"
 #include "browser/abm.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 #include "browser/prompt_line.h"
 #include "text/code_page.h"
 
 namespace {
-constexpr uint8_t attr_list = 0x1B, attr_marked = 0x1E;
+constexpr uint8_t attr_list = Palette::list, attr_marked = Palette::marked;
 constexpr char mark_character = '*';
 
 // A row's sizes, ratio, date and time: the name begins after them.
@@ -93,8 +94,8 @@ bool ABM::row_marked(int32_t row) const {
 // A marked row: a colour of its own, and a mark before the name for a
 // terminal without colours.
 void ABM::show_mark(int row) {
-    console.put_attributes(row + 3, 1, console.columns() - 2, attr_marked);
-    console.put_text(row + 3, static_cast<int>(figures_width()), &mark_character, 1, attr_marked);
+    console.put_attributes(Layout::screen_row(row), Layout::list_left, console.columns() - 2, attr_marked);
+    console.put_text(Layout::screen_row(row), static_cast<int>(figures_width()), &mark_character, 1, attr_marked);
 }
 
 void ABM::write_view_row(int row, int32_t index) {
@@ -119,7 +120,7 @@ void ABM::write_view_row(int row, int32_t index) {
     for (char c : figures.substr(0, static_cast<size_t>(width))) cells.push_back(Cell{static_cast<char32_t>(c), attr_list});
     std::vector<Cell> shown = fit_cut_front(name_cells(name, attr_list), width - static_cast<int>(cells.size()), attr_list);
     cells.insert(cells.end(), shown.begin(), shown.end());
-    console.put_cells(row + 3, 1, cells.data(), static_cast<int>(cells.size()));
+    console.put_cells(Layout::screen_row(row), Layout::list_left, cells.data(), static_cast<int>(cells.size()));
     if (row_marked(index)) show_mark(row);
 }
 
