@@ -172,9 +172,10 @@ void ABM::write_row(int row, const char* text, int length) {
 // rest of the row blank.
 void ABM::write_item(int row, int32_t index) {
     if (folder_view.is_open()) return write_view_row(row, index);
+    auto entry = static_cast<int32_t>(flat.row(static_cast<size_t>(index)).id);
     std::string text;
     size_t name_at = 0;
-    entry_line(index, text, name_at);
+    entry_line(entry, text, name_at);
     std::string_view line = text;
     int width = console.columns() - 2;
     std::vector<Cell> cells = cp437_cells(line.substr(0, std::min(name_at, static_cast<size_t>(width))), attr_list);
@@ -182,7 +183,7 @@ void ABM::write_item(int row, int32_t index) {
         fit_cut_front(name_cells(shown_name(line.substr(name_at)), attr_list), width - static_cast<int>(cells.size()), attr_list);
     cells.insert(cells.end(), name.begin(), name.end());
     console.put_cells(Layout::screen_row(row), Layout::list_left, cells.data(), static_cast<int>(cells.size()));
-    if (marks.marked(static_cast<size_t>(index))) show_mark(row);
+    if (marks.marked(static_cast<size_t>(entry))) show_mark(row);
 }
 
 void ABM::paint_bar(int row, bool selected) {
@@ -243,7 +244,7 @@ void ABM::show_whole_name() {
     size_t name_at = 0;
     if (folder_view.is_open()) {
         name = folder_line(attr_list);
-    } else if (entry_line(current, line, name_at)) {
+    } else if (entry_line(selected_entry(), line, name_at)) {
         int room = console.columns() - 2 - static_cast<int>(name_at);
         name = name_cells(shown_name(std::string_view(line).substr(name_at)), attr_list);
         if (static_cast<int>(name.size()) <= room) name.clear();

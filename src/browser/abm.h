@@ -11,6 +11,7 @@
 #include "browser/keys.h"
 #include "browser/layout.h"
 #include "browser/entry_list.h"
+#include "browser/flat_list.h"
 #include "browser/folder_index.h"
 #include "browser/folder_view.h"
 #include "browser/marks.h"
@@ -105,6 +106,11 @@ public:
     FolderIndex folders;
     Marks marks{folders};
     FolderView folder_view;  // closed: the flat list
+    FlatList flat{items};
+    // The list the screen shows: the folder view when it is open, else the flat list.
+    const ListModel& shown_list() const {
+        return folder_view.is_open() ? static_cast<const ListModel&>(folder_view) : flat;
+    }
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.

@@ -81,10 +81,10 @@ bool ABM::stored_name(int32_t index, std::string& name) {
 // In the flat list the name is looked at where the walk left it, not copied:
 // a search of a long list spends its time here.
 bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) {
-    if (folder_view.is_open()) return row_name(row, name) && shows_text(name, text);
-    if (row < 0 || static_cast<size_t>(row) >= items.size()) return false;
+    if (!shown_list().shows_paths()) return row_name(row, name) && shows_text(name, text);
+    if (row < 0 || row >= shown_count()) return false;
     std::string_view stored;
-    if (!stored_name_at(items.position(static_cast<size_t>(row)), stored)) return false;
+    if (!stored_name_at(items.position(shown_list().row(static_cast<size_t>(row)).id), stored)) return false;
     return shown_as_stored(stored) ? shows_text(stored, text) : shows_text(shown_name(stored), text);
 }
 

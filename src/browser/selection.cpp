@@ -58,8 +58,9 @@ bool ABM::first_character_search(char32_t typed) {
     auto begins = [&](int32_t row) {
         // A first byte of ASCII shows as itself in every code page: most
         // rows of a long flat list are answered without reading the entry.
-        if (!folder_view.is_open()) {
-            uint8_t first = items.first_byte(static_cast<size_t>(row));
+        ViewRow r = shown_list().row(static_cast<size_t>(row));
+        if (r.kind == RowKind::Entry && shown_list().shows_paths()) {
+            uint8_t first = items.first_byte(r.id);
             if (first < 0x80) return fold_case(first) == wanted;
         }
         if (!row_name(row, name)) return false;

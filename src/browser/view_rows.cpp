@@ -45,33 +45,26 @@ std::string folder_figures(uint64_t original, uint64_t packed, const FolderTotal
 }
 }  // namespace
 
-int32_t ABM::shown_count() const {
-    return static_cast<int32_t>(folder_view.is_open() ? folder_view.size() : items.size());
-}
+int32_t ABM::shown_count() const { return static_cast<int32_t>(shown_list().size()); }
 
 int32_t ABM::selected_entry() const {
     if (current < 0 || current >= shown_count()) return -1;
-    if (!folder_view.is_open()) return current;
-    ViewRow row = folder_view.row(static_cast<size_t>(current));
+    ViewRow row = shown_list().row(static_cast<size_t>(current));
     return row.kind == RowKind::Entry ? static_cast<int32_t>(row.id) : -1;
 }
 
 bool ABM::row_name(int32_t row, std::string& name) {
     name.clear();
     if (row < 0 || row >= shown_count()) return false;
-    if (!folder_view.is_open()) {
-        if (!stored_name(row, name)) return false;
-        name = shown_name(name);
-        return true;
-    }
-    ViewRow r = folder_view.row(static_cast<size_t>(row));
+    const ListModel& list = shown_list();
+    ViewRow r = list.row(static_cast<size_t>(row));
     if (r.kind == RowKind::Up) return false;
     if (r.kind == RowKind::Folder) {
         name = name_as_utf8(folders.name(r.id), names_code_page()) + "/";
         return true;
     }
     if (!stored_name(static_cast<int32_t>(r.id), name)) return false;
-    name = last_shown_part(shown_name(name));
+    name = list.shows_paths() ? shown_name(name) : last_shown_part(shown_name(name));
     return true;
 }
 
@@ -85,8 +78,7 @@ std::string ABM::last_shown_part(const std::string& shown) {
 
 bool ABM::row_marked(int32_t row) const {
     if (row < 0 || row >= shown_count()) return false;
-    if (!folder_view.is_open()) return marks.marked(static_cast<size_t>(row));
-    ViewRow r = folder_view.row(static_cast<size_t>(row));
+    ViewRow r = shown_list().row(static_cast<size_t>(row));
     if (r.kind == RowKind::Entry) return marks.marked(r.id);
     return r.kind == RowKind::Folder && marks.folder_marked(r.id);
 }
@@ -236,8 +228,8 @@ void ABM::toggle_mark() {
     int32_t entry = selected_entry();
     if (entry >= 0) {
         mark_entry(entry, !marks.marked(static_cast<size_t>(entry)));
-    } else if (folder_view.is_open() && current < shown_count()) {
-        ViewRow row = folder_view.row(static_cast<size_t>(current));
+    } else if (current >= 0 && current < shown_count()) {
+        ViewRow row = shown_list().row(static_cast<size_t>(current));
         if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
     }
     write_item(row_of(current), current);
@@ -273,18 +265,16 @@ bool ABM::mark_by_pattern(bool on) {
     // Folders that match are marked together at the end: one pass over the entries.
     std::vector<bool> matched_folders(folders.folders(), false);
     bool any_folder = false;
+    const ListModel& list = shown_list();
     for (int32_t row = 0; row < shown_count(); ++row) {
         if (!row_name(row, name)) continue;
-        if (folder_view.is_open() && !name.empty() && name.back() == '/') {
+        ViewRow r = list.row(static_cast<size_t>(row));
+        if (r.kind == RowKind::Folder) {
             name.pop_back();
-            if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0)
-                any_folder = matched_folders[folder_view.row(static_cast<size_t>(row)).id] = true;
+            if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) any_folder = matched_folders[r.id] = true;
             continue;
         }
-        if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) {
-            int32_t entry = folder_view.is_open() ? static_cast<int32_t>(folder_view.row(static_cast<size_t>(row)).id) : row;
-            mark_entry(entry, on);
-        }
+        if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) mark_entry(static_cast<int32_t>(r.id), on);
     }
     if (any_folder) marks.set_folders(std::move(matched_folders), on);
     paint();

@@ -641,3 +641,21 @@ TEST(FirstLetter, FindsTheShownCharacterInBothViews) {
             EXPECT_TRUE(b.frontend.keys.empty());
         }
 }
+
+// An order put between the rows and the entries: the rows, the bar's entry,
+// the first letter and the marks all follow it.
+TEST(FlatList, RowsFollowAnOrderOfTheEntries) {
+    Browser b(zip_of({file("a.txt", 1), file("b.txt", 2), file("c.txt", 3)}));
+    b.abm->flat.order = {2, 0, 1};
+    b.abm->draw_screen();
+    EXPECT_EQ(b.list_rows(3), (std::vector<std::string>{"        3        3 100%  05-06-93 14:07  c.txt",
+                                                        "        1        1 100%  05-06-93 14:07  a.txt",
+                                                        "        2        2 100%  05-06-93 14:07  b.txt"}));
+    EXPECT_EQ(b.abm->selected_entry(), 2);
+    b.type('b');
+    EXPECT_EQ(b.abm->current, 2);
+    EXPECT_EQ(b.abm->selected_entry(), 1);
+    b.press(Insert);
+    EXPECT_TRUE(b.abm->marks.marked(1));
+    EXPECT_EQ(b.abm->command_targets(), std::vector<int32_t>{1});
+}
