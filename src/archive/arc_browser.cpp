@@ -268,7 +268,6 @@ Entry ArcBrowser::reached_entry() const {
     Entry e{entry_position, original, packed, ratio, day, month, year, hour, minute, std::string(stored),
             code_page_of(stored), 0};
     if (!stored.empty() && stored.back() == '/') e.flags |= entry_folder;
-    if (damaged_at == entry_position) e.flags |= entry_damaged;
     return e;
 }
 

@@ -11,7 +11,7 @@
 enum EntryFlag : uint8_t {
     entry_folder = 1,     // the name ends in '/'
     entry_link = 2,       // a symbolic link, where the kind records one
-    entry_damaged = 4,    // the walk found the archive damaged at this entry
+    entry_damaged = 4,    // its data is cut or damaged, where a reader can tell
     entry_encrypted = 8,  // its data is encrypted, where the kind records it
 };
 
