@@ -28,18 +28,17 @@ void ABM::add_files() {
     prompt.note = "Tab completes";
     for (;;) {
         prompt.draw(console);
-        int key = 0;
-        bool extended = false;
-        if (!read_prompt_key(key, extended) || (extended && key == 68)) {
+        Key key;
+        if (!read_prompt_key(key) || key.named(key::F10)) {
             quit_asked = true;
             return;
         }
-        if (key == key_resized) continue;
-        if (!extended && key == '\t') {
+        if (key.resized()) continue;
+        if (key.is('\t')) {
             prompt.text = complete_last_word(prompt.text);
             continue;
         }
-        PromptKey taken = prompt.take(key, extended);
+        PromptKey taken = prompt.take(key);
         if (taken == PromptKey::Changed || taken == PromptKey::Other) continue;
         if (taken == PromptKey::Cancel || prompt.text.find_first_not_of(" \t") == std::string::npos) return draw_screen();
         break;

@@ -95,16 +95,13 @@ void ABM::show_test_result(const TestReport& report) {
                                      attr_bar),
                           columns, attr_bar);
         console.put_cells(rows - 1, 0, bar.data(), columns);
-        int key = console.read_key();
-        if (key == key_resized) continue;
-        if (key == -1) {
+        Key key = console.read_key();
+        if (key.resized()) continue;
+        if (key.gone()) {
             quit_asked = true;
             return;
         }
-        bool extended = key == 0 || key == 224;
-        if (extended) key = console.read_key();
-        if (key == key_resized) continue;
-        if (extended || (key != 'v' && key != 'V')) break;
+        if (!key.is('v') && !key.is('V')) break;
         // The output in a file of a private folder of the view directory,
         // removed after the viewer.
         std::string dir = program_config.expanded_view_directory();

@@ -19,7 +19,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t Down = 80, F4 = 62, F8 = 66, F10 = 68, Esc = 27, Enter = 13, Backspace = 8;
+using namespace key;
 
 // Keeps the screen as it stood each time a key was read.
 struct RecordingFrontend : MemoryFrontend {
@@ -202,7 +202,6 @@ TEST(Nested, AddIsRefusedInsideAndTestRunsThere) {
     n.make({"/usr/bin/zip", "-q"}, n.outer, {"inner.zip"});
     n.cwd.write("new.txt", "new\n");
     std::string before = read_whole_file(n.outer);
-    constexpr uint8_t ShiftF1 = 84, ShiftF3 = 86;
     n.type({Enter,    // 0: open inner.zip
             ShiftF1,  // 1: refused
             ShiftF3,  // 2: the test's screen
