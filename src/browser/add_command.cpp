@@ -52,7 +52,7 @@ void ABM::add_files() {
     bool replace = true;
     if (count_existing(plan) > 0) {
         draw_screen();
-        Answer answer = ask(replace_many_question, grouped(plan.existing) + " of the " + said +
+        Answer answer = ask(replace_entries_question, grouped(plan.existing) + " of the " + said +
                                                        (plan.existing == 1 ? " is" : " are") + " in the archive already");
         if (answer == Answer::Cancel) {
             message = "Add of " + said + ": cancelled; nothing was changed";

@@ -19,6 +19,8 @@ const Question replace_one_question{"Onto a file", replace_one_answers,
                                     sizeof replace_one_answers / sizeof replace_one_answers[0]};
 const Question replace_many_question{"Onto many files", replace_many_answers,
                                      sizeof replace_many_answers / sizeof replace_many_answers[0]};
+const Question replace_entries_question{"Add onto entries", replace_many_answers,
+                                        sizeof replace_many_answers / sizeof replace_many_answers[0]};
 
 Answer answer_for(const Question& question, int key) {
     if (key == 27) return Answer::Cancel;
