@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "archive/arc_browser.h"
+#include "archiver/delete_check.h"
 #include "archiver/message_text.h"
 
 namespace {
@@ -62,11 +63,7 @@ std::string check_after_add(const std::string& before_path, const std::string& a
         }
         after.step();
     }
-    // A zip whose central directory no longer reads whole is listed from its
-    // local headers: it lists, but it is damaged.
-    if (after.archive.damaged_at != ArcBrowser::not_damaged ||
-        (before.archive.from_central_directory() && !after.archive.from_central_directory()))
-        return "the archiver left a damaged archive";
+    if (damaged_since(before.archive, after.archive)) return "the archiver left a damaged archive";
     if (!trouble.empty()) return trouble;
     int64_t lost = 0, extra = 0;
     for (const auto& [line, n] : unmet) (n > 0 ? lost : extra) += n > 0 ? n : -n;

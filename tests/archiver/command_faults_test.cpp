@@ -66,6 +66,9 @@ TEST(DeleteFaults, TheArchiveStaysAsItWasAndTheTroubleIsSaid) {
         {"deletes nothing", "true\n", "the archiver removed nothing"},
         {"removes the archive", "rm \"$1\"\n", "the archiver would have removed the whole archive"},
         {"writes a text", "echo text > \"$1\"\n", "the archiver left an archive that vm cannot read"},
+        // The local headers still list what is left; the zip is damaged all the same.
+        {"cuts the end of the directory", "zip -q -d \"$1\" a.txt && truncate -s -10 \"$1\"\n",
+         "the archiver left a damaged archive"},
         // The archiver names the copy it worked on; the user knows the archive.
         {"names the copy", "echo \"cannot open ($1)\"; exit 3\n", "tool ended with status 3 (cannot open (ARCHIVE))"},
     };
