@@ -77,6 +77,7 @@ struct ArcManager::AddWalk {
     AddPlan& plan;
     std::string into;        // stored form, "" or ending in '/'
     std::string into_local;  // the same as the locale writes it
+    CodePage page;           // of the names stored
     std::set<std::string> names;
     bool add(const std::string& source, const std::string& root);
     bool add_tree(const std::string& folder, const std::string& root);
@@ -119,7 +120,7 @@ bool ArcManager::AddWalk::add_tree(const std::string& folder, const std::string&
 bool ArcManager::AddWalk::add_file(const std::string& source, const struct stat& st, const std::string& root) {
     AddItem item;
     item.source = source;
-    std::optional<std::string> stored = manager.stored_form(source);
+    std::optional<std::string> stored = manager.stored_form(source, page);
     if (!stored) return false;
     item.stored = into + *stored;
     item.staged = NameForms[manager.kind].locale ? into_local + source : item.stored;
@@ -161,14 +162,17 @@ bool ArcManager::AddWalk::add_file(const std::string& source, const struct stat&
 CodePage ArcManager::add_code_page() const {
     const NameForm& form = NameForms[kind];
     if (form.archiver_reads) return *form.archiver_reads;
+    if (names_asked) return *names_asked;
+    // The guess from all the names, whether or not the list has been read.
+    ArcBrowser walk(arc_name.c_str());
+    while (walk.valid() && walk.next_entry()) {
+    }
     // An archive whose names are all ASCII takes names as the locale writes them.
-    if (names_asked || names_guess.any_high()) return names_code_page();
-    return CodePage::Utf8;
+    return walk.names_guess.any_high() ? walk.names_code_page() : CodePage::Utf8;
 }
 
-std::optional<std::string> ArcManager::stored_form(const std::string& local) {
+std::optional<std::string> ArcManager::stored_form(const std::string& local, CodePage page) {
     if (is_ascii(local)) return local;
-    CodePage page = add_code_page();
     std::string stored = name_from_locale(local, page);
     std::optional<std::string> back = name_in_locale(stored, page);
     if (back && *back == local) return stored;
@@ -187,12 +191,13 @@ bool ArcManager::plan_add(const std::string& typed, const std::string& into, Add
     if (!words) return false;
     std::optional<std::vector<std::string>> paths = typed_paths(*words, trouble);
     if (!paths) return false;
-    std::optional<std::string> into_local = name_in_locale(into, add_code_page());
+    CodePage page = add_code_page();
+    std::optional<std::string> into_local = name_in_locale(into, page);
     if (!into_local) {
         trouble = "the folder " + quoted(into) + " cannot be written in the locale's code page";
         return false;
     }
-    AddWalk walk{*this, plan, into, *into_local, {}};
+    AddWalk walk{*this, plan, into, *into_local, page, {}};
     std::string here = current_directory();
     for (const std::string& path : *paths) {
         std::string source = tidy(path);

@@ -60,11 +60,12 @@ public:
     bool has_test_command() const;
     // The definitions give a template for the command (kw_add, kw_extract, kw_delete).
     bool command_defined(int command) const;
-    // The code page the names of an Add are stored in.
+    // The code page the names of an Add are stored in: the one the
+    // archiver writes, the one asked for, else the guess from the names.
     CodePage add_code_page() const;
-    // The name as the locale writes it in that code page; nothing, with
+    // The name as the locale writes it, in that code page; nothing, with
     // `trouble`, when it cannot be written so.
-    std::optional<std::string> stored_form(const std::string& local);
+    std::optional<std::string> stored_form(const std::string& local, CodePage page);
 
     // Extracts the entries into a private folder inside the current
     // directory and finds each one's file there, to land in `destination`

@@ -217,3 +217,20 @@ TEST_F(Add, TabCompletesTheLastWordAsTheShellDoes) {
     };
     for (const Case& c : cases) EXPECT_EQ(complete_last_word(c.typed), c.completed) << c.typed;
 }
+
+TEST_F(Add, ANameGoesInTheCodePageOfTheArchivesNames) {
+    // A zip whose one name is in code page 437 (0x81 is ü there): zip stores
+    // the bytes it is given, so vm stages the file under the name in 437.
+    TempDir place, old;
+    UserFiles user;
+    old.write("\x81.old", "x");
+    std::string archive = place.file("test.zip");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(std::system(("cd '" + old.path + "' && zip -q '" + archive + "' \x81.old").c_str()), 0);
+    testing::internal::GetCapturedStdout();
+    Added r = add(archive, user.dir.path, "\xc3\xbc.txt", "");
+    EXPECT_EQ(r.result, 1) << r.trouble;
+    EXPECT_EQ(names_of(archive), (std::multiset<std::string>{"\x81.old", "\x81.txt"}));
+    r = add(archive, user.dir.path, "\xd1\x8f.txt", "");
+    EXPECT_EQ(r.trouble, "the name `\xd1\x8f.txt` cannot be written in the archive's code page (CP437)");
+}
