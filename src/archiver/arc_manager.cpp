@@ -242,12 +242,13 @@ bool ArcManager::command_available(int command) {
     return defined;
 }
 
-int ArcManager::run_command(int command, const char* name) {
+int ArcManager::run_command(int command, const char* name, const Progress& progress) {
     trouble.clear();
-    return command_available(command) ? run_command_on(command, arc_name.c_str(), name) : 0;
+    cancelled = false;
+    return command_available(command) ? run_command_on(command, arc_name.c_str(), name, progress) : 0;
 }
 
-int ArcManager::run_command_on(int command, const char* archive, const char* name) {
+int ArcManager::run_command_on(int command, const char* archive, const char* name, const Progress& progress) {
     str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
     if (!make_command_for(line, archive, name)) {
         if (!trouble.empty()) return 0;
@@ -255,14 +256,16 @@ int ArcManager::run_command_on(int command, const char* archive, const char* nam
                   " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
         return 0;
     }
-    run_line(command, line.c_str(), {}, name);
+    std::function<bool()> keep_going;
+    if (progress) keep_going = [&] { return progress(0, 1, name); };
+    run_line(command, line.c_str(), keep_going, name);
     return 1;
 }
 
-int ArcManager::extract(const char* name, const char* dir) {
+int ArcManager::extract(const char* name, const char* dir, const Progress& progress) {
     trouble.clear();
     if (!dir) {
-        run_command(kw_extract, name);
+        run_command(kw_extract, name, progress);
         return 1;
     }
     SavedLocation saved;
@@ -270,7 +273,7 @@ int ArcManager::extract(const char* name, const char* dir) {
     // Run only inside the target: extracting elsewhere would overwrite the
     // user's files in the current directory.
     if (set_drive_dir(dir))
-        run_command(kw_extract, name);
+        run_command(kw_extract, name, progress);
     else
         trouble = "the folder " + quoted(dir) + " cannot be entered; nothing was run";
     restore_drive_dir(saved);

@@ -109,8 +109,8 @@ struct FolderOnLoan {
 };
 }  // namespace
 
-int ArcManager::delete_entry(const char* name, int64_t ordinal) {
-    return delete_entries({DeleteTarget{name, ordinal}});
+int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& progress) {
+    return delete_entries({DeleteTarget{name, ordinal}}, progress);
 }
 
 int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {

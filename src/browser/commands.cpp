@@ -106,7 +106,6 @@ int ABM::run() {
 }
 
 void ABM::view() {
-    restore_screen();
     message.clear();
     std::string name = entry_name(selected_entry());
     std::string dir = program_config.expanded_view_directory();
@@ -128,7 +127,10 @@ void ABM::view() {
         if (folder.empty()) {
             message = "View " + quoted(name) + ": no private folder can be made in the view directory";
         } else {
-            extract(name.c_str(), folder.c_str());
+            {
+                ProgressLine line(console, "View");
+                extract(name.c_str(), folder.c_str(), line.progress());
+            }
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote.
             std::string path = find_extracted(folder, name, page, archiver_form(name).value_or(""));
@@ -143,6 +145,7 @@ void ABM::view() {
                 }
             }
             if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name, page)) + " was extracted";
+            if (!path.empty()) restore_screen();
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
                 trouble = shown < 0 ? std::string(interrupt_pending() ? "the viewer was cancelled by Ctrl+C"
@@ -159,7 +162,6 @@ void ABM::unpack() {
     std::vector<int32_t> targets = command_targets();
     if (targets != std::vector<int32_t>{selected_entry()})
         return unpack_many(targets, shown_folder(), ".", "below the current directory");
-    restore_screen();
     std::string name = entry_name(selected_entry());
     std::string file_name = base_name(name, code_page_of(name));
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
@@ -168,7 +170,7 @@ void ABM::unpack() {
     UnpackPlan plan;
     if (file_name.empty() || file_name == "." || file_name == "..")
         message = said + "the entry has no file name to unpack to; nothing was run";
-    else if (!extract_for_unpack({name}, "", false, ".", plan))
+    else if (ProgressLine line(console, "Unpack"); !extract_for_unpack({name}, "", false, ".", plan, line.progress()))
         message = said + trouble + "; nothing was unpacked";
     else if (plan.items.empty())
         message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
@@ -204,10 +206,7 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     bool extracted;
     {
         ProgressLine line(console, "Unpack");
-        extracted = extract_for_unpack(names, strip, true, destination, plan,
-                                       [&](int64_t done, int64_t all, const std::string& name) {
-                                           return line.update(done, all, name);
-                                       });
+        extracted = extract_for_unpack(names, strip, true, destination, plan, line.progress());
     }
     message.clear();
     if (!extracted) {
@@ -255,10 +254,12 @@ void ABM::remove_entry() {
     if (refuse_nested_delete()) return;
     std::vector<int32_t> targets = command_targets();
     if (targets != std::vector<int32_t>{selected_entry()}) return remove_many(targets);
-    restore_screen();
     std::string name = entry_name(selected_entry());
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
-    delete_entry(name.c_str(), selected_entry());
+    {
+        ProgressLine line(console, "Delete");
+        delete_entry(name.c_str(), selected_entry(), line.progress());
+    }
     message = command_message("Delete", name, cut, trouble);
     load_list();
     // The bar stands where it stood: on the entry that followed the deleted
@@ -276,9 +277,7 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
     {
         ProgressLine line(console, "Delete");
-        delete_entries(targets, [&](int64_t done, int64_t all, const std::string& name) {
-            return line.update(done, all, name);
-        });
+        delete_entries(targets, line.progress());
     }
     bool deleted = trouble.empty();
     message = deleted ? "Deleted " + said : "Delete of " + said + ": " + trouble;
