@@ -88,6 +88,24 @@ int open_folder_below(int at, const std::string& relative) {
     return fd;
 }
 
+// The process's umask, which only setting it tells.
+mode_t user_umask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// The mode a file leaves the private folder with: what the archive stored,
+// less setuid, setgid and sticky and less what the user's umask takes away,
+// as tar gives it.  (The archivers restore stored modes, 6777 included,
+// whatever the umask.)  False when it cannot be set.
+bool give_users_mode(const std::string& file, mode_t umask_bits) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    mode_t wanted = st.st_mode & 0777 & ~umask_bits;
+    return (st.st_mode & 07777) == wanted || chmod(file.c_str(), wanted) == 0;
+}
+
 // Moves the file to `name` in the folder unless something of that name is
 // there; false with errno EEXIST when something is.
 bool move_unless_there(const std::string& from, int folder, const std::string& name) {
@@ -236,6 +254,7 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
     }
     struct stat the_archive {};
     if (stat(archive.c_str(), &the_archive) != 0) the_archive.st_ino = 0;
+    mode_t umask_bits = user_umask();
     for (const std::string& folder : plan.folders) {
         int fd = open_folder_below(top, folder);
         if (fd >= 0) close(fd);
@@ -280,6 +299,10 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
         }
         if (there && rule == OnExisting::Skip) {
             ++result.skipped;
+            continue;
+        }
+        if (!give_users_mode(item.found, umask_bits)) {
+            refuse(item, std::string("its mode cannot be made safe (") + std::strerror(errno) + ")");
             continue;
         }
         std::string landed_as = file;

@@ -1,0 +1,70 @@
+// Archives crafted as an attacker would, through the real archivers of the
+// shipped definitions: what lands, what is swept, what a delete keeps.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "archiver/arc_manager.h"
+#include "support/process.h"
+#include "support/shipped_definitions.h"
+#include "support/temp_dir.h"
+
+namespace {
+class HostileCommands : public WithShippedDefinitions {};
+
+// Adds the files of `from` (in that order) to a new archive with the real archiver.
+std::string archive_of(const std::string& extension, const TempDir& from, const std::vector<std::string>& names,
+                       const TempDir& into) {
+    std::string archive = into.file("test." + extension);
+    std::vector<std::string> argv = extension == "zip"   ? std::vector<std::string>{"/usr/bin/zip", "-q", archive}
+                                    : extension == "lzh" ? std::vector<std::string>{"/usr/bin/jlha", "aq", archive}
+                                                         : std::vector<std::string>{"/usr/bin/arj", "a", "-y", archive};
+    argv.insert(argv.end(), names.begin(), names.end());
+    ProcessResult r = run_process(argv, from.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return archive;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+}  // namespace
+
+TEST_F(HostileCommands, UnpackedFilesLoseSetuidSetgidAndStickyAndTakeTheUmask) {
+    struct Case {
+        const char* name;
+        mode_t stored, landed;  // under a umask of 022
+    } cases[] = {{"suid", 06777, 0755}, {"sgid", 02755, 0755}, {"sticky", 01777, 0755},
+                 {"open", 0777, 0755},  {"rw", 0666, 0644},    {"plain", 0640, 0640}};
+    mode_t was = umask(022);
+    for (const char* extension : {"zip", "lzh", "arj"}) {
+        TempDir files, dir;
+        std::vector<std::string> names;
+        for (const Case& c : cases) {
+            files.write(c.name, c.name);
+            chmod(files.file(c.name).c_str(), c.stored);
+            names.push_back(c.name);
+        }
+        std::string archive = archive_of(extension, files, names, dir);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(extension) + " " + c.name);
+            TempDir cwd;
+            ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+            ArcManager m(archive.c_str());
+            testing::internal::CaptureStdout();
+            int arrived = m.unpack_entry(c.name);
+            testing::internal::GetCapturedStdout();
+            ASSERT_EQ(arrived, 1) << m.trouble;
+            // jlha gives every file the umask's mode; the others restore the stored one.
+            if (std::string(extension) == "lzh")
+                EXPECT_EQ(mode_of(cwd.file(c.name)) & 07022, 0u);
+            else
+                EXPECT_EQ(mode_of(cwd.file(c.name)), c.landed);
+        }
+    }
+    umask(was);
+}
