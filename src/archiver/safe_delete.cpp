@@ -55,9 +55,15 @@ ssize_t copy_some(int in, int out, std::vector<char>& buffer, bool& in_kernel) {
 // tells why when it fails.  The copy is not flushed here: the archiver
 // rewrites it, and what takes the archive's place is flushed then.
 // `keep_going` is asked between steps and stops the copy when it says no.
-bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going) {
+// `copied` gets the file as it was when the copy began.
+bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going,
+                struct stat& copied) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
+    if (fstat(in, &copied) != 0) {
+        close(in);
+        return false;
+    }
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool good = out >= 0, in_kernel = true;
     std::vector<char> buffer;
@@ -92,6 +98,18 @@ bool put_in_place(const std::string& copy, const std::string& archive, const str
     errno = saved;
     return good && rename(copy.c_str(), archive.c_str()) == 0;
 }
+
+// The archive is the file that was copied, as it was: nothing wrote to it,
+// replaced or renamed it meanwhile.
+bool unchanged_since(const std::string& archive, const struct stat& copied) {
+    struct stat now {};
+    return stat(archive.c_str(), &now) == 0 && now.st_dev == copied.st_dev && now.st_ino == copied.st_ino &&
+           now.st_size == copied.st_size && now.st_mtim.tv_sec == copied.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == copied.st_mtim.tv_nsec && now.st_ctim.tv_sec == copied.st_ctim.tv_sec &&
+           now.st_ctim.tv_nsec == copied.st_ctim.tv_nsec;
+}
+
+constexpr char changed_meanwhile[] = "the archive changed meanwhile (while the archiver worked on a copy of it)";
 
 std::string because(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
@@ -155,7 +173,8 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
     // The copy is named for its kind: zip and arj add their extension to
     // an archive name that has none, and would then miss the copy.
     std::string copy = folder.path + "/archive." + kind_name(kind);
-    if (!copy_bytes(archive, copy, [&] { return still(0) && !command_should_end(); })) {
+    struct stat copied {};
+    if (!copy_bytes(archive, copy, [&] { return still(0) && !command_should_end(); }, copied)) {
         if (!stopped_by_signal(trouble)) trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
         return false;
     }
@@ -177,11 +196,21 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
     for (size_t at = trouble.find(copy); at != std::string::npos; at = trouble.find(copy, at + archive.size()))
         trouble.replace(at, copy.size(), archive);
     if (!trouble.empty() || stopped_by_signal(trouble)) return false;
+    // Checked before the lists are compared (which reads the archive as it
+    // is now) and again just before it is replaced.
+    if (!unchanged_since(archive, copied)) {
+        trouble = changed_meanwhile;
+        return false;
+    }
 
     if (access(copy.c_str(), F_OK) != 0) {
         // The archiver removed an archive it had emptied, as arj does.
         if (!holds_only(archive, targets)) {
             trouble = "the archiver would have removed the whole archive";
+            return false;
+        }
+        if (!unchanged_since(archive, copied)) {
+            trouble = changed_meanwhile;
             return false;
         }
         if (unlink(archive.c_str()) != 0) {
@@ -193,6 +222,10 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
     trouble = check_after_delete(archive, copy, targets, [&] { return still(all) && !command_should_end(); });
     if (cancelled) trouble = "cancelled";
     if (!trouble.empty() || stopped_by_signal(trouble)) return false;
+    if (!unchanged_since(archive, copied)) {
+        trouble = changed_meanwhile;
+        return false;
+    }
     if (!put_in_place(copy, archive, was)) {
         trouble = because("the new archive cannot take the old one's place");
         return false;

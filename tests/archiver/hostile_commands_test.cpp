@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archiver/arc_manager.h"
+#include "archiver/definitions.h"
 #include "support/process.h"
 #include "support/shipped_definitions.h"
 #include "support/temp_dir.h"
@@ -67,4 +68,27 @@ TEST_F(HostileCommands, UnpackedFilesLoseSetuidSetgidAndStickyAndTakeTheUmask) {
         }
     }
     umask(was);
+}
+
+TEST_F(HostileCommands, AnArchiveChangedWhileTheDeleteRanIsNotReplaced) {
+    TempDir files, dir, tools;
+    files.write("a.txt", "a");
+    files.write("b.txt", "b");
+    std::string archive = archive_of("zip", files, {"a.txt", "b.txt"}, dir);
+    // While the archiver works on the copy, someone adds to the archive itself.
+    files.write("new.txt", "added meanwhile");
+    tools.write("slow-delete",
+                "#!/bin/sh\n(cd '" + files.path + "' && zip -q '" + archive + "' new.txt)\nexec zip -q -d \"$1\" \"$2\"\n",
+                true);
+    tools.write("archivers.def", "archiver z\nextension zip\nos2 delete " + tools.file("slow-delete") + " %a %f\nend\n");
+    load_definitions(tools.file("archivers.def").c_str());
+    ArcManager m(archive.c_str());
+    testing::internal::CaptureStdout();
+    int deleted = m.delete_entry("a.txt");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(m.trouble, "the archive changed meanwhile (while the archiver worked on a copy of it); nothing was changed");
+    ProcessResult listed = run_process({"/usr/bin/unzip", "-Z1", archive});
+    EXPECT_EQ(listed.out, "a.txt\nb.txt\nnew.txt\n");
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"test.zip"});
 }
