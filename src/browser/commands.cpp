@@ -118,7 +118,11 @@ void ABM::view() {
     } else if (!stays_inside(name, page)) {
         message = "View " + quoted(name) + ": the name leads out of the view directory; nothing was run";
     } else if (dir.empty()) {
-        message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
+        message = "View " + quoted(name) + ": " +
+                  (program_config.view_directory.empty()
+                       ? "no view directory is configured"
+                       : "the view directory is under ~/ and no home is known (HOME is unset, the password database names none)") +
+                  "; nothing was run";
     } else {
         make_private_directory(dir);
         // Each view gets a fresh private folder inside the view directory,

@@ -1,5 +1,6 @@
 #include "setup/program_config.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,8 +51,17 @@ std::string program_path(const char* argv0) {
     return argv0 ? argv0 : "";
 }
 
-std::string ProgramConfig::expanded_view_directory() const {
+std::string home_directory() {
     const char* home = std::getenv("HOME");
-    if (view_directory.rfind("~/", 0) == 0 && home && *home) return home + view_directory.substr(1);
-    return view_directory;
+    if (home && *home) return home;
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : std::string();
+}
+
+std::string ProgramConfig::expanded_view_directory() const {
+    if (view_directory.rfind("~/", 0) != 0) return view_directory;
+    // Never the literal "~": a folder of that name would stand in the
+    // current directory, where removing it by hand risks the real home.
+    std::string home = home_directory();
+    return home.empty() ? std::string() : home + view_directory.substr(1);
 }

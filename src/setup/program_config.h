@@ -20,12 +20,16 @@ struct ProgramConfig {
     static std::string file_name(const std::string& program_path);
     // The view directory with a leading "~/" standing for the home
     // directory, so that one installed configuration gives each user a
-    // folder of their own.
+    // folder of their own; empty when it starts so and no home is known.
     std::string expanded_view_directory() const;
 };
 
 // The process-wide configuration, filled once by load.
 extern ProgramConfig program_config;
+
+// The user's home: HOME, or where the password database says when HOME is
+// unset or empty; empty when neither names one.
+std::string home_directory();
 
 // The running program's own path, as the system gives it.
 std::string program_path(const char* argv0);
