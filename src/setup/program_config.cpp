@@ -1,11 +1,11 @@
 #include "setup/program_config.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "archiver/file_calls.h"
 #include "text/text_file.h"
 
 ProgramConfig program_config;
@@ -49,13 +49,6 @@ std::string program_path(const char* argv0) {
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
     if (n > 0 && static_cast<size_t>(n) < buf.size()) return buf.substr(0, static_cast<size_t>(n));
     return argv0 ? argv0 : "";
-}
-
-std::string home_directory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    const passwd* user = getpwuid(getuid());
-    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : std::string();
 }
 
 std::string ProgramConfig::expanded_view_directory() const {

@@ -27,9 +27,5 @@ struct ProgramConfig {
 // The process-wide configuration, filled once by load.
 extern ProgramConfig program_config;
 
-// The user's home: HOME, or where the password database says when HOME is
-// unset or empty; empty when neither names one.
-std::string home_directory();
-
 // The running program's own path, as the system gives it.
 std::string program_path(const char* argv0);

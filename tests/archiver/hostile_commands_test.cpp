@@ -9,6 +9,7 @@
 
 #include "archiver/arc_manager.h"
 #include "archiver/definitions.h"
+#include "archiver/stale_folders.h"
 #include "support/process.h"
 #include "support/shipped_definitions.h"
 #include "support/temp_dir.h"
@@ -91,4 +92,38 @@ TEST_F(HostileCommands, AnArchiveChangedWhileTheDeleteRanIsNotReplaced) {
     ProcessResult listed = run_process({"/usr/bin/unzip", "-Z1", archive});
     EXPECT_EQ(listed.out, "a.txt\nb.txt\nnew.txt\n");
     EXPECT_EQ(dir.list(), std::vector<std::string>{"test.zip"});
+}
+
+TEST_F(HostileCommands, AForgedPrivateFolderIsNeitherUnpackedNorSweptAway) {
+    TempDir files, dir, cwd;
+    std::string forged = ".vm-3999999-abcdef";
+    mkdir(files.file(forged).c_str(), 0700);
+    mkdir(files.file(forged + "/work").c_str(), 0700);
+    files.write(forged + "/vm-private-folder", "vm 3999999\n");
+    files.write(forged + "/work/important-report.txt", "the user's work");
+    files.write("ok.txt", "ok");
+    std::vector<std::string> names = {forged + "/vm-private-folder", forged + "/work/important-report.txt", "ok.txt"};
+    std::string archive = archive_of("zip", files, names, dir);
+
+    ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+    ArcManager m(archive.c_str());
+    UnpackResult result;
+    {
+        UnpackPlan plan;
+        testing::internal::CaptureStdout();
+        bool extracted = m.extract_for_unpack(names, "", true, ".", plan);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(extracted) << m.trouble;
+        result = move_unpacked(plan, OnExisting::Replace, archive);
+    }
+    EXPECT_EQ(result.landed, 1);
+    EXPECT_EQ(result.blocked, 2);
+    EXPECT_NE(result.trouble.find("a name of the form of vm's private folders is never unpacked"), std::string::npos);
+    EXPECT_EQ(cwd.list(), std::vector<std::string>{"ok.txt"});
+
+    // Brought by another tool, mark and all: a later vm leaves it.
+    ProcessResult r = run_process({"/usr/bin/unzip", "-o", "-qq", archive}, cwd.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(remove_stale_private_folders(cwd.path), 0);
+    EXPECT_EQ(read_whole_file(cwd.file(forged + "/work/important-report.txt")), "the user's work");
 }

@@ -7,6 +7,8 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
 # A short folder of its own, whatever TMPDIR is, so that the paths the
 # screens show do not grow with the temporary folder's.
 work=$(mktemp -d /tmp/vm-tmux.XXXXXX)
+# The records of vm's private folders stay with the test.
+export XDG_CACHE_HOME="$work/cache"
 socket="vmtest-$$-$test"
 cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
