@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/arc_browser.h"
 #include "archive/kinds.h"
 #include "archiver/arc_manager.h"
 #include "archiver/current_dir.h"
@@ -110,6 +111,53 @@ bool unchanged_since(const std::string& archive, const struct stat& copied) {
 }
 
 constexpr char changed_meanwhile[] = "the archive changed meanwhile (while the archiver worked on a copy of it)";
+
+// The file's first `count` bytes; fewer when it is shorter.
+std::string first_bytes(const std::string& path, uint64_t count) {
+    std::string bytes(static_cast<size_t>(count), '\0');
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t n = fd >= 0 ? pread(fd, bytes.data(), bytes.size(), 0) : -1;
+    if (fd >= 0) close(fd);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+}
+
+// Puts `program` before the copy's bytes, in the copy's place.
+bool put_before(const std::string& program, const std::string& copy) {
+    std::string joined = copy + ".program";
+    int out = open(joined.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int in = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    bool good = out >= 0 && in >= 0 && write_all(out, program.data(), program.size());
+    std::vector<char> buffer;
+    bool in_kernel = true;
+    for (ssize_t n = 1; good && n > 0;) {
+        n = copy_some(in, out, buffer, in_kernel);
+        good = n >= 0;
+    }
+    if (in >= 0) close(in);
+    if (out >= 0 && close(out) != 0) good = false;
+    return good && rename(joined.c_str(), copy.c_str()) == 0;
+}
+
+// A self-extracting archive (or one behind a script) keeps the bytes before
+// the archive through a delete: arj and jlha write the archive without them,
+// and they are put back; a zip cannot have them put back (its offsets count
+// from the file's start), and zip keeps them itself.  Empty when the copy
+// has them as the archive had; otherwise why it is not put in its place.
+std::string keep_program(const std::string& archive, const std::string& copy) {
+    ArcBrowser before(archive.c_str());
+    uint64_t length = before.archive_start;
+    if (!before.valid() || length == 0) return std::string();
+    std::string program = first_bytes(archive, length);
+    ArcBrowser after(copy.c_str());
+    if (after.valid() && after.archive_start == length && first_bytes(copy, length) == program) return std::string();
+    bool scanned_for = before.kind == kind_lzh || before.kind == kind_arj;
+    if (after.valid() && after.archive_start == 0 && scanned_for && put_before(program, copy)) {
+        ArcBrowser restored(copy.c_str());
+        if (restored.valid() && restored.archive_start == length) return std::string();
+    }
+    return "the archiver dropped the program before the archive (it is self-extracting), and it cannot be put back";
+}
 
 std::string because(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
@@ -209,6 +257,10 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
             trouble = "the archiver would have removed the whole archive";
             return false;
         }
+        if (ArcBrowser(archive.c_str()).archive_start > 0) {
+            trouble = "the archiver would have removed the whole file, the program before the archive with it";
+            return false;
+        }
         if (!unchanged_since(archive, copied)) {
             trouble = changed_meanwhile;
             return false;
@@ -219,6 +271,8 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
         }
         return true;
     }
+    trouble = keep_program(archive, copy);
+    if (!trouble.empty()) return false;
     trouble = check_after_delete(archive, copy, targets, [&] { return still(all) && !command_should_end(); });
     if (cancelled) trouble = "cancelled";
     if (!trouble.empty() || stopped_by_signal(trouble)) return false;

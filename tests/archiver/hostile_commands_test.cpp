@@ -127,3 +127,45 @@ TEST_F(HostileCommands, AForgedPrivateFolderIsNeitherUnpackedNorSweptAway) {
     EXPECT_EQ(remove_stale_private_folders(cwd.path), 0);
     EXPECT_EQ(read_whole_file(cwd.file(forged + "/work/important-report.txt")), "the user's work");
 }
+
+TEST_F(HostileCommands, DeleteKeepsTheProgramOfASelfExtractingArchive) {
+    struct Case {
+        const char* extension;
+        bool real_program;  // arj a -je makes one that runs here
+    } cases[] = {{"arj", true}, {"lzh", false}, {"zip", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        TempDir files, dir;
+        files.write("a.txt", "one\n");
+        files.write("b.txt", "two\n");
+        std::string archive = dir.file("sfx");
+        if (c.real_program) {
+            ProcessResult r = run_process({"/usr/bin/arj", "a", "-je", "-y", archive, "a.txt", "b.txt"}, files.path);
+            ASSERT_EQ(r.status, 0) << r.out;
+        } else {
+            // A program of 512 bytes before an archive the real archiver made.
+            std::string plain = archive_of(c.extension, files, {"a.txt", "b.txt"}, dir);
+            std::string program = "MZ" + std::string(510, '\x90');
+            dir.write("sfx", program + read_whole_file(plain));
+            unlink(plain.c_str());
+            if (std::string(c.extension) == "zip") run_process({"/usr/bin/zip", "-A", "-q", archive});
+        }
+        std::string before = read_whole_file(archive);
+        ArcManager m(archive.c_str());
+        ASSERT_TRUE(m.self_extracting || m.archive_start > 0);
+        uint64_t program_length = m.archive_start;
+        testing::internal::CaptureStdout();
+        int deleted = m.delete_entry("a.txt");
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(deleted, 1) << m.trouble;
+        std::string after = read_whole_file(archive);
+        EXPECT_EQ(after.substr(0, program_length), before.substr(0, program_length)) << "the program changed";
+        EXPECT_EQ(m.archive_start, program_length);
+        if (c.real_program) {
+            TempDir out;
+            ProcessResult r = run_process({archive, "-y"}, out.path);
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+            EXPECT_EQ(out.list(), std::vector<std::string>{"b.txt"});
+        }
+    }
+}
