@@ -1,5 +1,6 @@
 // The run loop and the View, Unpack and Delete commands.
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,14 @@ void remove_stale_folders(const std::string& archive) {
     if (!view_dir.empty()) remove_stale_private_folders(view_dir);
     remove_stale_private_folders(folder_of(archive));
     remove_stale_private_folders(".");
+}
+
+// The free bytes of the file system that holds `dir`; the most there is when
+// it cannot be told.
+uint64_t free_bytes(const std::string& dir) {
+    struct statvfs fs {};
+    if (statvfs(dir.c_str(), &fs) != 0) return UINT64_MAX;
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
 OnExisting rule_of(Answer answer) {
@@ -123,8 +132,9 @@ void ABM::view() {
                        ? "no view directory is configured"
                        : "the view directory is under ~/ and no home is known (HOME is unset, the password database names none)") +
                   "; nothing was run";
+    } else if (make_private_directory(dir), !view_fits(name, dir)) {
+        if (message.empty()) message = "View " + quoted(name) + ": cancelled; nothing was run";
     } else {
-        make_private_directory(dir);
         // Each view gets a fresh private folder inside the view directory,
         // removed afterwards with whatever the archiver left in it.
         std::string folder = make_private_folder(dir);
@@ -160,6 +170,21 @@ void ABM::view() {
         }
     }
     draw_screen();
+}
+
+bool ABM::view_fits(const std::string& name, const std::string& dir) {
+    std::string stored;
+    if (!stored_name(selected_entry(), stored)) return true;
+    uint64_t size = original, room = free_bytes(dir);
+    std::string bytes = counted(static_cast<int64_t>(size), "byte", "bytes");
+    if (size > room) {
+        message = "View " + quoted(name) + ": the entry (" + bytes + ") is larger than the free space in the view directory (" +
+                  counted(static_cast<int64_t>(room), "byte", "bytes") + "); nothing was run";
+        return false;
+    }
+    if (program_config.view_limit == 0 || size <= program_config.view_limit) return true;
+    return ask(view_large_question, quoted(name) + " is " + bytes + ", over the view limit of " +
+                                        grouped(static_cast<int64_t>(program_config.view_limit))) == Answer::Proceed;
 }
 
 void ABM::unpack() {

@@ -120,6 +120,11 @@ int Console::restore_rect(int left, int top, int right, int bottom, const Cell* 
 }
 
 int Console::read_key() {
+    if (!given_back.empty()) {
+        int key = given_back.front();
+        given_back.pop_front();
+        return key;
+    }
     if (scan_pending) {
         scan_pending = false;
         return pending_scan;
@@ -140,7 +145,7 @@ int Console::read_key() {
     return key.ch;
 }
 
-bool Console::key_waiting() { return scan_pending || frontend.key_waiting(); }
+bool Console::key_waiting() { return !given_back.empty() || scan_pending || frontend.key_waiting(); }
 
 void Console::put_attributes(int row, int column, int count, uint8_t attr) {
     if (row < 0 || column < 0 || column >= width) return;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // The classic screen, the default size.
@@ -99,6 +100,8 @@ public:
     int read_key();
     // True when a key can be read at once (a scan code still to come counts).
     bool key_waiting();
+    // Keys read ahead, given back: read_key gives them first, in this order.
+    void give_back_keys(const std::vector<int>& keys) { given_back.insert(given_back.end(), keys.begin(), keys.end()); }
 
     // Cell operations: 0-based row and column, cursor untouched.
     void put_attributes(int row, int column, int count, uint8_t attr);
@@ -146,5 +149,6 @@ private:
     int cursor_row = 0, cursor_column = 0;
     CursorShape shape = CursorShape::Normal;
     bool scan_pending = false;
+    std::deque<int> given_back;
     uint8_t pending_scan = 0;
 };

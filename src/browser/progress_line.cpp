@@ -52,11 +52,18 @@ bool ProgressLine::update(int64_t done, int64_t all, const std::string& name) {
     if (nowhere >= 0) dup2(screen_output, 1);
     console.show();
     drawn = true;
-    // Other keys pressed meanwhile are dropped, as while the list is read.
-    while (console.key_waiting()) {
+    // Other keys typed meanwhile wait for the list, in their order.
+    std::vector<int> typed_ahead;
+    while (!stopped && console.key_waiting()) {
         int key = console.read_key();
-        if (key == 27 || key == -1) stopped = true;
+        if (key == 27 || key == -1) {
+            stopped = true;
+        } else {
+            typed_ahead.push_back(key);
+            if (key == 0) typed_ahead.push_back(console.read_key());  // its scan code, which is no Esc
+        }
     }
+    console.give_back_keys(typed_ahead);
     std::fflush(stdout);
     if (nowhere >= 0) {
         dup2(nowhere, 1);
