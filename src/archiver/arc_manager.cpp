@@ -53,7 +53,8 @@ bool last_word(const std::string& line, int32_t at) {
 
 // unzip ends with status 1, a warning, when it drops the leading "/" of a
 // stored absolute name, as every archiver does, and when the zip stands
-// behind a stub (a script or a program) that zip -A did not account for:
+// behind a stub (a script or a program) that zip -A did not account for,
+// and when another entry's name is too long for the system:
 // the file still arrives below the folder it runs in, and whether it did is
 // what Unpack and View check.  Only those warnings, from unzip, on an
 // extract, count so.
@@ -63,7 +64,10 @@ bool harmless_unzip_warning(int command, const std::string& program, const Shell
     const std::string& said = run.last_line;
     bool absolute = name && name[0] == '/' && said.rfind("warning:", 0) == 0 &&
                     said.find("stripped absolute path") != std::string::npos;
-    return absolute || said.find("(attempting to process anyway)") != std::string::npos;
+    // unzip reads every name of the directory, and one too long for the
+    // system warns whichever entry was asked for.
+    bool long_name = said.rfind("warning:", 0) == 0 && said.find("filename too long") != std::string::npos;
+    return absolute || long_name || said.find("(attempting to process anyway)") != std::string::npos;
 }
 }  // namespace
 

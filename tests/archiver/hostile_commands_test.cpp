@@ -169,3 +169,29 @@ TEST_F(HostileCommands, DeleteKeepsTheProgramOfASelfExtractingArchive) {
         }
     }
 }
+
+TEST_F(HostileCommands, ANameTooLongForTheSystemLeavesTheOtherEntriesWorking) {
+    TempDir dir, cwd, view;
+    std::string archive = dir.file("long.zip");
+    // No file of such a name can be made here to add: Python writes the zip.
+    ProcessResult made = run_process({"/usr/bin/python3", "-c",
+                                      "import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.writestr('a.txt', 'aaa\\n'); z.writestr('x' * 5000, 'long\\n')\n"
+                                      "    z.writestr('b.txt', 'bbb\\n')\n",
+                                      archive});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+    ArcManager m(archive.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.unpack_entry("a.txt"), 1) << m.trouble;  // Unpack
+    m.extract("b.txt", view.path.c_str());                 // View
+    EXPECT_EQ(m.trouble, "");
+    UnpackPlan plan;
+    bool extracted = m.extract_for_unpack({"a.txt", "b.txt"}, "", true, ".", plan);  // Unpack of marked entries
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_whole_file(cwd.file("a.txt")), "aaa\n");
+    EXPECT_EQ(view.list(), std::vector<std::string>{"b.txt"});
+    ASSERT_TRUE(extracted) << m.trouble;
+    EXPECT_EQ(plan.items.size(), 2u);
+}

@@ -132,3 +132,21 @@ TEST(ProgramConfig, AFourthLineNamesTheCodePageOfTheNames) {
         EXPECT_EQ(program_config.names, names) << content;
     }
 }
+
+TEST(ProgramConfig, AViewLimitLineSetsTheSizeOverWhichViewAsks) {
+    TempDir dir;
+    constexpr uint64_t gib = uint64_t(1) << 30;
+    for (auto [lines, limit] : {std::pair<const char*, uint64_t>{"", gib},
+                                {"view_limit=512M\n", 512u << 20},
+                                {"names=cp866\nview_limit=2G\n", 2 * gib},
+                                {"view_limit=4096\n", 4096},
+                                {"view_limit=64k\n", 64u << 10},
+                                {"view_limit=0\n", 0},
+                                {"view_limit=\n", gib},
+                                {"view_limit=lots\n", gib},
+                                {"view_limit=5T\n", gib}}) {
+        dir.write("vm.cfg", std::string("d\nv\nless\n") + lines);
+        ProgramConfig::load(dir.file("vm").c_str());
+        EXPECT_EQ(program_config.view_limit, limit) << lines;
+    }
+}
