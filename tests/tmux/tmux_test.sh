@@ -111,7 +111,9 @@ hostile-output)
     start sh -c "cd '$work/cwd' && '$work/bin/vm' '$archive'; sleep 30"
     tmux -L "$socket" set -g set-clipboard on
     wait_for "4 files"
+    rm -f "$work/viewed"
     keys Enter                       # View of the first
+    wait_file "$work/viewed"
     wait_for "5Unpack"
     untouched "View from $archive"
     keys Down; sleep 0.2; keys F4    # Unpack of the second
