@@ -122,7 +122,9 @@ void ABM::view() {
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
     CodePage page = code_page_of(name);
-    if (base_name(name, page).empty()) {
+    std::string file_name = base_name(name, page);
+    // arj, asked for ".", loops for ever: no name of a folder is a file to show.
+    if (file_name.empty() || file_name == "." || file_name == "..") {
         message = "View " + quoted(name) + ": the entry has no file name to show; nothing was run";
     } else if (!stays_inside(name, page)) {
         message = "View " + quoted(name) + ": the name leads out of the view directory; nothing was run";

@@ -114,6 +114,17 @@ TEST(BrowserCommands, ViewOfAFolderEntrySaysItHasNoFileToShow) {
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message, "View `sub/`: the entry has no file name to show; nothing was run");
     EXPECT_EQ(contents(b.viewed), "");
+    // Nor for a name that is a folder's own: "." and "..", as Python writes them.
+    for (const char* name : {".", "sub/.."}) {
+        Browser d({});
+        ProcessResult r = run_process({"/usr/bin/python3", "-c",
+                                       "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr(sys.argv[2], 'x')\n",
+                                       d.archive, name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        d.frontend.type(13);
+        d.frontend.press(F10);
+        EXPECT_EQ(d.run()->message, std::string("View `") + name + "`: the entry has no file name to show; nothing was run");
+    }
 }
 
 TEST(BrowserCommands, AViewerThatFailsLeavesAMessage) {
