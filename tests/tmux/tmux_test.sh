@@ -126,6 +126,20 @@ hostile-output)
     rm -f "$work/cwd/"*.txt
   done
   ;;
+forged-folder)
+  # A private folder that an archive brought, mark and all, survives the
+  # start of vm (which sweeps the current directory), and vm's own goes.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  mkdir -p "$work/cwd/.vm-3999999-abcdef/work"
+  printf 'vm 3999999\n' > "$work/cwd/.vm-3999999-abcdef/vm-private-folder"
+  printf 'the report\n' > "$work/cwd/.vm-3999999-abcdef/work/important-report.txt"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; echo AFTER-VM; sleep 30"
+  wait_for "5Unpack"
+  keys F10
+  wait_for "AFTER-VM"
+  [ "$(cat "$work/cwd/.vm-3999999-abcdef/work/important-report.txt" 2>/dev/null)" = "the report" ] ||
+    fail "the forged folder was removed"
+  ;;
 esc-single)
   # Esc ends a command of one entry that hangs, as it ends one of many: View,
   # Unpack and Delete each show the progress line, and Esc cancels.
