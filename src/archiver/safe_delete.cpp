@@ -144,14 +144,13 @@ bool put_before(const std::string& program, const std::string& copy) {
 // and they are put back; a zip cannot have them put back (its offsets count
 // from the file's start), and zip keeps them itself.  Empty when the copy
 // has them as the archive had; otherwise why it is not put in its place.
-std::string keep_program(const std::string& archive, const std::string& copy) {
-    ArcBrowser before(archive.c_str());
-    uint64_t length = before.archive_start;
-    if (!before.valid() || length == 0) return std::string();
+// `length` and `kind` are the archive's, as it was read.
+std::string keep_program(const std::string& archive, const std::string& copy, uint64_t length, int32_t kind) {
+    if (length == 0) return std::string();
     std::string program = first_bytes(archive, length);
     ArcBrowser after(copy.c_str());
     if (after.valid() && after.archive_start == length && first_bytes(copy, length) == program) return std::string();
-    bool scanned_for = before.kind == kind_lzh || before.kind == kind_arj;
+    bool scanned_for = kind == kind_lzh || kind == kind_arj;
     if (after.valid() && after.archive_start == 0 && scanned_for && put_before(program, copy)) {
         ArcBrowser restored(copy.c_str());
         if (restored.valid() && restored.archive_start == length) return std::string();
@@ -257,7 +256,7 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
             trouble = "the archiver would have removed the whole archive";
             return false;
         }
-        if (ArcBrowser(archive.c_str()).archive_start > 0) {
+        if (archive_start > 0) {
             trouble = "the archiver would have removed the whole file, the program before the archive with it";
             return false;
         }
@@ -271,7 +270,7 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
         }
         return true;
     }
-    trouble = keep_program(archive, copy);
+    trouble = keep_program(archive, copy, archive_start, kind);
     if (!trouble.empty()) return false;
     trouble = check_after_delete(archive, copy, targets, [&] { return still(all) && !command_should_end(); });
     if (cancelled) trouble = "cancelled";
