@@ -59,7 +59,8 @@ int add_parts(ArcManager& m, const AddPlan& plan) {
     std::string folder = make_private_folder(folder_of(archive));
     std::string copy = folder + "/archive.zip", staging = folder + "/files";
     auto t = std::chrono::steady_clock::now();
-    copy_bytes(archive, copy, {});
+    struct stat copied {};
+    copy_bytes(archive, copy, {}, copied);
     double copy_ms = ms_since(t);
     t = std::chrono::steady_clock::now();
     mkdir(staging.c_str(), 0700);

@@ -66,7 +66,8 @@ bool stand_in(const std::string& from, const std::string& to, const std::functio
     struct stat st {};
     if (stat(from.c_str(), &st) != 0) return false;
     if (staged.insert({st.st_dev, st.st_ino}).second && link(from.c_str(), to.c_str()) == 0) return true;
-    if (!copy_bytes(from, to, keep_going)) return false;
+    struct stat copied {};
+    if (!copy_bytes(from, to, keep_going, copied)) return false;
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     return chmod(to.c_str(), st.st_mode & 0777) == 0 && utimensat(AT_FDCWD, to.c_str(), times, 0) == 0;
 }

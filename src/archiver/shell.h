@@ -30,7 +30,7 @@ struct ShellRun {
     bool cancelled = false;  // ended by vm: asked to stop, a signal, or it wanted the terminal
     std::string last_line;   // the last line it wrote that holds more than blanks
     std::string why_ended;   // for a cancelled command, in words
-    std::string output;      // all it wrote, when asked for (up to output_kept bytes)
+    std::string output;      // all it wrote (controls masked), when asked for, up to output_kept bytes
 };
 constexpr size_t output_kept = 16 << 20;
 
