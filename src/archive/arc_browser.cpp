@@ -49,6 +49,16 @@ int ArcBrowser::detect() {
     wide_totals = false;
     last_local_time = {};  // the time zone may have changed
     read_header(0);
+    arc_size = in.end_position();
+    damage_in_stream = false;
+    self_extracting = false;
+    stream = StreamListing::recognise(in, header, read_count, arc_name.c_str(), kind);
+    if (stream) {
+        // Members inside a compressed stream have no packed size of their
+        // own: the archive's size on disk stands for them all.
+        if (compressed_archive(kind)) total_packed = arc_size;
+        return kind;
+    }
     // An lzh header of a four-character name is 26 bytes long: its first
     // byte is 0x1A, the mark of the ARC family, so the lzh test comes first.
     if (is_lzh_method(header + 2)) {
@@ -109,6 +119,7 @@ int ArcBrowser::next_entry() {
 
 bool ArcBrowser::decode_next() {
     if (kind < 0 || kind >= kind_count) return false;
+    if (stream) return next_stream_entry();
     return from_central ? next_central_record() : next_header();
 }
 
@@ -116,13 +127,17 @@ void ArcBrowser::take_item_name() { item_name.assign(name_at, static_cast<int32_
 
 void ArcBrowser::add_to_totals() {
     total_original += original;
-    total_packed += packed;
+    if (packed != unknown_size) total_packed += packed;
     wide_totals = wide_totals || wide;
     ratio_sum += ratio;
     count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
 }
 
 void ArcBrowser::take_ratio() {
+    if (packed == unknown_size) {
+        ratio = 0;
+        return;
+    }
     if (original != ratio_original || packed != ratio_packed || wide != ratio_wide) {
         ratio_original = original;
         ratio_packed = packed;
@@ -232,7 +247,42 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     entry_unicode_path = entry.unicode_path;
 }
 
+bool ArcBrowser::next_stream_entry() {
+    StoredEntry entry;
+    uint64_t position = 0;
+    bool read = stream->next(entry, position);
+    if (stream->damaged_at != not_damaged && damaged_at == not_damaged) {
+        damaged_at = stream->damaged_at;
+        damage_in_stream = stream->damage_in_stream;
+    }
+    if (!read) return false;
+    entry_position = position;
+    take_stored_entry(entry);
+    feed_guess(NameSystem::Unix);
+    return true;
+}
+
+void ArcBrowser::take_stored_entry(const StoredEntry& entry) {
+    name_at = entry.name.data();
+    name_length = entry.name.size();
+    original = entry.original;
+    packed = entry.packed_known ? entry.packed : unknown_size;
+    wide = true;
+    entry_utf8 = entry.utf8;
+    entry_unicode_path = {};
+    entry_backslash_folders = false;
+    take_unix_time(entry.mtime);
+}
+
 int ArcBrowser::decode_at(uint64_t position, std::string& line) {
+    if (stream) {
+        StoredEntry entry;
+        if (!stream->entry_at(position, entry)) return 0;
+        take_stored_entry(entry);
+        take_item_name();
+        report(line);
+        return 1;
+    }
     if (from_central) {
         CentralEntry entry;
         uint64_t walk_position = entry_position;
@@ -344,7 +394,7 @@ void ArcBrowser::take_stamp(uint32_t v, bool date_first) {
 
 // A Unix time in local time, as the archivers list it; a year before 1980
 // is kept as it is, so that it shows as its calendar year.
-void ArcBrowser::take_unix_time(uint32_t seconds) {
+void ArcBrowser::take_unix_time(int64_t seconds) {
     if (seconds != last_unix_time || last_local_time.month == 0) {
         last_unix_time = seconds;
         time_t t = static_cast<time_t>(seconds);
@@ -365,6 +415,8 @@ void ArcBrowser::take_unix_time(uint32_t seconds) {
 }
 
 uint32_t ArcBrowser::average_ratio() const {
+    // The members of a compressed stream: the archive against all they hold.
+    if (compressed_archive(kind)) return total_original == 0 ? 0 : wide_entry_ratio(total_original, total_packed);
     return count == 0 ? 0 : ratio_sum / static_cast<uint32_t>(count);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "archive/archive_file.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
+#include "archive/report_format.h"
+#include "archive/stream_listing.h"
 #include "archive/zip_directory.h"
 #include "text/code_page.h"
 #include "text/str.h"
@@ -126,10 +129,15 @@ public:
     // Where the walk found the archive damaged (see walk_end.h), or not_damaged.
     static constexpr uint64_t not_damaged = UINT64_MAX;
     uint64_t damaged_at = not_damaged;
+    // The damage is at that byte of the decompressed stream, not of the file.
+    bool damage_in_stream = false;
 
 protected:
     uint32_t average_ratio() const;
     uint64_t shown_total(uint64_t total) const { return wide_totals ? total : static_cast<uint32_t>(total); }
+    // A sum of packed sizes over some of the entries: none for the members
+    // of a compressed stream.
+    uint64_t shown_packed_sum(uint64_t total) const { return compressed_archive(kind) ? unknown_size : shown_total(total); }
     const char* file_word() const { return count <= 1 ? "file" : "files"; }
 
 private:
@@ -168,12 +176,17 @@ private:
         int32_t year;
         uint32_t hour, minute;
     };
-    uint32_t last_unix_time = 0;
+    int64_t last_unix_time = 0;
     LocalTime last_local_time{};
     // Neighbouring entries often have the same sizes: the last ratio.
     uint64_t ratio_original = 0, ratio_packed = 0;
     bool ratio_wide = false;
     uint32_t last_ratio = 0;
     void take_stamp(uint32_t stamp, bool date_first);
-    void take_unix_time(uint32_t seconds);
+    void take_unix_time(int64_t seconds);
+
+    // tar, ar, cpio and compressed files: read from a stream, their entries kept.
+    std::unique_ptr<StreamListing> stream;
+    bool next_stream_entry();
+    void take_stored_entry(const StoredEntry& entry);
 };

@@ -100,8 +100,9 @@ char* put_text(char* p, const char* text) {
 
 [[gnu::always_inline]] inline char* put_date_time(char* p, uint32_t day, uint32_t month, int32_t year,
                                                   uint32_t hour, uint32_t minute, char separator) {
-    // The calendar year's last two digits; a Unix time is never before 1901.
-    uint32_t yy = static_cast<uint32_t>(year + 1980) % 100;
+    // The calendar year's last two digits (a tar's time may lie before 1901).
+    int32_t calendar = year + 1980;
+    uint32_t yy = static_cast<uint32_t>((calendar % 100 + 100) % 100);
     // The stamp's fields are narrower than 100: two digits each, as a rule.
     if ((day | month | hour | minute) >= 100) {
         p = put_two_digits(p, day);
@@ -130,10 +131,14 @@ char* put_comma_entry(char* p, uint64_t original, uint64_t packed, uint32_t rati
                       int32_t year, uint32_t hour, uint32_t minute) {
     p = put_small_first(p, original);
     *p++ = ',';
-    p = put_small_first(p, packed);
-    *p++ = ',';
-    p = put_ratio(p, ratio);
-    *p++ = ',';
+    if (packed == unknown_size) {
+        p = put_text(p, "-,  -,");
+    } else {
+        p = put_small_first(p, packed);
+        *p++ = ',';
+        p = put_ratio(p, ratio);
+        *p++ = ',';
+    }
     p = put_date_time(p, day, month, year, hour, minute, ',');
     *p++ = ',';
     return p;
@@ -165,10 +170,14 @@ void append_screen_entry(std::string& out, uint64_t original, uint64_t packed, u
                          uint32_t month, int32_t year, uint32_t hour, uint32_t minute) {
     char buf[longest_fixed_part];
     char* p = put_size(buf, original, 9, 9);
-    p = put_size(p, packed, 9, 8);
-    *p++ = ' ';
-    p = put_number(p, ratio, 3);
-    p = put_text(p, "%  ");
+    if (packed == unknown_size) {
+        p = put_text(p, "        -   -   ");
+    } else {
+        p = put_size(p, packed, 9, 8);
+        *p++ = ' ';
+        p = put_number(p, ratio, 3);
+        p = put_text(p, "%  ");
+    }
     p = put_date_time(p, day, month, year, hour, minute, ' ');
     p = put_text(p, "  ");
     out.append(buf, static_cast<size_t>(p - buf));
@@ -178,10 +187,14 @@ void append_screen_totals(std::string& out, uint64_t total_original, uint64_t to
                           uint32_t count, const char* word) {
     char buf[longest_fixed_part];
     char* p = put_size(buf, total_original, 9, 9);
-    p = put_size(p, total_packed, 9, 8);
-    *p++ = ' ';
-    p = put_number(p, average, 3);
-    p = put_text(p, "%                  ");
+    if (total_packed == unknown_size) {
+        p = put_text(p, "        -   -                   ");
+    } else {
+        p = put_size(p, total_packed, 9, 8);
+        *p++ = ' ';
+        p = put_number(p, average, 3);
+        p = put_text(p, "%                  ");
+    }
     p = put_number(p, count, 0);
     *p++ = ' ';
     p = put_text(p, word);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+// The packed size of a member of a compressed stream, which has none of its
+// own: the packed and ratio fields show "-".
+constexpr uint64_t unknown_size = UINT64_MAX;
+
 // The comma-separated form of an entry line, up to its name, is never longer than this.
 constexpr int longest_entry_part = 80;
 // Writes it at `p` and gives its end.

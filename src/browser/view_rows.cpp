@@ -106,7 +106,7 @@ void ABM::write_view_row(int row, int32_t index) {
         name = "..";
     } else if (r.kind == RowKind::Folder) {
         const FolderTotals& t = folders.totals(r.id);
-        figures = folder_figures(shown_total(t.original), shown_total(t.packed), t, folders.below(r.id));
+        figures = folder_figures(shown_total(t.original), shown_packed_sum(t.packed), t, folders.below(r.id));
         name = name_as_utf8(folders.name(r.id), names_code_page()) + "/";
     } else {
         size_t name_at = 0;
@@ -141,7 +141,7 @@ void ABM::add_view_totals(std::string& report) {
         const FolderTotals& t = folders.totals(folder_view.folder());
         report.clear();
         uint64_t below = folders.below(folder_view.folder());
-        append_screen_totals(report, shown_total(t.original), shown_total(t.packed), average(t),
+        append_screen_totals(report, shown_total(t.original), shown_packed_sum(t.packed), average(t),
                              static_cast<uint32_t>(below),
                              below == 1 ? "entry" : "entries");
     }

@@ -1,0 +1,286 @@
+#include "archive/stream_source.h"
+
+#include <bzlib.h>
+#include <isa-l/igzip_lib.h>
+#include <lzma.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "archive/archive_file.h"
+
+Compression compression_of(const uint8_t* h, int32_t count) {
+    if (count >= 2 && h[0] == 0x1F && h[1] == 0x8B) return Compression::Gzip;
+    if (count >= 4 && std::memcmp(h, "BZh", 3) == 0 && h[3] >= '1' && h[3] <= '9') return Compression::Bzip2;
+    if (count >= 6 && std::memcmp(h, "\xFD" "7zXZ\0", 6) == 0) return Compression::Xz;
+    if (count >= 4 && std::memcmp(h, "\x28\xB5\x2F\xFD", 4) == 0) return Compression::Zstd;
+    return Compression::None;
+}
+
+uint64_t StreamSource::skip(uint64_t count) {
+    uint8_t scratch[64 * 1024];
+    uint64_t passed = 0;
+    while (passed < count) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(count - passed, sizeof scratch));
+        size_t got = read(scratch, want);
+        passed += got;
+        if (got < want) break;
+    }
+    return passed;
+}
+
+namespace {
+class PlainSource : public StreamSource {
+public:
+    explicit PlainSource(ArchiveFile& f) : file(f) {}
+    size_t read(uint8_t* out, size_t count) override {
+        size_t got = file.read_past_window(at, out, count);
+        at += got;
+        return got;
+    }
+    uint64_t skip(uint64_t count) override {
+        uint64_t end = file.end_position();
+        uint64_t passed = std::min(count, end - std::min(at, end));
+        at += passed;
+        return passed;
+    }
+
+private:
+    ArchiveFile& file;
+    uint64_t at = 0;
+};
+
+// The compressed bytes, read in large blocks; `consumed` is the file
+// offset of the first byte not yet handed to the decompressor.
+class CompressedInput {
+public:
+    explicit CompressedInput(ArchiveFile& f) : file(f), block(1 << 20) {}
+    // Refills when everything was taken; false at the end of the file.
+    bool fill() {
+        if (available > 0) return true;
+        available = file.read_past_window(read_to, block.data(), block.size());
+        next = block.data();
+        read_to += available;
+        return available > 0;
+    }
+    uint64_t consumed() const { return read_to - available; }
+    bool at_end() { return !fill(); }
+
+    uint8_t* next = nullptr;
+    size_t available = 0;
+
+private:
+    ArchiveFile& file;
+    std::vector<uint8_t> block;
+    uint64_t read_to = 0;
+};
+
+// gzip through ISA-L's inflater, which unpacks about three times as fast
+// as zlib's (bench/README.md).
+class GzipSource : public StreamSource {
+public:
+    explicit GzipSource(ArchiveFile& f) : input(f) { start_member(); }
+    size_t read(uint8_t* out, size_t count) override {
+        size_t done = 0;
+        while (done < count && !ended) {
+            if (state.block_state == ISAL_BLOCK_FINISH) {
+                // Bytes the inflater had taken ahead of the trailer belong
+                // to the next member.
+                size_t ahead = static_cast<size_t>(state.read_in_length / 8);
+                input.next = state.next_in - ahead;
+                input.available = state.avail_in + ahead;
+                if (input.at_end()) {
+                    ended = true;
+                    break;
+                }
+                // Zero bytes after the last member are padding, as gzip takes them.
+                if (input.next[0] == 0) {
+                    ended = true;
+                    break;
+                }
+                start_member();
+            }
+            if (state.avail_in == 0) {
+                if (!input.fill()) {
+                    fail();
+                    break;
+                }
+                state.next_in = input.next;
+                state.avail_in = static_cast<uint32_t>(std::min<size_t>(input.available, UINT32_MAX));
+                input.next += state.avail_in;
+                input.available -= state.avail_in;
+            }
+            state.next_out = out + done;
+            state.avail_out = static_cast<uint32_t>(std::min<size_t>(count - done, UINT32_MAX));
+            int result = isal_inflate(&state);
+            done = static_cast<size_t>(state.next_out - out);
+            if (result != ISAL_DECOMP_OK) {
+                fail();
+                break;
+            }
+        }
+        return done;
+    }
+
+private:
+    void start_member() {
+        isal_inflate_init(&state);
+        state.crc_flag = ISAL_GZIP;
+        if (input.fill()) {
+            state.next_in = input.next;
+            state.avail_in = static_cast<uint32_t>(std::min<size_t>(input.available, UINT32_MAX));
+            input.next += state.avail_in;
+            input.available -= state.avail_in;
+        }
+    }
+    void fail() {
+        ended = true;
+        damaged_at = input.consumed() - state.avail_in;
+    }
+
+    CompressedInput input;
+    inflate_state state{};
+    bool ended = false;
+};
+
+class Bzip2Source : public StreamSource {
+public:
+    explicit Bzip2Source(ArchiveFile& f) : input(f) { BZ2_bzDecompressInit(&stream, 0, 0); }
+    ~Bzip2Source() override { BZ2_bzDecompressEnd(&stream); }
+    size_t read(uint8_t* out, size_t count) override {
+        size_t done = 0;
+        while (done < count && !ended) {
+            if (input.available == 0 && !input.fill()) {
+                if (!between_streams) fail();
+                ended = true;
+                break;
+            }
+            if (between_streams) {
+                BZ2_bzDecompressEnd(&stream);
+                stream = bz_stream{};
+                BZ2_bzDecompressInit(&stream, 0, 0);
+                between_streams = false;
+            }
+            size_t in_now = std::min<size_t>(input.available, UINT32_MAX);
+            stream.next_in = reinterpret_cast<char*>(input.next);
+            stream.avail_in = static_cast<unsigned>(in_now);
+            stream.next_out = reinterpret_cast<char*>(out + done);
+            stream.avail_out = static_cast<unsigned>(std::min<size_t>(count - done, UINT32_MAX));
+            int result = BZ2_bzDecompress(&stream);
+            size_t taken = in_now - stream.avail_in;
+            input.next += taken;
+            input.available -= taken;
+            done = static_cast<size_t>(reinterpret_cast<uint8_t*>(stream.next_out) - out);
+            if (result == BZ_STREAM_END) {
+                between_streams = true;
+            } else if (result != BZ_OK) {
+                fail();
+            }
+        }
+        return done;
+    }
+
+private:
+    void fail() {
+        ended = true;
+        damaged_at = input.consumed();
+    }
+    CompressedInput input;
+    bz_stream stream{};
+    bool ended = false, between_streams = false;
+};
+
+class XzSource : public StreamSource {
+public:
+    explicit XzSource(ArchiveFile& f) : input(f) {
+        if (lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) ended = true;
+    }
+    ~XzSource() override { lzma_end(&stream); }
+    size_t read(uint8_t* out, size_t count) override {
+        size_t done = 0;
+        while (done < count && !ended) {
+            lzma_action action = LZMA_RUN;
+            if (input.available == 0 && !input.fill()) action = LZMA_FINISH;
+            stream.next_in = input.next;
+            stream.avail_in = input.available;
+            stream.next_out = out + done;
+            stream.avail_out = count - done;
+            lzma_ret result = lzma_code(&stream, action);
+            size_t taken = input.available - stream.avail_in;
+            input.next += taken;
+            input.available -= taken;
+            done = static_cast<size_t>(stream.next_out - out);
+            if (result == LZMA_STREAM_END) {
+                ended = true;
+            } else if (result != LZMA_OK) {
+                ended = true;
+                damaged_at = input.consumed();
+            }
+        }
+        return done;
+    }
+
+private:
+    CompressedInput input;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    bool ended = false;
+};
+
+class ZstdSource : public StreamSource {
+public:
+    explicit ZstdSource(ArchiveFile& f) : input(f), stream(ZSTD_createDStream()) {
+        // Frames made with a long window (zstd --long) are read as zstd reads them.
+        ZSTD_DCtx_setParameter(stream, ZSTD_d_windowLogMax, 31);
+    }
+    ~ZstdSource() override { ZSTD_freeDStream(stream); }
+    size_t read(uint8_t* out, size_t count) override {
+        size_t done = 0;
+        while (done < count && !ended) {
+            if (input.available == 0 && !input.fill()) {
+                // The last frame must have ended.
+                if (!frame_ended) damaged_at = input.consumed();
+                ended = true;
+                break;
+            }
+            ZSTD_inBuffer in{input.next, input.available, 0};
+            ZSTD_outBuffer to{out + done, count - done, 0};
+            size_t result = ZSTD_decompressStream(stream, &to, &in);
+            input.next += in.pos;
+            input.available -= in.pos;
+            done += to.pos;
+            if (ZSTD_isError(result)) {
+                ended = true;
+                damaged_at = input.consumed();
+            } else {
+                frame_ended = result == 0;
+            }
+        }
+        return done;
+    }
+
+private:
+    CompressedInput input;
+    ZSTD_DStream* stream;
+    bool ended = false, frame_ended = true;
+};
+}  // namespace
+
+std::unique_ptr<StreamSource> open_plain(ArchiveFile& file) { return std::make_unique<PlainSource>(file); }
+
+std::unique_ptr<StreamSource> open_decompressed(ArchiveFile& file, Compression compression) {
+    switch (compression) {
+    case Compression::Gzip:
+        return std::make_unique<GzipSource>(file);
+    case Compression::Bzip2:
+        return std::make_unique<Bzip2Source>(file);
+    case Compression::Xz:
+        return std::make_unique<XzSource>(file);
+    case Compression::Zstd:
+        return std::make_unique<ZstdSource>(file);
+    case Compression::None:
+        break;
+    }
+    return open_plain(file);
+}
