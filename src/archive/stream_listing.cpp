@@ -156,7 +156,7 @@ bool StreamListing::next(StoredEntry& out, uint64_t& position) {
     out.utf8 = entry.utf8;
     out.mtime = entry.mtime;
     out.name = entry.name;
-    position = store.add(out);
-    store.read(position, out);
+    position = store.add(out) | kept_mark;
+    entry_at(position, out);
     return true;
 }

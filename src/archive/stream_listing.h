@@ -16,6 +16,9 @@ class ArchiveFile;
 class StreamListing {
 public:
     static constexpr uint64_t not_damaged = UINT64_MAX;
+    // Marks the positions of kept entries, so that none is taken for an
+    // offset in the file (where a walk over headers was found damaged).
+    static constexpr uint64_t kept_mark = uint64_t{1} << 55;
     // The stream kind of the file whose first bytes are `head`, with its
     // listing; kind_none (and null) for none.  `path` gives a compressed
     // file of one member its name.
@@ -24,7 +27,9 @@ public:
     // Reads the next entry and keeps it; false at the end or on damage.
     bool next(StoredEntry& entry, uint64_t& position);
     // An entry read before.
-    bool entry_at(uint64_t position, StoredEntry& entry) const { return store.read(position, entry); }
+    bool entry_at(uint64_t position, StoredEntry& entry) const {
+        return position & kept_mark && store.read(position & ~kept_mark, entry);
+    }
     size_t kept_bytes() const { return store.bytes(); }
 
     // Where the walk found the archive damaged: a byte of the file, or, with
