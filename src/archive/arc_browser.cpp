@@ -51,6 +51,7 @@ int ArcBrowser::detect() {
     read_header(0);
     arc_size = in.end_position();
     damage_in_stream = false;
+    packed_known = true;
     self_extracting = false;
     stream = StreamListing::recognise(in, header, read_count, arc_name.c_str(), kind);
     if (stream) {
@@ -127,14 +128,14 @@ void ArcBrowser::take_item_name() { item_name.assign(name_at, static_cast<int32_
 
 void ArcBrowser::add_to_totals() {
     total_original += original;
-    if (packed != unknown_size) total_packed += packed;
+    total_packed += packed;
     wide_totals = wide_totals || wide;
     ratio_sum += ratio;
     count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
 }
 
 void ArcBrowser::take_ratio() {
-    if (packed == unknown_size) {
+    if (!packed_known) {
         ratio = 0;
         return;
     }
@@ -266,7 +267,8 @@ void ArcBrowser::take_stored_entry(const StoredEntry& entry) {
     name_at = entry.name.data();
     name_length = entry.name.size();
     original = entry.original;
-    packed = entry.packed_known ? entry.packed : unknown_size;
+    packed = entry.packed;
+    packed_known = entry.packed_known;
     wide = true;
     entry_utf8 = entry.utf8;
     entry_unicode_path = {};
@@ -430,13 +432,13 @@ std::string& ArcBrowser::top_report(std::string& buf) {
 
 std::string& ArcBrowser::item_report(std::string& buf) {
     buf.clear();
-    append_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute);
+    append_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute, packed_known);
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
 }
 
 char* ArcBrowser::put_item(char* out) const {
-    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute);
+    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
     if (name_length > 0) std::memcpy(p, name_at, name_length);
     return p + name_length;
 }
@@ -444,7 +446,7 @@ char* ArcBrowser::put_item(char* out) const {
 size_t ArcBrowser::item_room() const { return longest_entry_part + name_length; }
 
 void ArcBrowser::append_item(std::string& out) const {
-    append_comma_entry(out, original, packed, ratio, day, month, year, hour, minute);
+    append_comma_entry(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
     out.append(name_at, name_length);
 }
 

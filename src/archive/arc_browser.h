@@ -113,6 +113,9 @@ public:
     // hold any size.
     uint64_t original = 0;
     uint64_t packed = 0;
+    // The entry has a packed size of its own: not a member of a compressed
+    // stream (its `packed` is then 0).
+    bool packed_known = true;
     bool wide = false;
     // Some entry so far had a 64-bit size: the totals are listed in 64 bits,
     // else in 32 bits, wrapping round as they always have.
@@ -135,9 +138,9 @@ public:
 protected:
     uint32_t average_ratio() const;
     uint64_t shown_total(uint64_t total) const { return wide_totals ? total : static_cast<uint32_t>(total); }
-    // A sum of packed sizes over some of the entries: none for the members
-    // of a compressed stream.
-    uint64_t shown_packed_sum(uint64_t total) const { return compressed_archive(kind) ? unknown_size : shown_total(total); }
+    // Sums of packed sizes over some of the entries mean something: not for
+    // the members of a compressed stream.
+    bool packed_sums() const { return !compressed_archive(kind); }
     const char* file_word() const { return count <= 1 ? "file" : "files"; }
 
 private:

@@ -128,10 +128,10 @@ char* put_text(char* p, const char* text) {
 }  // namespace
 
 char* put_comma_entry(char* p, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day, uint32_t month,
-                      int32_t year, uint32_t hour, uint32_t minute) {
+                      int32_t year, uint32_t hour, uint32_t minute, bool packed_known) {
     p = put_small_first(p, original);
     *p++ = ',';
-    if (packed == unknown_size) {
+    if (!packed_known) {
         p = put_text(p, "-,  -,");
     } else {
         p = put_small_first(p, packed);
@@ -145,9 +145,9 @@ char* put_comma_entry(char* p, uint64_t original, uint64_t packed, uint32_t rati
 }
 
 void append_comma_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
-                        uint32_t month, int32_t year, uint32_t hour, uint32_t minute) {
+                        uint32_t month, int32_t year, uint32_t hour, uint32_t minute, bool packed_known) {
     char buf[longest_fixed_part];
-    char* p = put_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute);
+    char* p = put_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute, packed_known);
     out.append(buf, static_cast<size_t>(p - buf));
 }
 
@@ -167,10 +167,10 @@ void append_comma_totals(std::string& out, uint64_t total_original, uint64_t tot
 }
 
 void append_screen_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
-                         uint32_t month, int32_t year, uint32_t hour, uint32_t minute) {
+                         uint32_t month, int32_t year, uint32_t hour, uint32_t minute, bool packed_known) {
     char buf[longest_fixed_part];
     char* p = put_size(buf, original, 9, 9);
-    if (packed == unknown_size) {
+    if (!packed_known) {
         p = put_text(p, "        -   -   ");
     } else {
         p = put_size(p, packed, 9, 8);
@@ -184,10 +184,10 @@ void append_screen_entry(std::string& out, uint64_t original, uint64_t packed, u
 }
 
 void append_screen_totals(std::string& out, uint64_t total_original, uint64_t total_packed, uint32_t average,
-                          uint32_t count, const char* word) {
+                          uint32_t count, const char* word, bool packed_known) {
     char buf[longest_fixed_part];
     char* p = put_size(buf, total_original, 9, 9);
-    if (total_packed == unknown_size) {
+    if (!packed_known) {
         p = put_text(p, "        -   -                   ");
     } else {
         p = put_size(p, total_packed, 9, 8);

@@ -53,7 +53,7 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
 std::string& ABM::item_report(std::string& buf) {
     buf.clear();
     if (!format_lines) return buf;
-    append_screen_entry(buf, original, packed, ratio, day, month, year, hour, minute);
+    append_screen_entry(buf, original, packed, ratio, day, month, year, hour, minute, packed_known);
     name_start = static_cast<int32_t>(buf.size());
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
