@@ -33,17 +33,19 @@ TEST(StreamDamage, CutAndDamagedArchivesListWhatComesBeforeAndSayWhere) {
     TempDir dir;
     struct Case {
         std::string path;
-        size_t listed;         // entries before the damage
+        size_t listed;         // entries before the damage, the cut one among them
         uint64_t damaged_at;   // 0: anywhere in the file
         bool in_stream;
     } cases[] = {
         {fixture("cut.tar"), 1, 1536, false},         // the second header cut
         {fixture("bad-checksum.tar"), 1, 1536, false},
         {fixture("cut.tar.gz"), 7, 0, false},         // the deflate stream cut
-        {cut_copy(dir, "gnu.tar.xz", 0.6), 0, 0, false},
-        {cut_copy(dir, "gnu.tar.zst", 0.6), 0, 0, false},
-        {cut_copy(dir, "gnu.tar.bz2", 0.6), 0, 0, false},
-        {cut_copy(dir, "newc.cpio", 0.5), 0, 0, false},
+        {cut_copy(dir, "gnu.tar.xz", 0.6), 7, 0, false},  // the blocks before the cut unpack
+        // One block, cut: nothing unpacks, not even a tar header, and the
+        // file lists as a compressed file of one empty member.
+        {cut_copy(dir, "gnu.tar.zst", 0.6), 1, 0, false},
+        {cut_copy(dir, "gnu.tar.bz2", 0.6), 1, 0, false},
+        {cut_copy(dir, "newc.cpio", 0.5), 4, 360, false},
         {cut_copy(dir, "lib.a", 0.75), 1, 170, false},
     };
     for (const Case& c : cases) {
@@ -51,9 +53,11 @@ TEST(StreamDamage, CutAndDamagedArchivesListWhatComesBeforeAndSayWhere) {
         ArcBrowser a(c.path.c_str());
         ASSERT_TRUE(a.valid());
         std::vector<std::string> lines = lines_of(a);
-        if (c.listed > 0) EXPECT_EQ(lines.size(), c.listed);
+        EXPECT_EQ(lines.size(), c.listed);
         ASSERT_NE(a.damaged_at, ArcBrowser::not_damaged);
-        if (c.damaged_at > 0) EXPECT_EQ(a.damaged_at, c.damaged_at);
+        if (c.damaged_at > 0) {
+            EXPECT_EQ(a.damaged_at, c.damaged_at);
+        }
         EXPECT_LE(a.damaged_at, a.arc_size);
         EXPECT_EQ(a.damage_in_stream, c.in_stream);
         // The end stays the end.
