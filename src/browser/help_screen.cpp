@@ -50,6 +50,8 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2) && abm.depth == 0;
     std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
                         ", Delete " + (remove ? "yes" : "no");
+    if (!remove && (compressed_archive(abm.kind) || (abm.kind >= kind_gz && abm.kind <= kind_zst)))
+        given += " (no archiver removes an entry from a compressed stream)";
     lines.push_back({std::string("Commands for ") + kind_name(abm.kind), given, attr_text});
     lines.push_back({"Names read as", std::string(code_page_name(abm.names_code_page())) +
                                           (abm.names_asked ? " (chosen)" : " (as the names suggest)"),
