@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "archive/archive_file.h"
@@ -195,7 +196,16 @@ private:
 class XzSource : public StreamSource {
 public:
     explicit XzSource(ArchiveFile& f) : input(f) {
-        if (lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) ended = true;
+        // An xz of several blocks (xz -T0 writes them) unpacks on several
+        // threads, as xz itself does; one of one block on this one.
+        lzma_mt mt{};
+        mt.flags = LZMA_CONCATENATED;
+        mt.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        mt.memlimit_threading = 64u << 20;  // beyond this, fewer threads
+        mt.memlimit_stop = UINT64_MAX;
+        if (lzma_stream_decoder_mt(&stream, &mt) != LZMA_OK &&
+            lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK)
+            ended = true;
     }
     ~XzSource() override { lzma_end(&stream); }
     size_t read(uint8_t* out, size_t count) override {
