@@ -196,12 +196,12 @@ private:
 class XzSource : public StreamSource {
 public:
     explicit XzSource(ArchiveFile& f) : input(f) {
-        // An xz of several blocks (xz -T0 writes them) unpacks on several
-        // threads, as xz itself does; one of one block on this one.
+        // An xz of several blocks (xz -T0 writes them) unpacks on up to eight
+        // threads, as xz -T0 does, within 384 MiB; one of one block on this one.
         lzma_mt mt{};
         mt.flags = LZMA_CONCATENATED;
-        mt.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        mt.memlimit_threading = 64u << 20;  // beyond this, fewer threads
+        mt.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        mt.memlimit_threading = 384u << 20;  // beyond this, fewer threads
         mt.memlimit_stop = UINT64_MAX;
         if (lzma_stream_decoder_mt(&stream, &mt) != LZMA_OK &&
             lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK)
