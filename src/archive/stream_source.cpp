@@ -13,8 +13,11 @@
 #include "archive/archive_file.h"
 
 Compression compression_of(const uint8_t* h, int32_t count) {
-    if (count >= 2 && h[0] == 0x1F && h[1] == 0x8B) return Compression::Gzip;
-    if (count >= 4 && std::memcmp(h, "BZh", 3) == 0 && h[3] >= '1' && h[3] <= '9') return Compression::Bzip2;
+    if (count >= 3 && h[0] == 0x1F && h[1] == 0x8B && h[2] == 8) return Compression::Gzip;
+    // bzip2's first block (or the end of an empty stream) follows at once.
+    bool bzip2_block = count >= 10 && (std::memcmp(h + 4, "\x31\x41\x59\x26\x53\x59", 6) == 0 ||
+                                       std::memcmp(h + 4, "\x17\x72\x45\x38\x50\x90", 6) == 0);
+    if (bzip2_block && std::memcmp(h, "BZh", 3) == 0 && h[3] >= '1' && h[3] <= '9') return Compression::Bzip2;
     if (count >= 6 && std::memcmp(h, "\xFD" "7zXZ\0", 6) == 0) return Compression::Xz;
     if (count >= 4 && std::memcmp(h, "\x28\xB5\x2F\xFD", 4) == 0) return Compression::Zstd;
     return Compression::None;

@@ -12,7 +12,9 @@ class ArchiveFile;
 enum class Compression { None, Gzip, Bzip2, Xz, Zstd };
 
 // The compression whose magic the file's first bytes hold:
-//   gzip  1F 8B          bzip2  "BZh" and a digit 1 to 9
+//   gzip  1F 8B 08 (deflate)
+//   bzip2 "BZh", a digit 1 to 9, then a block's mark 31 41 59 26 53 59 or
+//         the end's 17 72 45 38 50 90
 //   xz    FD "7zXZ" 00   zstd   28 B5 2F FD
 Compression compression_of(const uint8_t* head, int32_t count);
 
