@@ -145,6 +145,7 @@ const Case cases[] = {
     {"gnu.tar", kind_tar, gnu_tar},
     {"ustar.tar", kind_tar, gnu_tar},
     {"posix.tar", kind_tar, gnu_tar},
+    {"base256.tar", kind_tar, gnu_tar},
     {"bsdtar.tar", kind_tar, bsdtar},
     {"posix.tar", kind_tar, bsdtar},
     {"gnu.tar.gz", kind_tar_gz, gnu_tar},
