@@ -55,6 +55,7 @@ int ArcBrowser::detect() {
     self_extracting = false;
     stream = StreamListing::recognise(in, header, read_count, arc_name.c_str(), kind);
     if (stream) {
+        from_central = false;
         // Members inside a compressed stream have no packed size of their
         // own: the archive's size on disk stands for them all.
         if (compressed_archive(kind)) total_packed = arc_size;

@@ -60,13 +60,21 @@ private:
 // offset of the first byte not yet handed to the decompressor.
 class CompressedInput {
 public:
-    explicit CompressedInput(ArchiveFile& f) : file(f), block(1 << 20) {}
+    // The bytes before the block's start keep the last ones of the block
+    // before: a decompressor that took a few bytes ahead (ISA-L's inflater
+    // at the end of a gzip member) can give them back across a refill.
+    static constexpr size_t kept_before = 16;
+    explicit CompressedInput(ArchiveFile& f) : file(f), block(kept_before + (1 << 20)) {}
     // Refills when everything was taken; false at the end of the file.
     bool fill() {
         if (available > 0) return true;
-        available = file.read_past_window(read_to, block.data(), block.size());
-        next = block.data();
+        if (last_length >= kept_before)
+            std::memcpy(block.data(), block.data() + last_length, kept_before);
+        uint8_t* start = block.data() + kept_before;
+        available = file.read_past_window(read_to, start, block.size() - kept_before);
+        next = start;
         read_to += available;
+        if (available > 0) last_length = available;
         return available > 0;
     }
     uint64_t consumed() const { return read_to - available; }
@@ -78,6 +86,7 @@ public:
 private:
     ArchiveFile& file;
     std::vector<uint8_t> block;
+    size_t last_length = 0;
     uint64_t read_to = 0;
 };
 

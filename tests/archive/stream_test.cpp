@@ -151,3 +151,52 @@ TEST(StreamForm, AMemberOfACompressedStreamShowsNoPackedSize) {
     EXPECT_EQ(plain_lines[11], "1048576,4096,  0,06-05-24,07:08,sparse.bin");
     EXPECT_EQ(plain_lines[12], "4,4,100,04-03-60,05:06,before-1970.txt");
 }
+
+namespace {
+uint32_t crc32_of(const std::string& data) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string le32_bytes(uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+}
+
+// A gzip member holding `data` in one stored deflate block.
+std::string stored_member(const std::string& data) {
+    std::string m("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+    m += '\x01';
+    m += static_cast<char>(data.size());
+    m += static_cast<char>(data.size() >> 8);
+    m += static_cast<char>(~data.size());
+    m += static_cast<char>(~data.size() >> 8);
+    return m + data + le32_bytes(crc32_of(data)) + le32_bytes(static_cast<uint32_t>(data.size()));
+}
+}  // namespace
+
+// The gzip source reads the file in blocks of 1 MiB; a member may end at any
+// byte around a block's end, its trailer read ahead of the refill.
+TEST(StreamSingle, GzipMembersEndingAtEveryByteAroundARefillAreAllRead) {
+    TempDir dir;
+    const std::string one = stored_member("x");
+    for (size_t first = 0; first < one.size(); ++first) {
+        SCOPED_TRACE(first);
+        std::string file = stored_member(std::string(first, 'a'));
+        uint64_t expected = first;
+        while (file.size() < (1u << 20) + 100) {
+            file += one;
+            ++expected;
+        }
+        dir.write("members.gz", file);
+        ArcBrowser a(dir.file("members.gz").c_str());
+        std::string line;
+        ASSERT_EQ(a.next(line), 1);
+        EXPECT_EQ(a.original, expected);
+        EXPECT_EQ(a.damaged_at, ArcBrowser::not_damaged);
+    }
+}
