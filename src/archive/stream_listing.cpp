@@ -140,7 +140,7 @@ bool StreamListing::next(StoredEntry& out, uint64_t& position) {
     if (ended) return false;
     StreamStep step = format->next(reader, entry);
     // Damage the decompressor found comes first: the format saw only its end.
-    if (source->damaged_at != StreamSource::not_damaged) note_damage(source->damaged_at, false);
+    if (source->damaged_at != StreamSource::not_damaged) note_damage(source->damaged_at, source->damage_in_stream);
     if (step != StreamStep::Entry) {
         ended = true;
         if (step == StreamStep::Damaged) note_damage(format->damaged_at, compressed);

@@ -78,6 +78,7 @@ public:
         return available > 0;
     }
     uint64_t consumed() const { return read_to - available; }
+    uint64_t file_size() const { return file.end_position(); }
     bool at_end() { return !fill(); }
 
     uint8_t* next = nullptr;
@@ -238,7 +239,11 @@ public:
                 ended = true;
             } else if (result != LZMA_OK) {
                 ended = true;
-                damaged_at = input.consumed();
+                // A cut file ends early; otherwise the threads that read
+                // ahead leave the file's byte at fault unknown, but what
+                // comes before it was delivered, in order.
+                damage_in_stream = result != LZMA_BUF_ERROR;
+                damaged_at = damage_in_stream ? stream.total_out : input.file_size();
             }
         }
         return done;

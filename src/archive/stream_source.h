@@ -29,6 +29,9 @@ public:
     // end of the stream or where it is damaged).
     virtual uint64_t skip(uint64_t count);
     uint64_t damaged_at = not_damaged;
+    // `damaged_at` counts the unpacked bytes delivered, not the file's: where
+    // the decompressor cannot tell the file's byte (xz on several threads).
+    bool damage_in_stream = false;
 };
 
 // The file as it is, from its start.
