@@ -151,7 +151,8 @@ private:
     }
     void fail() {
         ended = true;
-        damaged_at = input.consumed() - state.avail_in;
+        // ISA-L's count of the input left is not to be trusted after an error.
+        damaged_at = input.consumed() - std::min<uint64_t>(state.avail_in, input.consumed());
     }
 
     CompressedInput input;
