@@ -85,5 +85,5 @@ echo
 heading "Peak memory at 1,000,000 entries (million.tar.gz; target: vm under 96 MiB = 98304 KiB)"
 m=$store/million.tar.gz
 last=$("$bin/vmlist" "$m" | tail -2 | head -1 | awk -F, '{ print $NF }')
-/usr/bin/time -f "vmlist %M KiB" "$bin/vmlist" "$m" >/dev/null
-/usr/bin/time -f "vm (End, then F10) %M KiB" "$bin/bench/screen_time" --end "$last" 25 80 folder0000/file0000015.txt Quit -- "$bin/vm" "$m" >/dev/null
+/usr/bin/time -f "vmlist %M KiB" -o "$bin/streams-peak" "$bin/vmlist" "$m" >/dev/null && cat "$bin/streams-peak"
+/usr/bin/time -f "vm (End, then F10) %M KiB" -o "$bin/streams-peak" "$bin/bench/screen_time" --end "$last" 25 80 folder0000/file0000015.txt Quit -- "$bin/vm" "$m" >/dev/null && cat "$bin/streams-peak"
