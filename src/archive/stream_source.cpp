@@ -91,8 +91,8 @@ private:
     uint64_t read_to = 0;
 };
 
-// gzip through ISA-L's inflater, which unpacks about three times as fast
-// as zlib's (bench/README.md).
+// gzip through ISA-L's inflater, which unpacks 1.8 times as fast as
+// zlib's (bench/README.md).
 class GzipSource : public StreamSource {
 public:
     explicit GzipSource(ArchiveFile& f) : input(f) { start_member(); }
