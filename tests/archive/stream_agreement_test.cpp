@@ -156,9 +156,11 @@ const Case cases[] = {
     {"gnu.tar.zst", kind_tar_zst, gnu_tar},
     {"frames.tar.zst", kind_tar_zst, gnu_tar},
     {"lib.a", kind_ar, ar},
+    {"bsd.a", kind_ar, ar},
     {"fixture.deb", kind_ar, ar},
     {"newc.cpio", kind_cpio, cpio},
     {"odc.cpio", kind_cpio, cpio},
+    {"crc.cpio", kind_cpio, cpio},
 };
 }  // namespace
 
