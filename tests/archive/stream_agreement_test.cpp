@@ -88,7 +88,7 @@ std::vector<Member> gnu_tar(const std::string& file) {
     return members;
 }
 
-// bsdtar writes a byte it cannot show as "\" and three octal digits.
+// bsdtar writes a byte it cannot show (the others need no such escape) as "\" and three octal digits.
 std::string octal_unescaped(const std::string& name) {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -102,35 +102,25 @@ std::string octal_unescaped(const std::string& name) {
     return out;
 }
 
+// The members a lister shows as words, the size at word `size_at` and the
+// name from word `name_at` on, without the time.
+std::vector<Member> listed_by(const std::vector<std::string>& argv, size_t size_at, size_t name_at) {
+    std::vector<std::string> raw;
+    auto lines = lines_of(argv, raw);
+    std::vector<Member> members;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > name_at)
+            members.push_back({octal_unescaped(name_from(raw[i], name_at)), std::stol(lines[i][size_at]), ""});
+    return members;
+}
+
 // bsdtar tvf: mode, links, owner, group, size, month, day, year or time, name.
-std::vector<Member> bsdtar(const std::string& file) {
-    std::vector<std::string> raw;
-    auto lines = lines_of({"/usr/bin/bsdtar", "tvf", file}, raw);
-    std::vector<Member> members;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].size() >= 9)
-            members.push_back({octal_unescaped(name_from(raw[i], 8)), std::stol(lines[i][4]), ""});
-    return members;
-}
-
+std::vector<Member> bsdtar(const std::string& file) { return listed_by({"/usr/bin/bsdtar", "tvf", file}, 4, 8); }
 // ar tv: mode, uid/gid, size, month, day, time, year, name.
-std::vector<Member> ar(const std::string& file) {
-    std::vector<std::string> raw;
-    auto lines = lines_of({"/usr/bin/ar", "tv", file}, raw);
-    std::vector<Member> members;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].size() >= 8) members.push_back({name_from(raw[i], 7), std::stol(lines[i][2]), ""});
-    return members;
-}
-
+std::vector<Member> ar(const std::string& file) { return listed_by({"/usr/bin/ar", "tv", file}, 2, 7); }
 // cpio -itv: mode, links, owner, group, size, month, day, year or time, name.
 std::vector<Member> cpio(const std::string& file) {
-    std::vector<std::string> raw;
-    auto lines = lines_of({"/usr/bin/cpio", "-itv", "--quiet", "-F", file}, raw);
-    std::vector<Member> members;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].size() >= 9) members.push_back({name_from(raw[i], 8), std::stol(lines[i][4]), ""});
-    return members;
+    return listed_by({"/usr/bin/cpio", "-itv", "--quiet", "-F", file}, 4, 8);
 }
 
 struct Case {
