@@ -147,7 +147,7 @@ void ABM::view() {
         } else {
             CommandOutcome extracted;
             {
-                ProgressLine line(console, "View");
+                ProgressLine line(console, "View", progress_delay);
                 extracted = extract(name.c_str(), folder.c_str(), line.progress());
             }
             // Only the entry's own file is shown, never a link or whatever
@@ -204,7 +204,8 @@ void ABM::unpack() {
     UnpackPlan plan;
     if (file_name.empty() || file_name == "." || file_name == "..")
         message = said + "the entry has no file name to unpack to; nothing was run";
-    else if (ProgressLine line(console, "Unpack"); !extract_for_unpack({name}, "", false, ".", plan, line.progress()))
+    else if (ProgressLine line(console, "Unpack", progress_delay);
+             !extract_for_unpack({name}, "", false, ".", plan, line.progress()))
         message = said + trouble + "; nothing was unpacked";
     else if (plan.items.empty())
         message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
@@ -239,7 +240,7 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     UnpackPlan plan;
     bool extracted;
     {
-        ProgressLine line(console, "Unpack");
+        ProgressLine line(console, "Unpack", progress_delay);
         extracted = extract_for_unpack(names, strip, true, destination, plan, line.progress());
     }
     message.clear();
@@ -291,7 +292,7 @@ void ABM::remove_entry() {
     std::string name = entry_name(selected_entry());
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
     {
-        ProgressLine line(console, "Delete");
+        ProgressLine line(console, "Delete", progress_delay);
         delete_entry(name.c_str(), selected_entry(), line.progress());
     }
     message = command_message("Delete", name, cut, trouble);
@@ -310,7 +311,7 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
     {
-        ProgressLine line(console, "Delete");
+        ProgressLine line(console, "Delete", progress_delay);
         delete_entries(targets, line.progress());
     }
     bool deleted = trouble.empty();
