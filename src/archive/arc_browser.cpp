@@ -84,6 +84,8 @@ int ArcBrowser::detect() {
     // The central directory is what the archivers act on, and it is one
     // read at the end of the file instead of one per entry.
     from_central = kind == kind_zip && !local_headers_only && central.open(in);
+    // Listed from its directory, the entries' data are not in this file.
+    if (from_central && (central.missing_bytes() > 0 || central.names_other_parts())) note_damage(0);
     return kind;
 }
 
@@ -153,7 +155,13 @@ bool ArcBrowser::next_header() {
         HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory};
         Decoded d = kind_decoders[kind](view);
         if (d.step == Step::End) {
-            if (!end_mark_whole(kind, header, read_count)) note_damage(next_offset);
+            if (!end_mark_whole(kind, header, read_count)) {
+                note_damage(next_offset);
+            } else if (kind == kind_zip && le32(header) == 0x02014b50u) {
+                // The walk ends at the central directory: it must reach its end record.
+                uint64_t broken = zip_directory_break(in, next_offset);
+                if (broken != zip_whole) note_damage(broken);
+            }
             return false;
         }
         if (!header_mark_present(kind, header)) note_damage(next_offset);
