@@ -85,7 +85,7 @@ int ArcBrowser::detect() {
     // read at the end of the file instead of one per entry.
     from_central = kind == kind_zip && !local_headers_only && central.open(in);
     // Listed from its directory, the entries' data are not in this file.
-    if (from_central && (central.missing_bytes() > 0 || central.names_other_parts())) note_damage(0);
+    if (entries_outside_file()) note_damage(0);
     return kind;
 }
 
@@ -175,6 +175,9 @@ bool ArcBrowser::next_header() {
         entry_position = next_offset;
         entry_utf8 = d.utf8_name;
         entry_unicode_path = {};
+        entry_folder = d.folder;
+        entry_link = d.link;
+        entry_encrypted = d.encrypted;
         take_name(d.directory, d.name);
         feed_guess(d.system);
         original = d.original;
@@ -238,6 +241,9 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     take_stamp(entry.stamp, false);
     entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
     entry_unicode_path = entry.unicode_path;
+    entry_folder = entry.name_length > 0 && entry.name[entry.name_length - 1] == '/';
+    entry_link = entry.link;
+    entry_encrypted = entry.encrypted;
 }
 
 int ArcBrowser::decode_at(uint64_t position, std::string& line) {
@@ -335,6 +341,8 @@ void ArcBrowser::append_field(std::string& text, const NameField& field) {
 }
 
 void ArcBrowser::take_stamp(uint32_t v, bool date_first) {
+    zone_known = false;
+    second = ((date_first ? v >> 16 : v) & 31) * 2;
     if (date_first) {
         day = v & 31;
         month = (v >> 5) & 15;
@@ -360,9 +368,10 @@ void ArcBrowser::take_unix_time(uint32_t seconds) {
         if (localtime_r(&t, &local)) {
             last_local_time = {static_cast<uint32_t>(local.tm_mday), static_cast<uint32_t>(local.tm_mon + 1),
                                local.tm_year + 1900 - 1980, static_cast<uint32_t>(local.tm_hour),
-                               static_cast<uint32_t>(local.tm_min)};
+                               static_cast<uint32_t>(local.tm_min), static_cast<uint32_t>(local.tm_sec),
+                               static_cast<int32_t>(local.tm_gmtoff / 60)};
         } else {
-            last_local_time = {1, 1, 0, 0, 0};
+            last_local_time = {1, 1, 0, 0, 0, 0, 0};
         }
     }
     day = last_local_time.day;
@@ -370,6 +379,9 @@ void ArcBrowser::take_unix_time(uint32_t seconds) {
     year = last_local_time.year;
     hour = last_local_time.hour;
     minute = last_local_time.minute;
+    second = last_local_time.second;
+    zone_known = true;
+    zone_minutes = last_local_time.zone_minutes;
 }
 
 uint32_t ArcBrowser::average_ratio() const {

@@ -221,5 +221,6 @@ Decoded decode_lzh(const HeaderView& view) {
     // "-pms-" holds a PMarc self-extractor's own code (its "name" is the
     // program's messages), not a stored file: passed over.
     if (std::memcmp(h + method_at, "-pms-", 5) == 0) d.step = Step::Skip;
+    d.folder = std::memcmp(h + method_at, "-lhd-", 5) == 0;
     return d;
 }

@@ -59,6 +59,8 @@ struct CentralEntry {
     ZipSizes sizes;
     uint32_t stamp = 0;  // time word, date word
     bool utf8_name = false;  // flag bit 11: the name is UTF-8
+    bool encrypted = false;  // flag bit 0
+    bool link = false;       // made on Unix with the mode of a symbolic link
     uint8_t made_by = 0;     // the system of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS, 14 VFAT
     // The UTF-8 name of an extra field 0x7075 whose CRC is the stored name's;
     // empty when there is none.  Valid until the next read.

@@ -1,0 +1,129 @@
+#include "entry/script_listing.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "archive/arc_browser.h"
+#include "entry/listing_forms.h"
+#include "entry/listing_walk.h"
+#include "text/code_page.h"
+
+void append_converted(std::string& out, const ArcBrowser& archive, std::string_view stored, std::string& scratch) {
+    if (!archive.entry_unicode_path.empty()) {
+        out.append(archive.entry_unicode_path);
+        return;
+    }
+    CodePage page = archive.code_page_of(stored);
+    if (archive.entry_backslash_folders) {
+        scratch.assign(stored);
+        backslashes_to_slashes(scratch, 0, page);
+        stored = scratch;
+    }
+    append_as_utf8(out, stored, page);
+}
+
+namespace {
+// The stamps' fields hold any bits: a date that is none is no time.
+std::optional<ListedTime> time_of(const ArcBrowser& a) {
+    if (a.month < 1 || a.month > 12 || a.day < 1 || a.hour > 23 || a.minute > 59 || a.second > 59) return std::nullopt;
+    ListedTime t{a.year + 1980, a.month, a.day, a.hour, a.minute, a.second, std::nullopt};
+    if (a.zone_known) t.zone_minutes = a.zone_minutes;
+    return t;
+}
+
+// A name as the terminal gets it: no control character reaches it.
+void mask_controls(std::string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(name[i]);
+        if (b < 0x20 || b == 0x7F) name[i] = '?';
+        if (b == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(name[i + 1]) < 0xA0) {
+            name[i] = name[i + 1] = '?';
+        }
+    }
+}
+
+class ScriptWriter {
+public:
+    ScriptWriter(ArcBrowser& archive, ScriptForm form) : a(archive), form(form), terminal(isatty(STDOUT_FILENO)) {
+        out.reserve(block + 4096);
+    }
+
+    void head() {
+        if (form == ScriptForm::Csv) {
+            append_csv_header(out);
+            return;
+        }
+        std::string path(a.arc_name.c_str(), static_cast<size_t>(a.arc_name.length()));
+        append_json_archive(out, {kind_name(a.kind), path, a.self_extracting, code_page_name(a.names_code_page())});
+    }
+
+    void entry() {
+        std::string_view stored = a.stored_name();
+        name.clear();
+        if (a.shown_as_stored(stored) && !a.entry_backslash_folders) {
+            name.assign(stored);
+        } else {
+            append_converted(name, a, stored, scratch);
+        }
+        if (terminal && form == ScriptForm::Csv) mask_controls(name);
+        ListedEntry e;
+        e.name = name;
+        e.name_bytes = stored;
+        e.size = a.original;
+        e.packed = a.packed;
+        e.ratio = a.ratio;
+        e.time = time_of(a);
+        e.folder = a.entry_folder;
+        e.link = a.entry_link;
+        e.encrypted = a.entry_encrypted;
+        e.position = a.entry_position;
+        if (form == ScriptForm::Json) {
+            append_json_entry(out, e);
+        } else {
+            append_csv_entry(out, e);
+        }
+        if (out.size() >= block) flush();
+    }
+
+    void totals() {
+        if (form == ScriptForm::Json) {
+            ListedTotals t{static_cast<uint32_t>(a.count), a.total_original, a.total_packed, a.average_ratio(),
+                           code_page_name(a.names_code_page()), std::nullopt};
+            if (a.damaged_at != ArcBrowser::not_damaged) t.damaged_at = a.damaged_at;
+            append_json_totals(out, t);
+        }
+        flush();
+    }
+
+    // The first lines go out at once, before the walk goes on.
+    void flush() {
+        if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) written = false;
+        out.clear();
+    }
+    bool ok() { return std::fflush(stdout) == 0 && written; }
+
+private:
+    static constexpr size_t block = 1 << 20;
+    ArcBrowser& a;
+    ScriptForm form;
+    bool terminal;
+    bool written = true;
+    std::string out, name, scratch;
+};
+}  // namespace
+
+int list_for_scripts(ArcBrowser& a, ScriptForm form) {
+    ScriptWriter writer(a, form);
+    writer.head();
+    writer.flush();
+    bool first = true;
+    walk_listing(a, [&] {
+        writer.entry();
+        if (first) writer.flush();
+        first = false;
+    });
+    writer.totals();
+    return writer.ok() ? 0 : 1;
+}
