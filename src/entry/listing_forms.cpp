@@ -1,23 +1,57 @@
 #include "entry/listing_forms.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 
 namespace {
-void append_number(std::string& out, uint64_t v) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+constexpr char hex_digits[] = "0123456789abcdef";
+constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD, for a byte that is no UTF-8
+
+// The two hex digits of every byte.
+constexpr std::array<char, 512> hex_pairs = [] {
+    std::array<char, 512> t{};
+    for (int i = 0; i < 256; ++i) {
+        t[2 * i] = hex_digits[i >> 4];
+        t[2 * i + 1] = hex_digits[i & 15];
+    }
+    return t;
+}();
+
+char* put_text(char* p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
 }
 
-void append_two(std::string& out, uint32_t v) {
-    out += static_cast<char>('0' + v / 10 % 10);
-    out += static_cast<char>('0' + v % 10);
+char* put_number(char* p, uint64_t v) {
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    return std::to_chars(p, p + 20, v).ptr;
 }
 
-// Length of the valid UTF-8 sequence at `s[i]`, or 0.
+char* put_two(char* p, uint32_t v) {
+    p[0] = static_cast<char>('0' + v / 10 % 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    return p + 2;
+}
+
+char* put_bool(char* p, bool v) { return v ? put_text(p, "true") : put_text(p, "false"); }
+
+char* put_hex(char* p, std::string_view bytes) {
+    for (unsigned char b : bytes) {
+        std::memcpy(p, hex_pairs.data() + 2 * b, 2);
+        p += 2;
+    }
+    return p;
+}
+
+// Length of the valid UTF-8 sequence of two or more bytes at `s[i]`, or 0.
 size_t utf8_sequence(std::string_view s, size_t i) {
     auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
     unsigned b = at(0), low = 0x80, high = 0xBF;
-    size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
     if (b == 0xE0) low = 0xA0;
     if (b == 0xED) high = 0x9F;  // no surrogates
     if (b == 0xF0) low = 0x90;
@@ -29,78 +63,127 @@ size_t utf8_sequence(std::string_view s, size_t i) {
     return n;
 }
 
-constexpr char hex_digits[] = "0123456789abcdef";
-constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD, for a byte that is no UTF-8
-
-// A control character: C0, DEL, or C1 (a two-byte sequence C2 80 to C2 9F).
-bool is_control(std::string_view s, size_t i, size_t n) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    return (n == 1 && (b < 0x20 || b == 0x7F)) || (n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0);
-}
-
-// A JSON string: controls, '"' and '\' escaped, bytes that are no UTF-8 as U+FFFD.
-void append_json_string(std::string& out, std::string_view s) {
-    out += '"';
+// Copies the text, made valid UTF-8 (a byte that is none becomes U+FFFD),
+// handing each ASCII byte that `special` picks and each C1 control to `escape`.
+template <typename Special, typename Escape>
+char* put_utf8(char* p, std::string_view s, Special special, Escape escape) {
     for (size_t i = 0; i < s.size();) {
-        size_t n = utf8_sequence(s, i);
-        if (n == 0) {
-            out += replacement;
+        // The common run of plain ASCII goes in one copy.
+        size_t run = i;
+        while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80 && !special(static_cast<unsigned char>(s[run])))
+            ++run;
+        p = put_text(p, s.substr(i, run - i));
+        i = run;
+        if (i == s.size()) break;
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            p = escape(p, b);
             ++i;
             continue;
         }
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b == '"' || b == '\\') {
-            out += '\\';
-            out += static_cast<char>(b);
-        } else if (b == '\n') {
-            out += "\\n";
-        } else if (is_control(s, i, n)) {
-            unsigned code = n == 1 ? b : static_cast<unsigned char>(s[i + 1]);
-            out += "\\u00";
-            out += hex_digits[code >> 4];
-            out += hex_digits[code & 15];
+        size_t n = utf8_sequence(s, i);
+        if (n == 0) {
+            p = put_text(p, replacement);
+            ++i;
+        } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
+            p = escape(p, static_cast<unsigned char>(s[i + 1]));
+            i += 2;
         } else {
-            out.append(s.data() + i, n);
+            p = put_text(p, s.substr(i, n));
+            i += n;
         }
-        i += n;
     }
-    out += '"';
+    return p;
 }
 
-void append_hex(std::string& out, std::string_view bytes) {
-    for (unsigned char b : bytes) {
-        out += hex_digits[b >> 4];
-        out += hex_digits[b & 15];
-    }
+// A JSON string: controls (C0, DEL, C1) as \u00XX, '"' and '\' escaped.
+char* put_json_string(char* p, std::string_view s) {
+    *p++ = '"';
+    p = put_utf8(
+        p, s, [](unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b == 0x7F; },
+        [](char* q, unsigned char b) {
+            if (b == '"' || b == '\\') {
+                *q++ = '\\';
+                *q++ = static_cast<char>(b);
+                return q;
+            }
+            if (b == '\n') return put_text(q, "\\n");
+            q = put_text(q, "\\u00");
+            *q++ = hex_digits[b >> 4];
+            *q++ = hex_digits[b & 15];
+            return q;
+        });
+    *p++ = '"';
+    return p;
+}
+
+// A CSV field: quoted when it holds a comma, a quote or any control (line
+// breaks among them), its quotes doubled.
+char* put_csv_text(char* p, std::string_view s) {
+    bool quote = false;
+    for (unsigned char b : s) quote = quote || b < 0x20 || b == ',' || b == '"' || b == 0x7F;
+    if (quote) *p++ = '"';
+    p = put_utf8(
+        p, s, [](unsigned char b) { return b == '"'; },
+        [](char* q, unsigned char b) {
+            if (b == '"') *q++ = '"';
+            if (b >= 0x80) *q++ = static_cast<char>(0xC2);  // a C1 control stays as it was
+            *q++ = static_cast<char>(b);
+            return q;
+        });
+    if (quote) *p++ = '"';
+    return p;
 }
 
 // ISO 8601: 2026-12-20T19:55:04, then +01:00 where the zone is known.
-void append_time(std::string& out, const ListedTime& t) {
-    int32_t year = t.year;
-    if (year < 0 || year > 9999) year = 0;
-    append_two(out, static_cast<uint32_t>(year) / 100);
-    append_two(out, static_cast<uint32_t>(year) % 100);
-    out += '-';
-    append_two(out, t.month);
-    out += '-';
-    append_two(out, t.day);
-    out += 'T';
-    append_two(out, t.hour);
-    out += ':';
-    append_two(out, t.minute);
-    out += ':';
-    append_two(out, t.second);
+char* format_time(char* p, const ListedTime& t) {
+    uint32_t year = t.year < 0 || t.year > 9999 ? 0 : static_cast<uint32_t>(t.year);
+    p = put_two(p, year / 100);
+    p = put_two(p, year % 100);
+    *p++ = '-';
+    p = put_two(p, t.month);
+    *p++ = '-';
+    p = put_two(p, t.day);
+    *p++ = 'T';
+    p = put_two(p, t.hour);
+    *p++ = ':';
+    p = put_two(p, t.minute);
+    *p++ = ':';
+    p = put_two(p, t.second);
     if (t.zone_minutes) {
         int32_t z = *t.zone_minutes;
-        out += z < 0 ? '-' : '+';
+        *p++ = z < 0 ? '-' : '+';
         uint32_t a = static_cast<uint32_t>(z < 0 ? -z : z);
-        append_two(out, a / 60);
-        out += ':';
-        append_two(out, a % 60);
+        p = put_two(p, a / 60 % 100);
+        *p++ = ':';
+        p = put_two(p, a % 60);
     }
+    return p;
 }
 
-void append_bool(std::string& out, bool v) { out += v ? "true" : "false"; }
+bool operator==(const ListedTime& a, const ListedTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second && a.zone_minutes == b.zone_minutes;
+}
+
+// Neighbouring entries mostly share their time: the last one is kept formatted.
+char* put_time(char* p, const ListedTime& t) {
+    static ListedTime last{-1, 0, 0, 0, 0, 0, std::nullopt};
+    static char formatted[32];
+    static size_t length = 0;
+    if (!(t == last)) {
+        last = t;
+        length = static_cast<size_t>(format_time(formatted, t) - formatted);
+    }
+    std::memcpy(p, formatted, length);
+    return p + length;
+}
+
+void append_json_string(std::string& out, std::string_view s) {
+    size_t at = out.size();
+    out.resize(at + 6 * s.size() + 2);
+    out.resize(static_cast<size_t>(put_json_string(out.data() + at, s) - out.data()));
+}
 
 void append_key(std::string& out, const char* key) {
     out += ",\"";
@@ -115,119 +198,90 @@ void append_json_archive(std::string& out, const ListedArchive& a) {
     append_key(out, "path");
     append_json_string(out, a.path);
     append_key(out, "self_extracting");
-    append_bool(out, a.self_extracting);
+    out += a.self_extracting ? "true" : "false";
     append_key(out, "names");
     append_json_string(out, a.names);
     out += "}\n";
 }
 
-void append_json_entry(std::string& out, const ListedEntry& e) {
-    out += "{\"type\":\"entry\",\"name\":";
-    append_json_string(out, e.name);
-    out += ",\"name_bytes\":\"";
-    append_hex(out, e.name_bytes);
-    out += "\",\"size\":";
-    append_number(out, e.size);
-    append_key(out, "packed");
-    if (e.packed) {
-        append_number(out, *e.packed);
-    } else {
-        out += "null";
-    }
-    append_key(out, "ratio");
-    append_number(out, e.ratio);
-    append_key(out, "time");
-    if (e.time) {
-        out += '"';
-        append_time(out, *e.time);
-        out += '"';
-    } else {
-        out += "null";
-    }
-    append_key(out, "folder");
-    append_bool(out, e.folder);
-    append_key(out, "link");
-    append_bool(out, e.link);
-    append_key(out, "target");
-    if (e.target) {
-        append_json_string(out, *e.target);
-    } else {
-        out += "null";
-    }
-    append_key(out, "encrypted");
-    append_bool(out, e.encrypted);
-    append_key(out, "position");
-    append_number(out, e.position);
-    out += "}\n";
-}
-
 void append_json_totals(std::string& out, const ListedTotals& t) {
     out += "{\"type\":\"totals\",\"entries\":";
-    append_number(out, t.entries);
+    out += std::to_string(t.entries);
     append_key(out, "size");
-    append_number(out, t.size);
+    out += std::to_string(t.size);
     append_key(out, "packed");
-    append_number(out, t.packed);
+    out += std::to_string(t.packed);
     append_key(out, "ratio");
-    append_number(out, t.ratio);
+    out += std::to_string(t.ratio);
     append_key(out, "names");
     append_json_string(out, t.names);
     append_key(out, "damaged_at");
-    if (t.damaged_at) {
-        append_number(out, *t.damaged_at);
-    } else {
-        out += "null";
-    }
+    out += t.damaged_at ? std::to_string(*t.damaged_at) : "null";
     out += "}\n";
 }
-
-namespace {
-// A CSV field: quoted when it holds a comma, a quote or a line break (or
-// any control), its quotes doubled; bytes that are no UTF-8 as U+FFFD.
-void append_csv_text(std::string& out, std::string_view s) {
-    bool quote = s.find_first_of(",\"") != std::string_view::npos;
-    for (size_t i = 0; i < s.size() && !quote; ++i) quote = static_cast<unsigned char>(s[i]) < 0x20;
-    if (quote) out += '"';
-    for (size_t i = 0; i < s.size();) {
-        size_t n = utf8_sequence(s, i);
-        if (n == 0) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        if (s[i] == '"') out += '"';
-        out.append(s.data() + i, n);
-        i += n;
-    }
-    if (quote) out += '"';
-}
-}  // namespace
 
 void append_csv_header(std::string& out) {
     out += "name,name_bytes,size,packed,ratio,time,folder,link,target,encrypted,position\r\n";
 }
 
-void append_csv_entry(std::string& out, const ListedEntry& e) {
-    append_csv_text(out, e.name);
-    out += ',';
-    append_hex(out, e.name_bytes);
-    out += ',';
-    append_number(out, e.size);
-    out += ',';
-    if (e.packed) append_number(out, *e.packed);
-    out += ',';
-    append_number(out, e.ratio);
-    out += ',';
-    if (e.time) append_time(out, *e.time);
-    out += ',';
-    append_bool(out, e.folder);
-    out += ',';
-    append_bool(out, e.link);
-    out += ',';
-    if (e.target) append_csv_text(out, *e.target);
-    out += ',';
-    append_bool(out, e.encrypted);
-    out += ',';
-    append_number(out, e.position);
-    out += "\r\n";
+size_t entry_room(const ListedEntry& e) {
+    // Every byte of a text may take six (\u001b); the fixed parts take less than 300.
+    return 8 * e.name.size() + 2 * e.name_bytes.size() + (e.target ? 6 * e.target->size() : 0) + 300;
+}
+
+char* put_json_entry(char* p, const ListedEntry& e) {
+    p = put_text(p, "{\"type\":\"entry\",\"name\":");
+    p = put_json_string(p, e.name);
+    p = put_text(p, ",\"name_bytes\":\"");
+    p = put_hex(p, e.name_bytes);
+    p = put_text(p, "\",\"size\":");
+    p = put_number(p, e.size);
+    p = put_text(p, ",\"packed\":");
+    p = e.packed ? put_number(p, *e.packed) : put_text(p, "null");
+    p = put_text(p, ",\"ratio\":");
+    p = put_number(p, e.ratio);
+    p = put_text(p, ",\"time\":");
+    if (e.time) {
+        *p++ = '"';
+        p = put_time(p, *e.time);
+        *p++ = '"';
+    } else {
+        p = put_text(p, "null");
+    }
+    p = put_text(p, ",\"folder\":");
+    p = put_bool(p, e.folder);
+    p = put_text(p, ",\"link\":");
+    p = put_bool(p, e.link);
+    p = put_text(p, ",\"target\":");
+    p = e.target ? put_json_string(p, *e.target) : put_text(p, "null");
+    p = put_text(p, ",\"encrypted\":");
+    p = put_bool(p, e.encrypted);
+    p = put_text(p, ",\"position\":");
+    p = put_number(p, e.position);
+    return put_text(p, "}\n");
+}
+
+char* put_csv_entry(char* p, const ListedEntry& e) {
+    p = put_csv_text(p, e.name);
+    *p++ = ',';
+    p = put_hex(p, e.name_bytes);
+    *p++ = ',';
+    p = put_number(p, e.size);
+    *p++ = ',';
+    if (e.packed) p = put_number(p, *e.packed);
+    *p++ = ',';
+    p = put_number(p, e.ratio);
+    *p++ = ',';
+    if (e.time) p = put_time(p, *e.time);
+    *p++ = ',';
+    p = put_bool(p, e.folder);
+    *p++ = ',';
+    p = put_bool(p, e.link);
+    *p++ = ',';
+    if (e.target) p = put_csv_text(p, *e.target);
+    *p++ = ',';
+    p = put_bool(p, e.encrypted);
+    *p++ = ',';
+    p = put_number(p, e.position);
+    return put_text(p, "\r\n");
 }

@@ -47,9 +47,13 @@ struct ListedTotals {
 
 // One JSON object a line, each ended by a newline.
 void append_json_archive(std::string& out, const ListedArchive& archive);
-void append_json_entry(std::string& out, const ListedEntry& entry);
 void append_json_totals(std::string& out, const ListedTotals& totals);
-
-// The header row, then one row per entry, each ended by CR LF.
+// The header row of the CSV, ended by CR LF as every row.
 void append_csv_header(std::string& out);
-void append_csv_entry(std::string& out, const ListedEntry& entry);
+
+// An entry's line is written at `p`, which has room for entry_room(entry)
+// bytes; each gives the line's end.  A listing of millions of entries is
+// written this way, with no allocation per entry.
+size_t entry_room(const ListedEntry& entry);
+char* put_json_entry(char* p, const ListedEntry& entry);
+char* put_csv_entry(char* p, const ListedEntry& entry);

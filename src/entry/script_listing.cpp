@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "archive/arc_browser.h"
 #include "entry/listing_forms.h"
@@ -46,30 +48,35 @@ void mask_controls(std::string& name) {
 
 class ScriptWriter {
 public:
-    ScriptWriter(ArcBrowser& archive, ScriptForm form) : a(archive), form(form), terminal(isatty(STDOUT_FILENO)) {
-        out.reserve(block + 4096);
-    }
+    ScriptWriter(ArcBrowser& archive, ScriptForm form)
+        : a(archive), form(form), terminal(isatty(STDOUT_FILENO)), block(block_size) {}
 
     void head() {
+        std::string line;
         if (form == ScriptForm::Csv) {
-            append_csv_header(out);
-            return;
+            append_csv_header(line);
+        } else {
+            std::string path(a.arc_name.c_str(), static_cast<size_t>(a.arc_name.length()));
+            append_json_archive(line, {kind_name(a.kind), path, a.self_extracting, code_page_name(a.names_code_page())});
         }
-        std::string path(a.arc_name.c_str(), static_cast<size_t>(a.arc_name.length()));
-        append_json_archive(out, {kind_name(a.kind), path, a.self_extracting, code_page_name(a.names_code_page())});
+        put(line);
     }
 
     void entry() {
         std::string_view stored = a.stored_name();
-        name.clear();
-        if (a.shown_as_stored(stored) && !a.entry_backslash_folders) {
-            name.assign(stored);
-        } else {
+        std::string_view shown = stored;
+        if (!a.shown_as_stored(stored) || a.entry_backslash_folders) {
+            name.clear();
             append_converted(name, a, stored, scratch);
+            shown = name;
         }
-        if (terminal && form == ScriptForm::Csv) mask_controls(name);
+        if (terminal && form == ScriptForm::Csv) {
+            name.assign(shown);
+            mask_controls(name);
+            shown = name;
+        }
         ListedEntry e;
-        e.name = name;
+        e.name = shown;
         e.name_bytes = stored;
         e.size = a.original;
         e.packed = a.packed;
@@ -79,12 +86,8 @@ public:
         e.link = a.entry_link;
         e.encrypted = a.entry_encrypted;
         e.position = a.entry_position;
-        if (form == ScriptForm::Json) {
-            append_json_entry(out, e);
-        } else {
-            append_csv_entry(out, e);
-        }
-        if (out.size() >= block) flush();
+        char* p = room(entry_room(e));
+        end = form == ScriptForm::Json ? put_json_entry(p, e) : put_csv_entry(p, e);
     }
 
     void totals() {
@@ -92,25 +95,43 @@ public:
             ListedTotals t{static_cast<uint32_t>(a.count), a.total_original, a.total_packed, a.average_ratio(),
                            code_page_name(a.names_code_page()), std::nullopt};
             if (a.damaged_at != ArcBrowser::not_damaged) t.damaged_at = a.damaged_at;
-            append_json_totals(out, t);
+            std::string line;
+            append_json_totals(line, t);
+            put(line);
         }
         flush();
     }
 
     // The first lines go out at once, before the walk goes on.
     void flush() {
-        if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) written = false;
-        out.clear();
+        size_t n = static_cast<size_t>(end - block.data());
+        if (n > 0 && std::fwrite(block.data(), 1, n, stdout) != n) written = false;
+        end = block.data();
     }
     bool ok() { return std::fflush(stdout) == 0 && written; }
 
 private:
-    static constexpr size_t block = 1 << 20;
+    static constexpr size_t block_size = 1 << 20;
+    // Makes room for `n` more bytes and gives where they go.
+    char* room(size_t n) {
+        if (static_cast<size_t>(block.data() + block.size() - end) < n) {
+            flush();
+            if (block.size() < n) {
+                block.resize(n);
+                end = block.data();
+            }
+        }
+        return end;
+    }
+    void put(const std::string& text) { end = std::copy(text.begin(), text.end(), room(text.size())); }
+
     ArcBrowser& a;
     ScriptForm form;
     bool terminal;
     bool written = true;
-    std::string out, name, scratch;
+    std::vector<char> block;
+    char* end = block.data();
+    std::string name, scratch;
 };
 }  // namespace
 
