@@ -490,7 +490,7 @@ case $mode in
     echo "removed $store"
     exit 0 ;;
   list|cold|screen|end|memory|nested|folders|all) build ;;
-  list|cold|screen|end|memory|nested|names|all) build ;;
+  list|cold|screen|end|memory|nested|names|forms|all) build ;;
   ''|[0-9]*) build; earlier_tables "${1:-200000}" "${2:-}"; exit 0 ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 2 ;;
 esac

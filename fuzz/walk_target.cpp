@@ -2,12 +2,14 @@
 // Properties: the walk ends, a second walk after detect lists the same, each
 // entry decoded again from its position gives its line, the damage found is
 // inside the file and found again, and a zip walked through its local
-// headers instead of its central directory ends too.
+// headers instead of its central directory ends too.  Each entry's JSON and
+// CSV lines fit the room their writer asks for.
 #include <string>
 #include <vector>
 
 #include "archive/arc_browser.h"
 #include "archive/report_format.h"
+#include "entry/listing_forms.h"
 #include "fuzz_target.h"
 
 FUZZ_TARGET(fuzz_walk) {
@@ -20,6 +22,14 @@ FUZZ_TARGET(fuzz_walk) {
         positions.push_back(a.entry_position);
         report.clear();
         append_screen_entry(report, a.original, a.packed, a.ratio, a.day, a.month, a.year, a.hour, a.minute);
+        ListedEntry e;
+        e.name = e.name_bytes = a.stored_name();
+        e.size = a.original;
+        e.packed = a.packed;
+        e.position = a.entry_position;
+        std::string room(entry_room(e), '\0');
+        FUZZ_CHECK(static_cast<size_t>(put_json_entry(room.data(), e) - room.data()) <= room.size());
+        FUZZ_CHECK(static_cast<size_t>(put_csv_entry(room.data(), e) - room.data()) <= room.size());
         // Every advance is at least two bytes.
         FUZZ_CHECK(first.size() <= size / 2 + 1);
     }
