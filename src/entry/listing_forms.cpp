@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "text/code_page.h"
+
 namespace {
 constexpr char hex_digits[] = "0123456789abcdef";
 constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD, for a byte that is no UTF-8
@@ -47,22 +49,6 @@ char* put_hex(char* p, std::string_view bytes) {
     return p;
 }
 
-// Length of the valid UTF-8 sequence of two or more bytes at `s[i]`, or 0.
-size_t utf8_sequence(std::string_view s, size_t i) {
-    auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-    unsigned b = at(0), low = 0x80, high = 0xBF;
-    size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;  // no surrogates
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-    for (size_t k = 1; k < n; ++k) {
-        unsigned next = at(k);
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
-    }
-    return n;
-}
-
 // Copies the text, made valid UTF-8 (a byte that is none becomes U+FFFD),
 // handing each ASCII byte that `special` picks and each C1 control to `escape`.
 template <typename Special, typename Escape>
@@ -81,7 +67,7 @@ char* put_utf8(char* p, std::string_view s, Special special, Escape escape) {
             ++i;
             continue;
         }
-        size_t n = utf8_sequence(s, i);
+        size_t n = utf8_sequence_length(s, i);
         if (n == 0) {
             p = put_text(p, replacement);
             ++i;
