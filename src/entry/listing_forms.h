@@ -19,19 +19,25 @@ struct ListedArchive {
 struct ListedTime {
     int32_t year = 0;  // the calendar year
     uint32_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    std::optional<int32_t> zone_minutes;
+    bool zone_known = false;
+    int32_t zone_minutes = 0;
 };
 
 struct ListedEntry {
     std::string_view name;        // as shown, in UTF-8 (any bytes are made valid)
     std::string_view name_bytes;  // as stored
     uint64_t size = 0;
-    std::optional<uint64_t> packed;  // none where the kind keeps no packed size per entry
+    // Plain fields and flags rather than optionals: they are set for every
+    // one of millions of entries.
+    uint64_t packed = 0;
+    bool has_packed = true;  // false where the kind keeps no packed size per entry
     uint32_t ratio = 0;
-    std::optional<ListedTime> time;  // none where the entry has no valid one
+    ListedTime time;
+    bool has_time = false;  // false where the entry has no valid one
     bool folder = false;
     bool link = false;
-    std::optional<std::string_view> target;  // of a link, where known
+    std::string_view target;  // of a link, where known
+    bool has_target = false;
     bool encrypted = false;
     uint64_t position = 0;  // of the entry's header (or central record) in the file
 };

@@ -27,11 +27,10 @@ void append_converted(std::string& out, const ArcBrowser& archive, std::string_v
 
 namespace {
 // The stamps' fields hold any bits: a date that is none is no time.
-std::optional<ListedTime> time_of(const ArcBrowser& a) {
-    if (a.month < 1 || a.month > 12 || a.day < 1 || a.hour > 23 || a.minute > 59 || a.second > 59) return std::nullopt;
-    ListedTime t{a.year + 1980, a.month, a.day, a.hour, a.minute, a.second, std::nullopt};
-    if (a.zone_known) t.zone_minutes = a.zone_minutes;
-    return t;
+bool take_time(const ArcBrowser& a, ListedTime& t) {
+    if (a.month < 1 || a.month > 12 || a.day < 1 || a.hour > 23 || a.minute > 59 || a.second > 59) return false;
+    t = {a.year + 1980, a.month, a.day, a.hour, a.minute, a.second, a.zone_known, a.zone_minutes};
+    return true;
 }
 
 // A name as the terminal gets it: no control character reaches it.
@@ -75,13 +74,13 @@ public:
             mask_controls(name);
             shown = name;
         }
-        ListedEntry e;
+        ListedEntry& e = listed;
         e.name = shown;
         e.name_bytes = stored;
         e.size = a.original;
         e.packed = a.packed;
         e.ratio = a.ratio;
-        e.time = time_of(a);
+        e.has_time = take_time(a, e.time);
         e.folder = a.entry_folder;
         e.link = a.entry_link;
         e.encrypted = a.entry_encrypted;
@@ -132,6 +131,7 @@ private:
     std::vector<char> block;
     char* end = block.data();
     std::string name, scratch;
+    ListedEntry listed;
 };
 }  // namespace
 
