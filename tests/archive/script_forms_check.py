@@ -109,6 +109,32 @@ with tempfile.TemporaryDirectory() as tmp:
     if head['path'] != os.fsdecode(odd).encode('utf-8', 'surrogateescape').decode('utf-8', 'replace'):
         failures.append(f'odd path: {head["path"]!r}')
 
+# What the headers say of an entry, in archives the real archivers made: a
+# folder, a symbolic link, encrypted data, and a Unix time with its zone.
+with tempfile.TemporaryDirectory() as tmp:
+    os.makedirs(os.path.join(tmp, 'd'))
+    with open(os.path.join(tmp, 'd', 'f.txt'), 'w') as f:
+        f.write('hello\n')
+    os.symlink('d/f.txt', os.path.join(tmp, 'link'))
+    for argv in (['zip', '-q', '-y', 'a.zip', 'link', 'd', 'd/f.txt'], ['zip', '-q', '-P', 'secret', 'e.zip', 'd/f.txt'],
+                 ['jlha', 'a2q', 'l.lzh', 'd'], ['arj', 'a', '-y', '-gsecret', 'j.arj', 'd/f.txt']):
+        subprocess.run(argv, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+    def entries(name):
+        out = run('--json', os.path.join(tmp, name)).split(b'\n')[1:-2]
+        return {e['name']: e for e in map(json.loads, out)}
+    expected = [('a.zip', 'link', 'link', True), ('a.zip', 'd/', 'folder', True), ('a.zip', 'd/f.txt', 'folder', False),
+                ('e.zip', 'd/f.txt', 'encrypted', True), ('a.zip', 'd/f.txt', 'encrypted', False),
+                ('l.lzh', 'd/', 'folder', True), ('j.arj', 'd/f.txt', 'encrypted', True)]
+    for archive, name, field, value in expected:
+        got = entries(archive).get(name, {}).get(field)
+        if got != value:
+            failures.append(f'{archive} {name}: {field} is {got!r}, not {value!r}')
+    # A Unix time carries its zone; an MS-DOS stamp is a local time of no zone.
+    lzh_time, zip_time = entries('l.lzh')['d/f.txt']['time'], entries('a.zip')['d/f.txt']['time']
+    if not (len(lzh_time) == 25 and lzh_time[19] in '+-' and len(zip_time) == 19):
+        failures.append(f'times: {lzh_time!r}, {zip_time!r}')
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
