@@ -157,7 +157,7 @@ bool ArcBrowser::next_header() {
         if (d.step == Step::End) {
             if (!end_mark_whole(kind, header, read_count)) {
                 note_damage(next_offset);
-            } else if (kind == kind_zip && le32(header) == 0x02014b50u) {
+            } else if (kind == kind_zip && std::memcmp(header, "PK\1\2", 4) == 0) {
                 // The walk ends at the central directory: it must reach its end record.
                 uint64_t broken = zip_directory_break(in, next_offset);
                 if (broken != zip_whole) note_damage(broken);

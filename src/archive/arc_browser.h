@@ -141,6 +141,7 @@ public:
     // Where the walk found the archive damaged (see walk_end.h), or not_damaged.
     static constexpr uint64_t not_damaged = UINT64_MAX;
     uint64_t damaged_at = not_damaged;
+    // The average of the entries' ratios, as the totals line shows it.
     uint32_t average_ratio() const;
 
 protected:
