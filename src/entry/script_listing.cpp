@@ -81,9 +81,9 @@ public:
         e.packed = a.packed;
         e.ratio = a.ratio;
         e.has_time = take_time(a, e.time);
-        e.folder = a.entry_folder;
-        e.link = a.entry_link;
-        e.encrypted = a.entry_encrypted;
+        e.folder = (a.entry_marks & entry_folder) != 0 || (!stored.empty() && stored.back() == '/');
+        e.link = (a.entry_marks & entry_link) != 0;
+        e.encrypted = (a.entry_marks & entry_encrypted) != 0;
         e.position = a.entry_position;
         char* p = room(entry_room(e));
         end = form == ScriptForm::Json ? put_json_entry(p, e) : put_csv_entry(p, e);
