@@ -10,6 +10,7 @@
 #include "entry/listing_forms.h"
 #include "entry/listing_walk.h"
 #include "text/code_page.h"
+#include "text/terminal_text.h"
 
 void append_converted(std::string& out, const ArcBrowser& archive, std::string_view stored, std::string& scratch) {
     if (!archive.entry_unicode_path.empty()) {
@@ -31,18 +32,6 @@ bool take_time(const ArcBrowser& a, ListedTime& t) {
     if (a.month < 1 || a.month > 12 || a.day < 1 || a.hour > 23 || a.minute > 59 || a.second > 59) return false;
     t = {a.year + 1980, a.month, a.day, a.hour, a.minute, a.second, a.zone_known, a.zone_minutes};
     return true;
-}
-
-// A name as the terminal gets it: no control character reaches it.
-void mask_controls(std::string& name) {
-    for (size_t i = 0; i < name.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(name[i]);
-        if (b < 0x20 || b == 0x7F) name[i] = '?';
-        if (b == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-            static_cast<unsigned char>(name[i + 1]) < 0xA0) {
-            name[i] = name[i + 1] = '?';
-        }
-    }
 }
 
 class ScriptWriter {
@@ -70,8 +59,9 @@ public:
             shown = name;
         }
         if (terminal && form == ScriptForm::Csv) {
+            // On a terminal, no control character of a name reaches it.
             name.assign(shown);
-            mask_controls(name);
+            mask_terminal_controls(name.data(), name.data() + name.size());
             shown = name;
         }
         ListedEntry& e = listed;

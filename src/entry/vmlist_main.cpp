@@ -19,24 +19,9 @@
 #include "setup/command_line.h"
 #include "text/code_page.h"
 #include "text/out_of_memory.h"
+#include "text/terminal_text.h"
 
 namespace {
-// A stored name must not send escape sequences to the user's terminal: the
-// C0 controls and DEL, and the C1 controls (0x9B is a CSI), whether a byte
-// of their own or written in UTF-8, show as "?" (one for each byte).
-void mask_control_bytes(char* from, char* to) {
-    for (char* c = from; c < to;) {
-        unsigned char b = static_cast<unsigned char>(*c);
-        size_t n = b >= 0x80 ? utf8_sequence_length({c, static_cast<size_t>(to - c)}, 0) : 1;
-        bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(c[1]) < 0xA0;
-        if (b < 32 || b == 127 || (n == 0 && b < 0xA0) || c1) {
-            for (size_t k = 0; k < (c1 ? 2 : 1); ++k) *c++ = '?';
-        } else {
-            c += n == 0 ? 1 : n;
-        }
-    }
-}
-
 // Why the file cannot be opened: the reader keeps no reason, so it is asked
 // again in the same way.
 int open_error(const char* path) {
@@ -156,7 +141,7 @@ int main(int argc, char** argv) {
         return end;
     };
     auto finish = [&](char* from, char* to) {
-        if (terminal) mask_control_bytes(from, to);
+        if (terminal) mask_terminal_controls(from, to);
         *to++ = '\n';
         end = to;
     };
