@@ -2,8 +2,9 @@
 // Properties: the walk ends, a second walk after detect lists the same, each
 // entry decoded again from its position gives its line, the damage found is
 // inside the file and found again, and a zip walked through its local
-// headers instead of its central directory ends too.  Each entry's JSON and
-// CSV lines fit the room their writer asks for.
+// headers instead of its central directory ends too.  Compressed streams
+// (tar.gz and the rest) are unpacked on the way.  Each entry's JSON and CSV
+// lines fit the room their writer asks for.
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ FUZZ_TARGET(fuzz_walk) {
         std::string room(entry_room(e), '\0');
         FUZZ_CHECK(static_cast<size_t>(put_json_entry(room.data(), e) - room.data()) <= room.size());
         FUZZ_CHECK(static_cast<size_t>(put_csv_entry(room.data(), e) - room.data()) <= room.size());
-        // Every advance is at least two bytes.
-        FUZZ_CHECK(first.size() <= size / 2 + 1);
+        // Every advance is at least two bytes (of the file, or of the
+        // stream a compressed file unpacks to).
+        FUZZ_CHECK(first.size() <= size / 2 + 1 || (read_from_stream(a.kind) && a.kind != kind_tar &&
+                                                     a.kind != kind_ar && a.kind != kind_cpio));
     }
     a.top_report(report);
     a.bottom_report(report);
@@ -40,7 +43,7 @@ FUZZ_TARGET(fuzz_walk) {
                          "files");
     FUZZ_CHECK(static_cast<size_t>(a.count) == first.size());
     uint64_t damaged_at = a.damaged_at;
-    FUZZ_CHECK(damaged_at == ArcBrowser::not_damaged || damaged_at <= size);
+    FUZZ_CHECK(damaged_at == ArcBrowser::not_damaged || damaged_at <= size || a.damage_in_stream);
     a.detect();
     size_t i = 0;
     while (a.next(line)) {

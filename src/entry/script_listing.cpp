@@ -69,6 +69,8 @@ public:
         e.name_bytes = stored;
         e.size = a.original;
         e.packed = a.packed;
+        // The members of a compressed stream have no packed size of their own.
+        e.has_packed = !compressed_archive(a.kind);
         e.ratio = a.ratio;
         e.has_time = take_time(a, e.time);
         e.folder = (a.entry_marks & entry_folder) != 0 || (!stored.empty() && stored.back() == '/');

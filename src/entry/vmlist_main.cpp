@@ -43,7 +43,8 @@ const OptionInfo vmlist_options[] = {
 
 void usage(std::FILE* out) {
     print_usage(out, "Usage: vmlist [OPTION]... FILE",
-                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo; also behind a program or script stub)",
+                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo, also behind a program or script stub;",
+                 "tar, tar.gz, tar.bz2, tar.xz, tar.zst, ar and .deb, cpio; gz, bz2, xz, zst of one file)",
                  "as comma-separated lines: the header line, one line per entry (original size, packed size, ratio,",
                  "date, time, name), the totals line.  Reads no other file."},
                 vmlist_options);
@@ -60,8 +61,9 @@ void say_damage(const ArcBrowser& archive, const char* file) {
                      file);
         return;
     }
-    std::fprintf(stderr, "vmlist: %s: damaged at byte %llu; the entries before it are listed\n", file,
-                 static_cast<unsigned long long>(archive.damaged_at));
+    std::fprintf(stderr, "vmlist: %s: damaged at byte %llu%s; the entries before it are listed\n", file,
+                 static_cast<unsigned long long>(archive.damaged_at),
+                 archive.damage_in_stream ? " of the unpacked stream" : "");
 }
 }  // namespace
 
