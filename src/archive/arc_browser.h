@@ -10,6 +10,7 @@
 #include "archive/archive_file.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
+#include "archive/listed_archive.h"
 #include "archive/zip_directory.h"
 #include "text/code_page.h"
 #include "text/str.h"
@@ -59,6 +60,9 @@ public:
     // A zip listed from its central directory: `entry_position` is then the
     // offset of the entry's central record.
     bool from_central_directory() const { return from_central; }
+    // A 7z, cab or ISO image, listed from its directory read whole:
+    // `entry_position` then stands for the entry's index.
+    bool from_listing() const { return listing; }
 
     // The code page the names are read in: the one asked for, else the
     // guess from the names read so far.
@@ -92,6 +96,12 @@ public:
     // The entry decoded last marks its name as UTF-8, or has a Unicode path.
     bool entry_utf8 = false;
     std::string_view entry_unicode_path;
+    // The entry decoded last is a symbolic or hard link; its data needs a password.
+    bool entry_link = false;
+    bool entry_encrypted = false;
+    // The archive's headers are encrypted (7z -mhe, rar -hp): nothing is
+    // listed without the password.
+    bool headers_encrypted = false;
 
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
@@ -150,6 +160,13 @@ private:
 
     ZipDirectory zip_directory;
     ZipCentralListing central;
+    ListedArchive listed;
+    bool listing = false;
+    size_t listing_cursor = 0;
+    bool next_listed();
+    int64_t listed_ratio = -1;  // the block's ratio of the listed entry, when it has one
+    void take_listed(size_t index);
+    int32_t variant = 0;  // rar's block format: 4 or 5
     bool from_central = false;
     bool local_headers_only = false;
     bool walking = true;  // false while decode_at reads an entry again
@@ -168,12 +185,12 @@ private:
         int32_t year;
         uint32_t hour, minute;
     };
-    uint32_t last_unix_time = 0;
+    int64_t last_unix_time = 0;
     LocalTime last_local_time{};
     // Neighbouring entries often have the same sizes: the last ratio.
     uint64_t ratio_original = 0, ratio_packed = 0;
     bool ratio_wide = false;
     uint32_t last_ratio = 0;
     void take_stamp(uint32_t stamp, bool date_first);
-    void take_unix_time(uint32_t seconds);
+    void take_unix_time(int64_t seconds);
 };

@@ -352,6 +352,7 @@ void ABM::write_totals() {
         if (report.size() + notice.size() > static_cast<size_t>(console.columns() - 2)) notice = " damaged at " + at;
         report += notice;
     }
+    if (list_complete && headers_encrypted) report += "  headers encrypted: a password lists them";
     report.resize(static_cast<size_t>(console.columns() - 2), ' ');
     write_row(list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
 }

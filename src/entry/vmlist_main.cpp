@@ -212,5 +212,7 @@ int main(int argc, char** argv) {
     if (archive.damaged_at != ArcBrowser::not_damaged)
         std::fprintf(stderr, "vmlist: %s: damaged at byte %llu; the entries before it are listed\n", file,
                      static_cast<unsigned long long>(archive.damaged_at));
+    if (archive.headers_encrypted)
+        std::fprintf(stderr, "vmlist: %s: the headers are encrypted; a password is needed to list the entries\n", file);
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

@@ -1,0 +1,220 @@
+// ISO 9660 images, with Joliet and Rock Ridge names.  Sectors of 2048
+// bytes; numbers are stored twice, little-endian first.
+// Volume descriptors from sector 16: 1 type (1 primary, 2 supplementary,
+// 255 the last), 5 "CD001"; the primary and the supplementary one hold the
+// root's directory record at 156; a supplementary one whose escape
+// sequence at 88 is "%/@", "%/C" or "%/E" is Joliet's (names in UCS-2,
+// big-endian).
+// Directory record:
+//   0  1  length (0: the rest of the sector is empty)   2  4  first sector
+//   10 4  data length   18 7  recording time: years since 1900, month, day,
+//         hour, minute, second, offset from UTC in 15 minutes
+//   25 1  flags: 2 a folder, 0x80 not the last extent of a file
+//   32 1  name length n, 33 n name (0 is ".", 1 ".."; ";1" is a version);
+//   then, after a padding byte when n is even, the System Use entries of Rock
+//   Ridge: 2 signature, 1 length, 1 version, data:
+//     NM  1 flags (1: continued in the next NM), the name
+//     PX  the mode, in its 8 bytes         SL  a symbolic link
+//     CL  the sector of a folder moved away (the record stands in its place)
+//     RE  the moved folder itself, listed where CL stands
+// Rock Ridge names are preferred, then Joliet's, then the plain ones.
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "archive/header.h"
+#include "archive/listed_archive.h"
+
+namespace {
+constexpr uint64_t sector = 2048;
+constexpr uint32_t first_descriptor = 16, most_descriptors = 64;
+constexpr size_t most_folders = 1 << 22;
+constexpr int deepest = 64;
+
+struct Record {
+    uint32_t extent = 0, length = 0;
+    uint8_t flags = 0;
+    int64_t time = 0;
+    std::string name;
+    bool rock_ridge_name = false, link = false, relocated = false;
+    uint32_t moved_to = 0;  // CL
+    bool is_folder() const { return (flags & 2) != 0 || moved_to != 0; }
+};
+
+int64_t recording_time(const uint8_t* t) {
+    struct tm parts {};
+    parts.tm_year = t[0];
+    parts.tm_mon = t[1] - 1;
+    parts.tm_mday = t[2];
+    parts.tm_hour = t[3];
+    parts.tm_min = t[4];
+    parts.tm_sec = t[5];
+    int64_t seconds = timegm(&parts);
+    return seconds - static_cast<int64_t>(static_cast<int8_t>(t[6])) * 15 * 60;
+}
+
+void read_system_use(const uint8_t* p, size_t n, Record& r) {
+    std::string name;
+    bool named = false;
+    for (size_t at = 0; at + 4 <= n;) {
+        size_t length = p[at + 2];
+        if (length < 4 || at + length > n) break;
+        const uint8_t* e = p + at;
+        if (e[0] == 'N' && e[1] == 'M' && length >= 5) {
+            if (!(e[4] & 6)) name.append(reinterpret_cast<const char*>(e + 5), length - 5);
+            named = true;
+        } else if (e[0] == 'P' && e[1] == 'X' && length >= 12) {
+            r.link = (le32(e + 4) & 0xF000) == 0xA000;
+        } else if (e[0] == 'S' && e[1] == 'L') {
+            r.link = true;
+        } else if (e[0] == 'C' && e[1] == 'L' && length >= 8) {
+            r.moved_to = le32(e + 4);
+        } else if (e[0] == 'R' && e[1] == 'E') {
+            r.relocated = true;
+        }
+        at += length;
+    }
+    if (named && !name.empty()) {
+        r.name = name;
+        r.rock_ridge_name = true;
+    }
+}
+
+// The plain name without its version and a dot before it.
+std::string plain_name(const uint8_t* p, size_t n) {
+    std::string name(reinterpret_cast<const char*>(p), n);
+    size_t semicolon = name.find(';');
+    if (semicolon != std::string::npos) name.erase(semicolon);
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    return name;
+}
+
+class IsoReader {
+public:
+    IsoReader(ArchiveFile& file, ListedArchive& list) : file(file), list(list) {}
+
+    void read() {
+        uint8_t d[sector];
+        uint8_t primary[34] = {}, joliet_root[34] = {};
+        bool have_primary = false;
+        for (uint32_t s = first_descriptor; s < first_descriptor + most_descriptors; ++s) {
+            if (file.read_at(s * sector, d, sector) != static_cast<int32_t>(sector) || std::memcmp(d + 1, "CD001", 5) != 0) {
+                list.damaged_at = s * sector;
+                return;
+            }
+            if (d[0] == 255) break;
+            if (d[0] == 1 && !have_primary) {
+                std::memcpy(primary, d + 156, 34);
+                have_primary = true;
+            }
+            if (d[0] == 2 && d[88] == '%' && d[89] == '/' && (d[90] == '@' || d[90] == 'C' || d[90] == 'E')) {
+                std::memcpy(joliet_root, d + 156, 34);
+                joliet = true;
+            }
+        }
+        if (!have_primary) {
+            list.damaged_at = first_descriptor * sector;
+            return;
+        }
+        // Rock Ridge stands in the System Use of the root's "." record.
+        if (has_rock_ridge(le32(primary + 2))) joliet = false;
+        const uint8_t* root = joliet ? joliet_root : primary;
+        walk(le32(root + 2), le32(root + 10), "", 0);
+    }
+
+private:
+    ArchiveFile& file;
+    ListedArchive& list;
+    bool joliet = false;
+    size_t folders = 0;
+
+    // The "." record's System Use begins with Rock Ridge's "SP" entry.
+    bool has_rock_ridge(uint32_t extent) {
+        uint8_t b[sector];
+        if (file.read_at(uint64_t{extent} * sector, b, sector) != static_cast<int32_t>(sector) || b[0] < 34) return false;
+        size_t n = b[32], su = 33 + n + (n % 2 == 0 ? 1 : 0);
+        return b[0] >= su + 7 && b[su] == 'S' && b[su + 1] == 'P' && b[su + 4] == 0xBE && b[su + 5] == 0xEF;
+    }
+
+    bool decode(const uint8_t* b, Record& r) {
+        size_t length = b[0], n = b[32];
+        if (length < 34 || 33 + n > length) return false;
+        r.extent = le32(b + 2);
+        r.length = le32(b + 10);
+        r.time = recording_time(b + 18);
+        r.flags = b[25];
+        if (joliet) {
+            r.name.clear();
+            append_utf16(r.name, b + 33, n / 2, true);
+            size_t semicolon = r.name.find(';');
+            if (semicolon != std::string::npos) r.name.erase(semicolon);
+        } else {
+            r.name = plain_name(b + 33, n);
+            size_t su = 33 + n + (n % 2 == 0 ? 1 : 0);
+            if (su < length) read_system_use(b + su, length - su, r);
+        }
+        return true;
+    }
+
+    void walk(uint32_t extent, uint32_t length, const std::string& path, int depth) {
+        if (depth > deepest || ++folders > most_folders) return;
+        std::vector<uint8_t> bytes(length);
+        uint64_t at = uint64_t{extent} * sector;
+        if (file.read_past_window(at, bytes.data(), length) != length) {
+            if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = at;
+            return;
+        }
+        for (size_t p = 0; p < length;) {
+            size_t record = bytes[p];
+            if (record == 0) {
+                p = (p / sector + 1) * sector;  // records do not cross a sector's end
+                continue;
+            }
+            Record r;
+            if (p + record > length || !decode(bytes.data() + p, r)) {
+                if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = at + p;
+                return;
+            }
+            p += record;
+            size_t n = bytes[p - record + 32];
+            uint8_t first = bytes[p - record + 33];
+            if (n == 1 && (first == 0 || first == 1)) continue;  // "." and ".."
+            if (r.relocated) continue;                          // shown where its CL stands
+            // A file of several extents is listed once, with their sizes summed.
+            if ((r.flags & 0x80) && !r.is_folder()) {
+                pending_size += r.length;
+                continue;
+            }
+            std::string name = path + r.name;
+            uint32_t child = r.extent, child_length = r.length;
+            if (r.moved_to) {
+                child = r.moved_to;
+                child_length = folder_length(r.moved_to);
+            }
+            ListedEntry& e = list.add(name, r.is_folder());
+            e.mtime = r.time;
+            e.has_time = true;
+            e.link = r.link;
+            if (!r.is_folder()) {
+                e.original = e.packed = r.link ? 0 : pending_size + r.length;
+            }
+            pending_size = 0;
+            if (r.is_folder() && child != extent) walk(child, child_length, name + "/", depth + 1);
+        }
+    }
+
+    // The data length of a folder from its "." record.
+    uint32_t folder_length(uint32_t extent) {
+        uint8_t b[34];
+        if (file.read_at(uint64_t{extent} * sector, b, 34) != 34 || b[0] < 34) return 0;
+        return le32(b + 10);
+    }
+
+    uint64_t pending_size = 0;
+};
+}  // namespace
+
+void read_iso(ArchiveFile& file, ListedArchive& list) { IsoReader(file, list).read(); }
