@@ -15,13 +15,15 @@
 //   Ridge: 2 signature, 1 length, 1 version, data:
 //     NM  1 flags (1: continued in the next NM), the name
 //     PX  the mode, in its 8 bytes         SL  a symbolic link
-//     CL  the sector of a folder moved away (the record stands in its place)
-//     RE  the moved folder itself, listed where CL stands
+//     CL  the sector of a folder moved away (into rr_moved): the record
+//         stands in its place, and is listed as an empty folder, as 7zz
+//         and isoinfo list it, so that the names are those 7zz extracts
 // Rock Ridge names are preferred, then Joliet's, then the plain ones.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/archive_file.h"
@@ -31,7 +33,7 @@
 namespace {
 constexpr uint64_t sector = 2048;
 constexpr uint32_t first_descriptor = 16, most_descriptors = 64;
-constexpr size_t most_folders = 1 << 22;
+constexpr uint32_t largest_folder = 64 << 20;
 constexpr int deepest = 64;
 
 struct Record {
@@ -39,7 +41,7 @@ struct Record {
     uint8_t flags = 0;
     int64_t time = 0;
     std::string name;
-    bool rock_ridge_name = false, link = false, relocated = false;
+    bool rock_ridge_name = false, link = false;
     uint32_t moved_to = 0;  // CL
     bool is_folder() const { return (flags & 2) != 0 || moved_to != 0; }
 };
@@ -72,8 +74,6 @@ void read_system_use(const uint8_t* p, size_t n, Record& r) {
             r.link = true;
         } else if (e[0] == 'C' && e[1] == 'L' && length >= 8) {
             r.moved_to = le32(e + 4);
-        } else if (e[0] == 'R' && e[1] == 'E') {
-            r.relocated = true;
         }
         at += length;
     }
@@ -129,7 +129,7 @@ private:
     ArchiveFile& file;
     ListedArchive& list;
     bool joliet = false;
-    size_t folders = 0;
+    std::unordered_set<uint32_t> visited;
 
     // The "." record's System Use begins with Rock Ridge's "SP" entry.
     bool has_rock_ridge(uint32_t extent) {
@@ -160,9 +160,14 @@ private:
     }
 
     void walk(uint32_t extent, uint32_t length, const std::string& path, int depth) {
-        if (depth > deepest || ++folders > most_folders) return;
-        std::vector<uint8_t> bytes(length);
+        // A folder read once: a crafted image may point many records at one.
+        if (depth > deepest || !visited.insert(extent).second) return;
         uint64_t at = uint64_t{extent} * sector;
+        if (length > largest_folder || length > file.end_position()) {
+            if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = at;
+            return;
+        }
+        std::vector<uint8_t> bytes(length);
         if (file.read_past_window(at, bytes.data(), length) != length) {
             if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = at;
             return;
@@ -182,18 +187,12 @@ private:
             size_t n = bytes[p - record + 32];
             uint8_t first = bytes[p - record + 33];
             if (n == 1 && (first == 0 || first == 1)) continue;  // "." and ".."
-            if (r.relocated) continue;                          // shown where its CL stands
             // A file of several extents is listed once, with their sizes summed.
             if ((r.flags & 0x80) && !r.is_folder()) {
                 pending_size += r.length;
                 continue;
             }
             std::string name = path + r.name;
-            uint32_t child = r.extent, child_length = r.length;
-            if (r.moved_to) {
-                child = r.moved_to;
-                child_length = folder_length(r.moved_to);
-            }
             ListedEntry& e = list.add(name, r.is_folder());
             e.mtime = r.time;
             e.has_time = true;
@@ -202,15 +201,8 @@ private:
                 e.original = e.packed = r.link ? 0 : pending_size + r.length;
             }
             pending_size = 0;
-            if (r.is_folder() && child != extent) walk(child, child_length, name + "/", depth + 1);
+            if ((r.flags & 2) && r.extent != extent) walk(r.extent, r.length, name + "/", depth + 1);
         }
-    }
-
-    // The data length of a folder from its "." record.
-    uint32_t folder_length(uint32_t extent) {
-        uint8_t b[34];
-        if (file.read_at(uint64_t{extent} * sector, b, 34) != 34 || b[0] < 34) return 0;
-        return le32(b + 10);
     }
 
     uint64_t pending_size = 0;

@@ -75,7 +75,7 @@ struct Bytes {
     }
     uint64_t count() {
         uint64_t v = number();
-        if (v > most_items) throw Bad{};
+        if (v > most_items || v > uint64_t{n} * 8 + 64) throw Bad{};
         return v;
     }
     uint64_t u64() {

@@ -238,6 +238,14 @@ bool ArcManager::command_available(int command) {
                       ? std::string("no ") + command_word(command) + " command is defined for " + kind_names[kind] +
                             " archives"
                       : "the file is no archive vm knows";
+        // "--- REASON" in the definitions says in words why there is none.
+        if (kind >= 0 && kind < kind_count && index < CommandTable.size()) {
+            std::string given(CommandTable[index].c_str(), static_cast<size_t>(CommandTable[index].length()));
+            size_t begin = given.find_first_not_of(" \t", 3);
+            std::string reason = begin == std::string::npos ? std::string() : given.substr(begin);
+            while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\t')) reason.pop_back();
+            if (!reason.empty() && reason != "Not avalaible ---") trouble = reason;
+        }
     }
     return defined;
 }
