@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "archive/kinds.h"
 #include "text/code_page.h"
-
 #include "text/str.h"
 
 // Keyword indexes of the definition file; a template keyword less 4 is its
@@ -18,7 +18,7 @@ enum DefinitionKeyword {
 extern const char* const DefinitionKeywords[];
 
 constexpr int commands_per_kind = 3;
-constexpr int command_table_size = 18;
+constexpr int command_table_size = kind_count * commands_per_kind;
 extern const char* const not_available;
 
 // Entry kind * 3 + command (0 add, 1 extract, 2 delete).
@@ -36,5 +36,5 @@ struct NameForm {
 };
 extern NameForm NameForms[];
 
-// Reads the definition file into a fresh table of 18 templates; gives 1.
+// Reads the definition file into a fresh table of templates, three a kind; gives 1.
 int load_definitions(const char* path);

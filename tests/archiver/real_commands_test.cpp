@@ -51,6 +51,7 @@ const Archiver archivers[] = {
     // arc keeps names of 8.3 characters.
     {"arc", {"a.txt", "*.txt", "?.txt", "[ab].txt", "-n.txt", "+x.txt", "c.txt"}, {"*.txt", "?.txt"}},
     {"zoo", {"a.txt", "*.txt", "?.txt", "[ab].txt", "-n.txt", "+x.txt", "c.txt"}, {}, false},
+    {"7z", pattern_names, {}},
 };
 
 // Makes the archive with the real archiver, adding each name from a folder
@@ -71,6 +72,7 @@ std::string make_archive(const Archiver& a, const TempDir& dir) {
         if (ext == "lzh") argv = {"jlha", "aq", archive, name};
         if (ext == "arj") argv = {"arj", "a", "-y", archive, "--", name};
         if (ext == "arc") argv = {"arc", "a", archive, name};
+        if (ext == "7z") argv = {"7zz", "a", "-bso0", "-bsp0", "-spd", archive, "--", name};
         argv[0] = "/usr/bin/" + argv[0];
         ProcessResult r = run_process(argv, one.path);
         EXPECT_EQ(r.status, 0) << ext << " " << name << r.out << r.err;
