@@ -26,7 +26,7 @@ constexpr size_t longest_name = 1024;
 
 bool read_exactly(ArchiveFile& file, uint64_t at, uint8_t* out, int32_t n) { return file.read_at(at, out, n) == n; }
 
-// Where the zero byte that ends a name lies, from `at`; false when none does.
+// The name at `at`, up to its zero byte; false when none comes soon enough.
 bool read_name(ArchiveFile& file, uint64_t at, std::string& name) {
     uint8_t buf[longest_name];
     int32_t got = file.read_at(at, buf, sizeof buf);
@@ -76,9 +76,13 @@ void read_cab(ArchiveFile& file, uint64_t start, ListedArchive& list) {
         uint64_t block = start + le32(r);
         for (uint32_t b = 0, blocks = le16(r + 4); b < blocks; ++b) {
             uint8_t d[8];
-            if (!read_exactly(file, block, d, 8)) break;
+            uint64_t next = 0;
+            if (!read_exactly(file, block, d, 8) || (next = block + 8 + data_reserve + le16(d + 4)) > file.end_position()) {
+                list.damaged_at = block;  // the folder's data is cut; the files are still listed
+                break;
+            }
             packed[f] += le16(d + 4);
-            block += 8 + data_reserve + le16(d + 4);
+            block = next;
         }
     }
     std::vector<bool> seen(folders, false);

@@ -15,10 +15,10 @@
 //   Ridge: 2 signature, 1 length, 1 version, data:
 //     NM  1 flags (1: continued in the next NM), the name
 //     PX  the mode, in its 8 bytes         SL  a symbolic link
-//     CL  the sector of a folder moved away (into rr_moved): the record
-//         stands in its place, and is listed as an empty folder, as 7zz
-//         and isoinfo list it, so that the names are those 7zz extracts
-// Rock Ridge names are preferred, then Joliet's, then the plain ones.
+//   (a folder moved into rr_moved leaves a file record with a CL entry in
+//   its place: it is listed as that file, as 7zz and isoinfo list it)
+// Joliet's names are preferred, then Rock Ridge's, then the plain ones: 7zz,
+// which extracts the files, reads them so, and vm hands it those names.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -42,8 +42,7 @@ struct Record {
     int64_t time = 0;
     std::string name;
     bool rock_ridge_name = false, link = false;
-    uint32_t moved_to = 0;  // CL
-    bool is_folder() const { return (flags & 2) != 0 || moved_to != 0; }
+    bool is_folder() const { return (flags & 2) != 0; }
 };
 
 int64_t recording_time(const uint8_t* t) {
@@ -72,8 +71,6 @@ void read_system_use(const uint8_t* p, size_t n, Record& r) {
             r.link = (le32(e + 4) & 0xF000) == 0xA000;
         } else if (e[0] == 'S' && e[1] == 'L') {
             r.link = true;
-        } else if (e[0] == 'C' && e[1] == 'L' && length >= 8) {
-            r.moved_to = le32(e + 4);
         }
         at += length;
     }
@@ -119,8 +116,6 @@ public:
             list.damaged_at = first_descriptor * sector;
             return;
         }
-        // Rock Ridge stands in the System Use of the root's "." record.
-        if (has_rock_ridge(le32(primary + 2))) joliet = false;
         const uint8_t* root = joliet ? joliet_root : primary;
         walk(le32(root + 2), le32(root + 10), "", 0);
     }
@@ -130,14 +125,6 @@ private:
     ListedArchive& list;
     bool joliet = false;
     std::unordered_set<uint32_t> visited;
-
-    // The "." record's System Use begins with Rock Ridge's "SP" entry.
-    bool has_rock_ridge(uint32_t extent) {
-        uint8_t b[sector];
-        if (file.read_at(uint64_t{extent} * sector, b, sector) != static_cast<int32_t>(sector) || b[0] < 34) return false;
-        size_t n = b[32], su = 33 + n + (n % 2 == 0 ? 1 : 0);
-        return b[0] >= su + 7 && b[su] == 'S' && b[su + 1] == 'P' && b[su + 4] == 0xBE && b[su + 5] == 0xEF;
-    }
 
     bool decode(const uint8_t* b, Record& r) {
         size_t length = b[0], n = b[32];
@@ -201,7 +188,7 @@ private:
                 e.original = e.packed = r.link ? 0 : pending_size + r.length;
             }
             pending_size = 0;
-            if ((r.flags & 2) && r.extent != extent) walk(r.extent, r.length, name + "/", depth + 1);
+            if (r.is_folder() && r.extent != extent) walk(r.extent, r.length, name + "/", depth + 1);
         }
     }
 

@@ -13,14 +13,14 @@ void load(const std::string& content) {
     TempDir dir;
     dir.write("archivers.def", content);
     EXPECT_EQ(load_definitions(dir.file("archivers.def").c_str()), 1);
-    ASSERT_EQ(CommandTable.size(), 18u);
+    ASSERT_EQ(CommandTable.size(), static_cast<size_t>(kind_count) * 3);
 }
 const std::string na = "--- Not avalaible ---";
 }  // namespace
 
 TEST(Definitions, MissingFileLeavesEveryCommandUnavailable) {
     EXPECT_EQ(load_definitions("/nonexistent/archivers.def"), 1);
-    ASSERT_EQ(CommandTable.size(), 18u);
+    ASSERT_EQ(CommandTable.size(), static_cast<size_t>(kind_count) * 3);
     for (const str& s : CommandTable) EXPECT_EQ(std::string(s.c_str()), na);
 }
 
@@ -81,6 +81,12 @@ TEST(Definitions, TheShippedFileDefinesTheDebianArchivers) {
         for (int command : {0, 1, 2}) EXPECT_NE(entry(kind, command), na) << kind << " " << command;
     EXPECT_NE(entry(5, 1), na);
     for (int command : {0, 1, 2}) EXPECT_EQ(entry(4, command), na);
+    // 7zz adds, extracts and deletes 7z and extracts cab and iso; rar is extracted only.
+    for (int command : {0, 1, 2}) EXPECT_NE(entry(kind_7z, command), na) << command;
+    for (int kind : {kind_rar, kind_cab, kind_iso}) {
+        EXPECT_NE(entry(kind, 1), na) << kind;
+        EXPECT_EQ(entry(kind, 2).rfind("--- no archiver here removes ", 0), 0u) << kind;
+    }
 }
 
 TEST(Definitions, TheNamesLineSaysHowEachArchiverMatchesANonAsciiName) {
