@@ -54,6 +54,8 @@ std::string& ABM::item_report(std::string& buf) {
     buf.clear();
     if (!format_lines) return buf;
     append_screen_entry(buf, original, packed, ratio, day, month, year, hour, minute);
+    // The blank before the marks' column says what the entry is.
+    if (buf.size() >= 2 && (entry_encrypted || entry_link)) buf[buf.size() - 2] = entry_encrypted ? '#' : '@';
     name_start = static_cast<int32_t>(buf.size());
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
