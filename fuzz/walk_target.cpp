@@ -2,7 +2,11 @@
 // Properties: the walk ends, a second walk after detect lists the same, each
 // entry decoded again from its position gives its line, the damage found is
 // inside the file and found again, and a zip walked through its local
-// headers instead of its central directory ends too.
+// headers instead of its central directory ends too.  An input that starts
+// as an ISO volume descriptor is walked again behind the 32 KiB that come
+// before the descriptors of an image, which no input of the fuzz's length
+// reaches itself.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +14,10 @@
 #include "archive/report_format.h"
 #include "fuzz_target.h"
 
-FUZZ_TARGET(fuzz_walk) {
+namespace {
+constexpr size_t iso_descriptors_at = 32768;
+
+void walk(const uint8_t* data, size_t size) {
     ArcBrowser a("fuzz input", data, size);
     std::string line, report;
     std::vector<std::string> first;
@@ -20,8 +27,8 @@ FUZZ_TARGET(fuzz_walk) {
         positions.push_back(a.entry_position);
         report.clear();
         append_screen_entry(report, a.original, a.packed, a.ratio, a.day, a.month, a.year, a.hour, a.minute);
-        // Every advance is at least two bytes.
-        FUZZ_CHECK(first.size() <= size / 2 + 1);
+        // Every advance is at least two bytes; a 7z's header is packed.
+        FUZZ_CHECK(a.from_listing() || first.size() <= size / 2 + 1);
     }
     a.top_report(report);
     a.bottom_report(report);
@@ -45,6 +52,16 @@ FUZZ_TARGET(fuzz_walk) {
         a.use_local_headers();
         size_t walked = 0;
         while (a.next(line)) FUZZ_CHECK(++walked <= size / 2 + 1);
+    }
+}
+}  // namespace
+
+FUZZ_TARGET(fuzz_walk) {
+    walk(data, size);
+    if (size > 6 && std::memcmp(data + 1, "CD001", 5) == 0) {
+        std::vector<uint8_t> image(iso_descriptors_at, 0);
+        image.insert(image.end(), data, data + size);
+        walk(image.data(), image.size());
     }
     return 0;
 }

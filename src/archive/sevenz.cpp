@@ -41,7 +41,7 @@ namespace {
 constexpr uint8_t signature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
 constexpr uint64_t start_header_size = 32;
 // A header larger than this is not believed.
-constexpr uint64_t largest_header = uint64_t{1} << 30;
+constexpr uint64_t largest_header = uint64_t{1} << 28;
 constexpr uint64_t most_items = uint64_t{1} << 26;
 
 enum : uint8_t {
@@ -286,7 +286,7 @@ bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, std::vec
     if (f.coders.size() != 1) throw Bad{};
     const Coder& c = f.coders[0];
     uint64_t packed = s.pack_sizes[0], size = f.unpack_size();
-    if (packed > largest_header || size > largest_header) throw Bad{};
+    if (packed > largest_header || packed > file.end_position() || size > largest_header) throw Bad{};
     std::vector<uint8_t> in(static_cast<size_t>(packed));
     uint64_t at = start + start_header_size + s.pack_position;
     if (file.read_past_window(at, in.data(), in.size()) != in.size()) throw Bad{};
