@@ -107,7 +107,7 @@ int ArcBrowser::detect() {
     listing = is_listed_kind(kind);
     if (listing) {
         listed.read(kind, in, next_offset);
-        if (listed.damaged_at != ListedArchive::not_damaged) note_damage(listed.damaged_at);
+        if (listed.damaged_at != ListedArchive::not_damaged) note_damage(std::min(listed.damaged_at, arc_size));
         headers_encrypted = listed.headers_encrypted;
     }
     // The archive's own header (arj's main header, zoo's) is cut.

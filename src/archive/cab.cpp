@@ -12,6 +12,7 @@
 //   data block: 4 checksum, 2 packed bytes, 2 unpacked bytes, d bytes, the data
 // Files of one folder are compressed together: the folder's packed size
 // stands on its first file.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ void read_cab(ArchiveFile& file, uint64_t start, ListedArchive& list) {
             uint8_t d[8];
             uint64_t next = 0;
             if (!read_exactly(file, block, d, 8) || (next = block + 8 + data_reserve + le16(d + 4)) > file.end_position()) {
-                list.damaged_at = block;  // the folder's data is cut; the files are still listed
+                list.damaged_at = std::min(block, file.end_position());  // the data is cut; the files are still listed
                 break;
             }
             packed[f] += le16(d + 4);

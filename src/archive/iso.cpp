@@ -96,6 +96,7 @@ public:
     void read() {
         uint8_t d[sector];
         uint8_t primary[34] = {}, joliet_root[34] = {};
+        uint64_t primary_at = 0, joliet_at = 0;
         bool have_primary = false;
         for (uint32_t s = first_descriptor; s < first_descriptor + most_descriptors; ++s) {
             if (file.read_at(s * sector, d, sector) != static_cast<int32_t>(sector) || std::memcmp(d + 1, "CD001", 5) != 0) {
@@ -105,10 +106,12 @@ public:
             if (d[0] == 255) break;
             if (d[0] == 1 && !have_primary) {
                 std::memcpy(primary, d + 156, 34);
+                primary_at = s * sector;
                 have_primary = true;
             }
             if (d[0] == 2 && d[88] == '%' && d[89] == '/' && (d[90] == '@' || d[90] == 'C' || d[90] == 'E')) {
                 std::memcpy(joliet_root, d + 156, 34);
+                joliet_at = s * sector;
                 joliet = true;
             }
         }
@@ -117,7 +120,7 @@ public:
             return;
         }
         const uint8_t* root = joliet ? joliet_root : primary;
-        walk(le32(root + 2), le32(root + 10), "", 0);
+        walk(le32(root + 2), le32(root + 10), "", 0, (joliet ? joliet_at : primary_at) + 156);
     }
 
 private:
@@ -146,17 +149,16 @@ private:
         return true;
     }
 
-    void walk(uint32_t extent, uint32_t length, const std::string& path, int depth) {
+    // The folder's records, from the record at `from` that leads to them:
+    // where the damage is said when they lie outside the file.
+    void walk(uint32_t extent, uint32_t length, const std::string& path, int depth, uint64_t from) {
         // A folder read once: a crafted image may point many records at one.
         if (depth > deepest || !visited.insert(extent).second) return;
         uint64_t at = uint64_t{extent} * sector;
-        if (length > largest_folder || length > file.end_position()) {
-            if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = at;
-            return;
-        }
-        std::vector<uint8_t> bytes(length);
-        if (file.read_past_window(at, bytes.data(), length) != length) {
-            if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = at;
+        std::vector<uint8_t> bytes;
+        if (length > largest_folder || length > file.end_position() ||
+            (bytes.resize(length), file.read_past_window(at, bytes.data(), length) != length)) {
+            if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = from;
             return;
         }
         for (size_t p = 0; p < length;) {
@@ -188,7 +190,7 @@ private:
                 e.original = e.packed = r.link ? 0 : pending_size + r.length;
             }
             pending_size = 0;
-            if (r.is_folder() && r.extent != extent) walk(r.extent, r.length, name + "/", depth + 1);
+            if (r.is_folder() && r.extent != extent) walk(r.extent, r.length, name + "/", depth + 1, at + p - record);
         }
     }
 
