@@ -18,7 +18,7 @@
 namespace {
 void usage(std::FILE* out, const std::string& program) {
     std::vector<std::string> body{
-        "Browses an archive (pak, zip, lzh, arj, hyp, zoo; also behind a program or script stub) full-screen;",
+        "Browses an archive (pak, zip, lzh, arj, hyp, zoo, 7z, rar, cab, iso; also behind a program or script stub) full-screen;",
         "any other file goes to the configured viewer.",
         "",
         "Keys:"};

@@ -77,7 +77,7 @@ void append_converted(std::string& out, const ArcBrowser& archive, std::string_v
 
 void usage(std::FILE* out) {
     print_usage(out, "Usage: vmlist [OPTION]... FILE",
-                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo; also behind a program or script stub)",
+                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo, 7z, rar, cab, iso; also behind a program or script stub)",
                  "as comma-separated lines: the header line, one line per entry (original size, packed size, ratio,",
                  "date, time, name), the totals line.  Reads no other file."});
 }
