@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/utf16.h"
+
 class ArchiveFile;
 
 struct ListedEntry {
@@ -61,7 +63,5 @@ void read_7z(ArchiveFile& file, uint64_t start, ListedArchive& out);
 void read_cab(ArchiveFile& file, uint64_t start, ListedArchive& out);
 void read_iso(ArchiveFile& file, ListedArchive& out);
 
-// UTF-16 little-endian (surrogate pairs joined) or big-endian (Joliet) to UTF-8.
-void append_utf16(std::string& out, const uint8_t* p, size_t units, bool big_endian);
 // Seconds since 1970 of a Windows FILETIME (100 ns since 1601).
 int64_t filetime_to_unix(uint64_t filetime);

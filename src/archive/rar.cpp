@@ -35,6 +35,7 @@
 
 #include "archive/crc32.h"
 #include "archive/header.h"
+#include "archive/utf16.h"
 #include "text/code_page.h"
 
 namespace {
@@ -49,24 +50,11 @@ Decoded damage() {
     return d;
 }
 
-void append_utf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The Unicode form of a rar 4 name: a high byte, then groups of four
 // two-bit codes (first the highest two bits): 0 a character below 0x100, 1 a
 // byte with the high byte, 2 two bytes of a character, 3 a run copied from
 // the OEM name (length byte, bit 7: a correction byte added, with the high
-// byte).  Surrogate pairs of UTF-16 are joined.
+// byte).
 std::string unpack_unicode_name(const uint8_t* oem, size_t oem_length, const uint8_t* p, size_t n) {
     std::vector<uint32_t> units;
     size_t at = 0;
@@ -106,21 +94,14 @@ std::string unpack_unicode_name(const uint8_t* oem, size_t oem_length, const uin
         flags = (flags << 2) & 0xFF;
         bits -= 2;
     }
-    std::string out;
-    for (size_t i = 0; i < units.size(); ++i) {
-        uint32_t c = units[i];
-        if (c == 0) break;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-            uint32_t joined = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            out += static_cast<char>(0xF0 | joined >> 18);
-            out += static_cast<char>(0x80 | ((joined >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((joined >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (joined & 0x3F));
-            ++i;
-        } else {
-            append_utf8(out, c);
-        }
+    std::vector<uint8_t> bytes;
+    for (uint32_t u : units) {
+        if (u == 0) break;
+        bytes.push_back(static_cast<uint8_t>(u));
+        bytes.push_back(static_cast<uint8_t>(u >> 8));
     }
+    std::string out;
+    append_utf16(out, bytes.data(), bytes.size() / 2, false);
     return out;
 }
 
