@@ -293,7 +293,7 @@ void ArcBrowser::take_listed(size_t index) {
     entry_backslash_folders = false;
     listed_ratio = e.block == ListedEntry::no_block ? -1 : static_cast<int64_t>(e.block_ratio);
     if (e.dos_time) {
-        take_stamp(e.dos_stamp, false);
+        take_stamp(static_cast<uint32_t>(e.mtime), false);
     } else if (e.has_time) {
         take_unix_time(e.mtime);
     } else {

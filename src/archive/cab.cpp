@@ -101,7 +101,7 @@ void read_cab(ArchiveFile& file, uint64_t start, ListedArchive& list) {
             if (c == '\\') c = '/';
         ListedEntry& e = list.add(shown, false);
         e.original = le32(r);
-        e.dos_stamp = le16(r + 12) | le16(r + 10) << 16;
+        e.mtime = le16(r + 12) | le16(r + 10) << 16;
         e.dos_time = true;
         if (folder < folders) e.block = folder;
         if (folder < folders && !seen[folder]) {

@@ -17,8 +17,9 @@ class ArchiveFile;
 struct ListedEntry {
     uint64_t original = 0;
     uint64_t packed = 0;
-    int64_t mtime = 0;       // seconds since 1970, UTC, when has_time
-    uint32_t dos_stamp = 0;  // time word, date word, when dos_time (cab)
+    // Seconds since 1970, UTC, when has_time; the time word and the date
+    // word (high) of an MS-DOS stamp when dos_time (cab).
+    int64_t mtime = 0;
     uint32_t name_at = 0;
     uint32_t name_length = 0;
     // Entries packed together (a solid 7z block, a cab folder) have a block
@@ -33,6 +34,7 @@ struct ListedEntry {
     bool link = false;
     bool encrypted = false;
 };
+static_assert(sizeof(ListedEntry) <= 48, "the memory an entry takes, as the README says");
 
 class ListedArchive {
 public:
