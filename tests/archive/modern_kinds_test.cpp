@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -283,4 +284,20 @@ TEST_F(ModernKinds, EachKindIsNamedInTheHeaderLine) {
         std::string line;
         EXPECT_EQ(a.top_report(line).rfind(kind, 0), 0u) << line;
     }
+}
+
+// vmlist lists the new kinds in the same form and says in words what it
+// cannot list.
+TEST_F(ModernKinds, VmlistListsThemAndSaysWhenTheHeadersAreEncrypted) {
+    const std::string vmlist = std::string(VM_BUILD_DIR) + "/vmlist";
+    ProcessResult solid = run_process({vmlist, modern_dir + "solid.7z"}, modern_dir, {"TZ=UTC"});
+    EXPECT_EQ(solid.status, 0);
+    EXPECT_NE(solid.out.find("\n5,1397,  7,04-03-24,15:06,deep/a/b/c/d/e/f/g/h/i/bottom.txt\n"), std::string::npos)
+        << solid.out;
+    EXPECT_NE(solid.out.find("\n18419,1397,"), std::string::npos) << solid.out;
+    ProcessResult locked = run_process({vmlist, rar_dir + "rar5-header-encryption.rar"});
+    EXPECT_EQ(locked.status, 0);
+    EXPECT_NE(locked.err.find(": the headers are encrypted; a password is needed to list the entries"),
+              std::string::npos)
+        << locked.err;
 }
