@@ -31,44 +31,81 @@ if [ ! -f "$dir/files.iso" ]; then
   xorriso -report_about SORRY -outdev "$dir/files.iso" -joliet on -map "$dir/treeiso" / -commit >/dev/null 2>&1
   rm -rf "$dir/treeiso"
 fi
-rar=$root/tests/fixtures/rar/rar5-solid-volumes.part01.rar
+# No rar packer here: the file block of a stored rar 5 fixture repeated,
+# between its archive block and its end block (each block keeps its CRC).
+rar=$dir/repeated.rar
+[ -f "$rar" ] || python3 - "$root/tests/fixtures/rar/rar5-stored.rar" "$rar" "$n7z" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()
+def vint(at):
+    v = shift = 0
+    while True:
+        b = d[at]; at += 1; v |= (b & 0x7F) << shift; shift += 7
+        if not b & 0x80: return v, at
+at, blocks = 8, []
+while at < len(d):
+    size, body = vint(at + 4)
+    kind, p = vint(body); flags, p = vint(p)
+    if flags & 1: _, p = vint(p)
+    data, p = vint(p) if flags & 2 else (0, p)
+    end = body + size + data
+    blocks.append((kind, d[at:end])); at = end
+main = b''.join(b for k, b in blocks if k == 1); item = b''.join(b for k, b in blocks if k == 2)
+tail = b''.join(b for k, b in blocks if k == 5)
+open(sys.argv[2], 'wb').write(d[:8] + main + item * int(sys.argv[3]) + tail)
+PY
 sync
 
-# The header bytes alone: a 7z's header at the end (its start header says
-# where), an ISO image's first 1/16 (the descriptors and the directory
-# sectors, which xorriso writes before the data), a rar whole (its headers
-# lie among the data).
-header_7z=$(python3 -c "
+# The header bytes alone: a 7z's packed header and the record of it at the
+# end (from the pack position that record gives), an ISO image's first 1/16
+# (the descriptors and the directory sectors, which xorriso writes before
+# the data), a rar whole (its headers lie among the data).
+h7_at=$(python3 -c "
 import struct,sys
-d=open(sys.argv[1],'rb').read(32); o,s=struct.unpack('<QQ',d[12:28]); print(32+o, s)" "$dir/solid.7z")
-read -r h7_at h7_size <<< "$header_7z"
+d=open(sys.argv[1],'rb').read(); o,s=struct.unpack('<QQ',d[12:28]); h=d[32+o:32+o+s]
+def num(at):
+    first=h[at]; at+=1; v=0; mask=0x80
+    for i in range(8):
+        if not first & mask: return v | (first & (mask-1)) << (8*i), at
+        v |= h[at] << (8*i); at+=1; mask >>= 1
+    return v, at
+pos,_=num(2) if h[0]==0x17 else (o,0)
+print(32+pos)" "$dir/solid.7z")
 
 out=$bin/results-modern.md
+table=$(mktemp)
+trap 'rm -f "$table"' EXIT
 {
   echo "Run $(date -u '+%Y-%m-%d %H:%M') UTC, commit $(git rev-parse --short HEAD), load $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
   for mode in warm cold; do
+    echo "$mode:"
+    echo
     prepare=()
     [ $mode = cold ] && prepare=(--prepare "$bin/bench/drop_cache $dir/solid.7z $dir/files.iso $rar")
-    hyperfine -N -w 1 -r 10 "${prepare[@]}" --export-markdown /dev/stdout --style none \
+    hyperfine -N -w 1 -r 10 "${prepare[@]}" --export-markdown "$table" --style none \
       "$bin/vmlist $dir/solid.7z" "7zz l $dir/solid.7z" "lsar $dir/solid.7z" "bsdtar tf $dir/solid.7z" \
-      "dd if=$dir/solid.7z bs=$h7_size skip=$h7_at iflag=skip_bytes count=1 status=none" 2>/dev/null
-    hyperfine -N -w 1 -r 10 "${prepare[@]}" --export-markdown /dev/stdout --style none \
+      "dd if=$dir/solid.7z bs=1M skip=$h7_at iflag=skip_bytes status=none" >/dev/null 2>&1
+    cat "$table"
+    hyperfine -N -w 1 -r 10 "${prepare[@]}" --export-markdown "$table" --style none \
       "$bin/vmlist $dir/files.iso" "7zz l $dir/files.iso" "lsar $dir/files.iso" "bsdtar tf $dir/files.iso" \
-      "dd if=$dir/files.iso bs=1M count=$(( $(stat -c %s "$dir/files.iso") / 16 / 1048576 + 1 )) status=none" 2>/dev/null
-    hyperfine -N -w 1 -r 20 "${prepare[@]}" --export-markdown /dev/stdout --style none \
-      "$bin/vmlist $rar" "lsar $rar" "bsdtar tf $rar" "cat $rar" 2>/dev/null
+      "dd if=$dir/files.iso bs=1M count=$(( $(stat -c %s "$dir/files.iso") / 16 / 1048576 + 1 )) status=none" >/dev/null 2>&1
+    cat "$table"
+    hyperfine -N -w 1 -r 10 "${prepare[@]}" --export-markdown "$table" --style none \
+      "$bin/vmlist $rar" "lsar $rar" "bsdtar tf $rar" "cat $rar" >/dev/null 2>&1
+    cat "$table"
   done
   echo
   echo "vm's first screen (80x25, bench/screen_time), warm:"
-  for f in "$dir/solid.7z" "$dir/files.iso"; do
+  for f in "$dir/solid.7z" "$dir/files.iso" "$rar"; do
     first=$("$bin/vmlist" "$f" | sed -n 2p | cut -d, -f6-)
+    first=${first%/}
     printf '%s: ' "$(basename "$f")"
     "$bin/bench/screen_time" 25 80 "${first##*/}" Quit -- "$bin/vm" "$f" | tail -1
   done
   echo
   echo "Peak memory of vmlist (KiB, /usr/bin/time):"
-  for f in "$dir/solid.7z" "$dir/files.iso"; do
+  for f in "$dir/solid.7z" "$dir/files.iso" "$rar"; do
     printf '%s: ' "$(basename "$f")"
     /usr/bin/time -f %M "$bin/vmlist" "$f" 2>&1 >/dev/null | tail -1
   done
