@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "archive/archive_file.h"
+#include "archive/entry.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
 #include "archive/listed_archive.h"
@@ -53,6 +54,16 @@ public:
     // the walk and the totals stay as they are.  1, or 0 when no entry is
     // there any more.
     int decode_at(uint64_t position, std::string& line);
+    // The entry next() or next_entry() decoded last, as a value.
+    Entry reached_entry() const;
+    // The entry at `position` (as reached_entry() gave it then), read
+    // again; the walk, the totals and the fields of the entry reached stay
+    // as they are.  False when no entry is there any more.
+    bool entry_at(uint64_t position, Entry& entry);
+    // The stored name of the entry at `position`, read again without
+    // copying it: valid until the next entry is read.  Empty when no entry
+    // is there.
+    bool stored_name_at(uint64_t position, std::string_view& name);
     // From now on a zip is listed by walking its local headers even when
     // its central directory reads whole; restarts the walk.  For tests that
     // compare the two.
@@ -97,8 +108,8 @@ public:
     bool entry_utf8 = false;
     std::string_view entry_unicode_path;
     // The entry decoded last is a symbolic or hard link; its data needs a password.
-    bool entry_link = false;
-    bool entry_encrypted = false;
+    bool entry_is_link = false;
+    bool entry_is_encrypted = false;
     // The archive's headers are encrypted (7z -mhe, rar -hp): nothing is
     // listed without the password.
     bool headers_encrypted = false;
@@ -169,7 +180,10 @@ private:
     int32_t variant = 0;  // rar's block format: 4 or 5
     bool from_central = false;
     bool local_headers_only = false;
-    bool walking = true;  // false while decode_at reads an entry again
+    bool walking = true;  // false while an entry is read again
+    // Reads the entry at `position` again into the fields; the walk's place
+    // and totals are left alone.
+    bool read_again(uint64_t position);
     std::optional<CodePage> separator_page;  // see folder_page()
     void keep_separator_page(std::string_view name);
     bool name_guessed = false;  // take_name gave the guess the name as stored
