@@ -87,12 +87,14 @@ int ArcBrowser::detect() {
         if (in.read_at(iso_mark_at, mark, 5) == 5 && std::memcmp(mark, "CD001", 5) == 0) kind = kind_iso;
     }
     self_extracting = false;
+    archive_start = 0;
     if (kind == kind_none) {
         // Nothing at the start: an archive behind a script or a program.
         StubFind found = find_behind_stub(in, header);
         kind = found.kind;
         self_extracting = kind != kind_none && found.behind_program;
         next_offset = found.archive_start;
+        archive_start = found.archive_start;
         if (kind == kind_arj) {
             read_header(next_offset);
             next_offset += le16(header + 2) + 10;

@@ -75,6 +75,10 @@ public:
     std::string shown_folder() const;
     // Asks the question over the key bar and waits for its answer.
     Answer ask(const Question& question, const std::string& subject);
+    // The selected entry fits in the free space of the view directory, and
+    // is within the view limit or the user says to view it anyway; false,
+    // with a message when it does not fit.
+    bool view_fits(const std::string& name, const std::string& dir);
 
     // The screen's shape, from the console's size.
     Layout layout() const { return Layout{console.columns(), console.rows()}; }
