@@ -43,7 +43,9 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
         if (g.command != BrowserCommand::Help) lines.push_back({"  " + g.keys, g.what, attr_text});
     for (const Question* q : {&replace_one_question, &replace_many_question, &view_large_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text});
-    lines.push_back({"  # / @ before a name", "the entry's data is encrypted / the entry is a link", attr_text});
+    // Only the kinds whose readers tell encrypted entries and links mark them.
+    if (abm.kind == kind_7z || abm.kind == kind_rar || abm.kind == kind_iso)
+        lines.push_back({"  # / @ before a name", "the entry's data is encrypted / the entry is a link", attr_text});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});

@@ -201,10 +201,11 @@ TEST(Nested, AnIsoHoldingAZipAndA7zHoldingAnLzhOpenInTheBrowser) {
              {"modern/encrypted-data.7z", "docs/numbers.txt", "#"}, {"rar/rar5-unix-symlinks.rar", "symlink.txt", "@"}}) {
         Nest n;
         n.outer = fixtures + archive;
-        n.type({Esc});
+        n.type({F1, Esc, Esc});  // the help says what the marks are
         n.run();
-        ASSERT_EQ(n.frontend.screens.size(), 1u);
+        ASSERT_EQ(n.frontend.screens.size(), 3u);
         EXPECT_NE(n.frontend.screens[0].find(mark + " " + name), std::string::npos) << n.frontend.screens[0];
+        EXPECT_NE(n.frontend.screens[1].find("# / @ before a name"), std::string::npos) << n.frontend.screens[1];
     }
 }
 
