@@ -46,6 +46,7 @@ public:
     const ListedEntry& entry(size_t i) const { return entries[i]; }
     std::string_view name(const ListedEntry& e) const { return {names.data() + e.name_at, e.name_length}; }
 
+    void reserve(size_t count) { entries.reserve(count); }
     // Adds an entry; a folder's name gets a '/' at its end.
     ListedEntry& add(std::string_view name, bool folder);
     // Sets the ratio of every entry of a block from the block's sums.

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "archive/archive_file.h"
@@ -105,6 +106,19 @@ struct Bytes {
     std::vector<bool> defined(size_t k) {
         return byte() ? std::vector<bool>(k, true) : bits(k);
     }
+};
+
+// Bytes that are written before they are read: no zeros first, which for a
+// header of megabytes costs as much as a good part of its decoding.
+struct Buffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t length = 0;
+    void allocate(size_t n) {
+        bytes.reset(new uint8_t[n]);
+        length = n;
+    }
+    uint8_t* data() { return bytes.get(); }
+    size_t size() const { return length; }
 };
 
 struct Coder {
@@ -276,7 +290,7 @@ uint64_t packed_size(const Streams& s, const Folder& f) {
 
 // The packed header, decompressed: one folder of one LZMA or LZMA2 coder.
 // False when its coders are others (AES: the headers are encrypted).
-bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, std::vector<uint8_t>& out, ListedArchive& list) {
+bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, Buffer& out, ListedArchive& list) {
     if (s.folders.size() != 1 || s.pack_sizes.empty()) throw Bad{};
     const Folder& f = s.folders[0];
     if (f.encrypted()) {
@@ -290,7 +304,7 @@ bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, std::vec
     std::vector<uint8_t> in(static_cast<size_t>(packed));
     uint64_t at = start + start_header_size + s.pack_position;
     if (file.read_past_window(at, in.data(), in.size()) != in.size()) throw Bad{};
-    out.assign(static_cast<size_t>(size), 0);
+    out.allocate(static_cast<size_t>(size));
     lzma_filter filters[2] = {{LZMA_VLI_UNKNOWN, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     static const uint8_t lzma1[] = {0x03, 0x01, 0x01};
     if (c.id.size() == 3 && std::memcmp(c.id.data(), lzma1, 3) == 0) {
@@ -327,7 +341,8 @@ void read_files(Bytes& b, const Streams& s, ListedArchive& list) {
     std::vector<bool> empty_stream(k, false), empty_file, attributes_defined, times_defined;
     std::vector<uint32_t> attributes(k, 0);
     std::vector<uint64_t> times(k, 0);
-    std::vector<std::string> names(k);
+    // Each name where it lies in the header, converted when its entry is added.
+    std::vector<std::pair<const uint8_t*, size_t>> names(k, {nullptr, 0});
     size_t empties = 0;
     for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
         uint64_t size = b.number();
@@ -348,7 +363,7 @@ void read_files(Bytes& b, const Streams& s, ListedArchive& list) {
                     ++units;
                 }
                 if (p.at + 1 >= p.n) throw Bad{};
-                append_utf16(names[i], p.p + begin, units, false);
+                names[i] = {p.p + begin, units};
                 p.at += 2;
             }
         } else if (id == id_mtime || id == id_attributes) {
@@ -363,6 +378,8 @@ void read_files(Bytes& b, const Streams& s, ListedArchive& list) {
         }
     }
     // Entries with a stream take the streams in order, folder by folder.
+    std::string name;
+    list.reserve(k);
     size_t folder = 0, in_folder = 0, stream = 0, empty_index = 0;
     for (size_t i = 0; i < k; ++i) {
         bool has_stream = !empty_stream[i];
@@ -372,7 +389,9 @@ void read_files(Bytes& b, const Streams& s, ListedArchive& list) {
         bool unix_mode = (attr & 0x8000) != 0;
         uint32_t mode = unix_mode ? attr >> 16 : 0;
         bool folder_entry = (attr & 0x10) != 0 || (!has_stream && !is_empty_file);
-        ListedEntry& e = list.add(names[i], folder_entry);
+        name.clear();
+        append_utf16(name, names[i].first, names[i].second, false);
+        ListedEntry& e = list.add(name, folder_entry);
         e.link = unix_mode && (mode & 0xF000) == 0xA000;
         if (i < times_defined.size() && times_defined[i]) {
             e.mtime = filetime_to_unix(times[i]);
@@ -426,7 +445,8 @@ void read_7z(ArchiveFile& file, uint64_t start, ListedArchive& list) {
         list.damaged_at = start;
         return;
     }
-    std::vector<uint8_t> header(static_cast<size_t>(size));
+    Buffer header;
+    header.allocate(static_cast<size_t>(size));
     if (file.read_past_window(at, header.data(), header.size()) != header.size() ||
         crc32_of(header.data(), header.size()) != le32(h + 28)) {
         list.damaged_at = at;
@@ -442,9 +462,9 @@ void read_7z(ArchiveFile& file, uint64_t start, ListedArchive& list) {
             }
             if (id != id_encoded_header) throw Bad{};
             Streams s = read_streams(b);
-            std::vector<uint8_t> unpacked;
+            Buffer unpacked;
             if (!unpack_header(file, start, s, unpacked, list)) return;
-            header.swap(unpacked);
+            header = std::move(unpacked);
         }
         throw Bad{};
     } catch (const Bad&) {
