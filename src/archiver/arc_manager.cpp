@@ -233,9 +233,7 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
 }
 
 bool ArcManager::command_available(int command) {
-    size_t index = static_cast<size_t>(kind * commands_per_kind + command - kw_add);
-    bool defined = kind >= 0 && kind < kind_count && index < CommandTable.size() &&
-                   !(CommandTable[index].length() >= 3 && CommandTable[index].sub(0, 3) == "---");
+    bool defined = command_defined(command);
     if (!defined) {
         sound_unavailable_tones();
         trouble = kind >= 0 && kind < kind_count
@@ -244,6 +242,7 @@ bool ArcManager::command_available(int command) {
                       : "the file is no archive vm knows";
         // "--- REASON" (a blank after the dashes, no placeholder) says in
         // words why there is none.
+        size_t index = static_cast<size_t>(kind * commands_per_kind + command - kw_add);
         if (kind >= 0 && kind < kind_count && index < CommandTable.size()) {
             std::string given(CommandTable[index].c_str(), static_cast<size_t>(CommandTable[index].length()));
             size_t begin = given.find_first_not_of(" \t", 3);

@@ -90,12 +90,12 @@ int ABM::run() {
         BrowserCommand command = read_command();
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
-        if (items.empty()) continue;
+        if (items.empty() && command != BrowserCommand::Add && command != BrowserCommand::Test) continue;
         // A hangup or SIGTERM during a command ends vm once it has cleaned
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;
         if (command == BrowserCommand::View || command == BrowserCommand::Unpack || command == BrowserCommand::UnpackAll ||
-            command == BrowserCommand::Delete) {
+            command == BrowserCommand::Delete || command == BrowserCommand::Add || command == BrowserCommand::Test) {
             under_way.emplace();
             remove_stale_folders(arc_name.c_str());
         }
@@ -105,6 +105,8 @@ int ABM::run() {
         case BrowserCommand::UnpackAll: unpack_all(); break;
         case BrowserCommand::Delete: remove_entry(); break;
         case BrowserCommand::Names: next_names_code_page(); break;
+        case BrowserCommand::Add: add_files(); break;
+        case BrowserCommand::Test: test_archive_shown(); break;
         default: break;
         }
         if (quit_asked || pending_stop_signal()) break;
