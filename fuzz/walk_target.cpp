@@ -2,7 +2,8 @@
 // Properties: the walk ends, a second walk after detect lists the same, each
 // entry decoded again from its position gives its line, the damage found is
 // inside the file and found again, and a zip walked through its local
-// headers instead of its central directory ends too.  An input that starts
+// headers instead of its central directory ends too.  Compressed streams
+// (tar.gz and the rest) are unpacked on the way.  An input that starts
 // as an ISO volume descriptor is walked again behind the 32 KiB that come
 // before the descriptors of an image, which no input of the fuzz's length
 // reaches itself.
@@ -27,8 +28,10 @@ void walk(const uint8_t* data, size_t size) {
         positions.push_back(a.entry_position);
         report.clear();
         append_screen_entry(report, a.original, a.packed, a.ratio, a.day, a.month, a.year, a.hour, a.minute);
-        // Every advance is at least two bytes; a 7z's header is packed.
-        FUZZ_CHECK(a.from_listing() || first.size() <= size / 2 + 1);
+        // Every advance is at least two bytes (of the file, or of the
+        // stream a compressed file unpacks to); a 7z's header is packed.
+        FUZZ_CHECK(first.size() <= size / 2 + 1 || a.from_listing() ||
+                   (read_from_stream(a.kind) && a.kind != kind_tar && a.kind != kind_ar && a.kind != kind_cpio));
     }
     a.top_report(report);
     a.bottom_report(report);
@@ -37,7 +40,7 @@ void walk(const uint8_t* data, size_t size) {
                          "files");
     FUZZ_CHECK(static_cast<size_t>(a.count) == first.size());
     uint64_t damaged_at = a.damaged_at;
-    FUZZ_CHECK(damaged_at == ArcBrowser::not_damaged || damaged_at <= size);
+    FUZZ_CHECK(damaged_at == ArcBrowser::not_damaged || damaged_at <= size || a.damage_in_stream);
     a.detect();
     size_t i = 0;
     while (a.next(line)) {

@@ -251,6 +251,10 @@ bool ArcManager::command_available(int command) {
             if (!reason.empty() && reason != "Not avalaible ---" && reason.find('%') == std::string::npos)
                 trouble = reason;
         }
+        // A compressed stream is written whole: no archiver takes one entry out of it.
+        if (command == kw_delete && (compressed_archive(kind) || (kind >= kind_gz && kind <= kind_zst)))
+            trouble = std::string("Delete is not offered for ") + kind_names[kind] +
+                      " archives: no archiver removes an entry from a compressed stream";
     }
     return defined;
 }
