@@ -121,7 +121,7 @@ int ArcBrowser::detect() {
     listing = is_listed_kind(kind);
     if (listing) {
         listed.read(kind, in, next_offset);
-        if (listed.damaged_at != ListedArchive::not_damaged) note_damage(std::min(listed.damaged_at, arc_size));
+        if (listed.damaged_at != DirectoryListing::not_damaged) note_damage(std::min(listed.damaged_at, arc_size));
         headers_encrypted = listed.headers_encrypted;
     }
     // The archive's own header (arj's main header, zoo's) is cut.
@@ -129,6 +129,8 @@ int ArcBrowser::detect() {
     // The central directory is what the archivers act on, and it is one
     // read at the end of the file instead of one per entry.
     from_central = kind == kind_zip && !local_headers_only && central.open(in);
+    // Listed from its directory, the entries' data are not in this file.
+    if (entries_outside_file()) note_damage(0);
     return kind;
 }
 
@@ -209,7 +211,13 @@ bool ArcBrowser::next_header() {
         Decoded d = kind_decoders[kind](view);
         if (d.step == Step::End) {
             headers_encrypted = d.headers_encrypted;
-            if (d.damaged || !end_mark_whole(kind, header, read_count)) note_damage(next_offset);
+            if (d.damaged || !end_mark_whole(kind, header, read_count)) {
+                note_damage(next_offset);
+            } else if (kind == kind_zip && std::memcmp(header, "PK\1\2", 4) == 0) {
+                // The walk ends at the central directory: it must reach its end record.
+                uint64_t broken = zip_directory_break(in, next_offset);
+                if (broken != zip_whole) note_damage(broken);
+            }
             return false;
         }
         if (!header_mark_present(kind, header)) note_damage(next_offset);
@@ -223,8 +231,8 @@ bool ArcBrowser::next_header() {
         entry_position = next_offset;
         entry_utf8 = d.utf8_name;
         entry_unicode_path = {};
-        entry_is_link = d.link;
-        entry_is_encrypted = d.encrypted;
+        entry_marks = static_cast<uint8_t>((d.folder ? entry_folder : 0) | (d.link ? entry_link : 0) |
+                                           (d.encrypted ? entry_encrypted : 0));
         if (d.text_name.empty()) {
             take_name(d.directory, d.name);
         } else {
@@ -232,7 +240,8 @@ bool ArcBrowser::next_header() {
             name_at = name_text.data();
             name_length = name_text.size();
         }
-        if (d.folder && (name_length == 0 || name_at[name_length - 1] != '/')) {
+        // A rar folder is listed as "name/", as the folders of the other kinds are.
+        if (kind == kind_rar && d.folder && (name_length == 0 || name_at[name_length - 1] != '/')) {
             if (name_at != name_text.data()) name_text.assign(name_at, name_length);
             name_text += '/';
             name_at = name_text.data();
@@ -297,7 +306,7 @@ bool ArcBrowser::next_listed() {
 }
 
 void ArcBrowser::take_listed(size_t index) {
-    const ListedEntry& e = listed.entry(index);
+    const DirectoryEntry& e = listed.entry(index);
     entry_position = listed_position_base + index;
     std::string_view name = listed.name(e);
     name_at = name.data();
@@ -307,10 +316,10 @@ void ArcBrowser::take_listed(size_t index) {
     wide = true;
     entry_utf8 = true;
     entry_unicode_path = {};
-    entry_is_link = e.link;
-    entry_is_encrypted = e.encrypted;
+    entry_marks = static_cast<uint8_t>((e.folder ? entry_folder : 0) | (e.link ? entry_link : 0) |
+                                       (e.encrypted ? entry_encrypted : 0));
     entry_backslash_folders = false;
-    listed_ratio = e.block == ListedEntry::no_block ? -1 : static_cast<int64_t>(e.block_ratio);
+    listed_ratio = e.block == DirectoryEntry::no_block ? -1 : static_cast<int64_t>(e.block_ratio);
     if (e.dos_time) {
         take_stamp(static_cast<uint32_t>(e.mtime), false);
     } else if (e.has_time) {
@@ -331,7 +340,7 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     take_stamp(entry.stamp, false);
     entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
     entry_unicode_path = entry.unicode_path;
-    entry_is_link = entry_is_encrypted = false;
+    entry_marks = static_cast<uint8_t>((entry.link ? entry_link : 0) | (entry.encrypted ? entry_encrypted : 0));
 }
 
 bool ArcBrowser::next_stream_entry() {
@@ -406,10 +415,8 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
 Entry ArcBrowser::reached_entry() const {
     std::string_view stored = stored_name();
     Entry e{entry_position, original, packed, ratio, day, month, year, hour, minute, std::string(stored),
-            code_page_of(stored), 0};
+            code_page_of(stored), entry_marks};
     if (!stored.empty() && stored.back() == '/') e.flags |= entry_folder;
-    if (entry_is_link) e.flags |= entry_link;
-    if (entry_is_encrypted) e.flags |= entry_encrypted;
     if (!packed_known) e.flags |= entry_no_packed;
     return e;
 }
@@ -491,6 +498,8 @@ void ArcBrowser::append_field(std::string& text, const NameField& field) {
 }
 
 void ArcBrowser::take_stamp(uint32_t v, bool date_first) {
+    zone_known = false;
+    second = ((date_first ? v >> 16 : v) & 31) * 2;
     if (date_first) {
         day = v & 31;
         month = (v >> 5) & 15;
@@ -516,9 +525,10 @@ void ArcBrowser::take_unix_time(int64_t seconds) {
         if (localtime_r(&t, &local)) {
             last_local_time = {static_cast<uint32_t>(local.tm_mday), static_cast<uint32_t>(local.tm_mon + 1),
                                local.tm_year + 1900 - 1980, static_cast<uint32_t>(local.tm_hour),
-                               static_cast<uint32_t>(local.tm_min)};
+                               static_cast<uint32_t>(local.tm_min), static_cast<uint32_t>(local.tm_sec),
+                               static_cast<int32_t>(local.tm_gmtoff / 60)};
         } else {
-            last_local_time = {1, 1, 0, 0, 0};
+            last_local_time = {1, 1, 0, 0, 0, 0, 0};
         }
     }
     day = last_local_time.day;
@@ -526,6 +536,9 @@ void ArcBrowser::take_unix_time(int64_t seconds) {
     year = last_local_time.year;
     hour = last_local_time.hour;
     minute = last_local_time.minute;
+    second = last_local_time.second;
+    zone_known = true;
+    zone_minutes = last_local_time.zone_minutes;
 }
 
 uint32_t ArcBrowser::average_ratio() const {

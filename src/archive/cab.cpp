@@ -40,7 +40,7 @@ bool read_name(ArchiveFile& file, uint64_t at, std::string& name) {
 }
 }  // namespace
 
-void read_cab(ArchiveFile& file, uint64_t start, ListedArchive& list) {
+void read_cab(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
     uint8_t h[40] = {};
     if (!read_exactly(file, start, h, 36)) {
         list.damaged_at = start;
@@ -99,7 +99,7 @@ void read_cab(ArchiveFile& file, uint64_t start, ListedArchive& list) {
         std::string shown = (attributes & name_is_utf8) || valid_utf8(name) ? name : name_as_utf8(name, CodePage::Cp437);
         for (char& c : shown)
             if (c == '\\') c = '/';
-        ListedEntry& e = list.add(shown, false);
+        DirectoryEntry& e = list.add(shown, false);
         e.original = le32(r);
         e.mtime = le16(r + 12) | le16(r + 10) << 16;
         e.dos_time = true;

@@ -45,13 +45,13 @@ struct Decoded {
     NameField directory;      // listed before the name, when its length is not 0
     NameField name;
     bool utf8_name = false;  // the archive marks this name as UTF-8
+    bool folder = false;     // the entry is a folder
+    bool link = false;       // a symbolic link (its target lies in its data), or rar's hard link
+    bool encrypted = false;
     NameSystem system = NameSystem::Unknown;  // where the archiver ran, when the header says
     // The name in UTF-8, when the decoder had to convert it (rar 4's
     // Unicode field); it then stands in place of `name`.
     std::string text_name;
-    bool folder = false;     // a folder entry: listed with a '/' after its name
-    bool link = false;       // a symbolic or hard link
-    bool encrypted = false;  // its data needs a password
     // The walk ends here: the headers that follow are encrypted, or this
     // one is damaged (a check value that does not hold).
     bool headers_encrypted = false;

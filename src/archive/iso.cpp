@@ -91,7 +91,7 @@ std::string plain_name(const uint8_t* p, size_t n) {
 
 class IsoReader {
 public:
-    IsoReader(ArchiveFile& file, ListedArchive& list) : file(file), list(list) {}
+    IsoReader(ArchiveFile& file, DirectoryListing& list) : file(file), list(list) {}
 
     void read() {
         uint8_t d[sector];
@@ -125,7 +125,7 @@ public:
 
 private:
     ArchiveFile& file;
-    ListedArchive& list;
+    DirectoryListing& list;
     bool joliet = false;
     std::unordered_set<uint32_t> visited;
 
@@ -158,7 +158,7 @@ private:
         std::vector<uint8_t> bytes;
         if (length > largest_folder || length > file.end_position() ||
             (bytes.resize(length), file.read_past_window(at, bytes.data(), length) != length)) {
-            if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = from;
+            if (list.damaged_at == DirectoryListing::not_damaged) list.damaged_at = from;
             return;
         }
         for (size_t p = 0; p < length;) {
@@ -169,7 +169,7 @@ private:
             }
             Record r;
             if (p + record > length || !decode(bytes.data() + p, r)) {
-                if (list.damaged_at == ListedArchive::not_damaged) list.damaged_at = at + p;
+                if (list.damaged_at == DirectoryListing::not_damaged) list.damaged_at = at + p;
                 return;
             }
             p += record;
@@ -182,7 +182,7 @@ private:
                 continue;
             }
             std::string name = path + r.name;
-            ListedEntry& e = list.add(name, r.is_folder());
+            DirectoryEntry& e = list.add(name, r.is_folder());
             e.mtime = r.time;
             e.has_time = true;
             e.link = r.link;
@@ -198,4 +198,4 @@ private:
 };
 }  // namespace
 
-void read_iso(ArchiveFile& file, ListedArchive& list) { IsoReader(file, list).read(); }
+void read_iso(ArchiveFile& file, DirectoryListing& list) { IsoReader(file, list).read(); }

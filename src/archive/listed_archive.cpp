@@ -5,14 +5,14 @@
 #include "archive/kinds.h"
 #include "archive/ratio.h"
 
-void ListedArchive::clear() {
+void DirectoryListing::clear() {
     entries.clear();
     names.clear();
     damaged_at = not_damaged;
     headers_encrypted = false;
 }
 
-void ListedArchive::read(int32_t kind, ArchiveFile& file, uint64_t start) {
+void DirectoryListing::read(int32_t kind, ArchiveFile& file, uint64_t start) {
     clear();
     if (kind == kind_7z) read_7z(file, start, *this);
     if (kind == kind_cab) read_cab(file, start, *this);
@@ -20,23 +20,23 @@ void ListedArchive::read(int32_t kind, ArchiveFile& file, uint64_t start) {
     take_block_ratios();
 }
 
-void ListedArchive::take_block_ratios() {
+void DirectoryListing::take_block_ratios() {
     uint32_t blocks = 0;
-    for (const ListedEntry& e : entries)
-        if (e.block != ListedEntry::no_block) blocks = std::max(blocks, e.block + 1);
+    for (const DirectoryEntry& e : entries)
+        if (e.block != DirectoryEntry::no_block) blocks = std::max(blocks, e.block + 1);
     if (blocks == 0) return;
     std::vector<uint64_t> original(blocks, 0), packed(blocks, 0);
-    for (const ListedEntry& e : entries)
-        if (e.block != ListedEntry::no_block) {
+    for (const DirectoryEntry& e : entries)
+        if (e.block != DirectoryEntry::no_block) {
             original[e.block] += e.original;
             packed[e.block] += e.packed;
         }
-    for (ListedEntry& e : entries)
-        if (e.block != ListedEntry::no_block) e.block_ratio = wide_entry_ratio(original[e.block], packed[e.block]);
+    for (DirectoryEntry& e : entries)
+        if (e.block != DirectoryEntry::no_block) e.block_ratio = wide_entry_ratio(original[e.block], packed[e.block]);
 }
 
-ListedEntry& ListedArchive::add(std::string_view name, bool folder) {
-    ListedEntry e;
+DirectoryEntry& DirectoryListing::add(std::string_view name, bool folder) {
+    DirectoryEntry e;
     e.name_at = static_cast<uint32_t>(names.size());
     names.append(name);
     if (folder && (name.empty() || name.back() != '/')) names += '/';

@@ -14,7 +14,7 @@
 
 class ArchiveFile;
 
-struct ListedEntry {
+struct DirectoryEntry {
     uint64_t original = 0;
     uint64_t packed = 0;
     // Seconds since 1970, UTC, when has_time; the time word and the date
@@ -34,21 +34,21 @@ struct ListedEntry {
     bool link = false;
     bool encrypted = false;
 };
-static_assert(sizeof(ListedEntry) <= 48, "the memory an entry takes, as the README says");
+static_assert(sizeof(DirectoryEntry) <= 48, "the memory an entry takes, as the README says");
 
-class ListedArchive {
+class DirectoryListing {
 public:
     void clear();
     // Reads the directory of a 7z, cab or ISO image starting at `start`; the
     // entries before any damage are kept.
     void read(int32_t kind, ArchiveFile& file, uint64_t start);
     size_t size() const { return entries.size(); }
-    const ListedEntry& entry(size_t i) const { return entries[i]; }
-    std::string_view name(const ListedEntry& e) const { return {names.data() + e.name_at, e.name_length}; }
+    const DirectoryEntry& entry(size_t i) const { return entries[i]; }
+    std::string_view name(const DirectoryEntry& e) const { return {names.data() + e.name_at, e.name_length}; }
 
     void reserve(size_t count) { entries.reserve(count); }
     // Adds an entry; a folder's name gets a '/' at its end.
-    ListedEntry& add(std::string_view name, bool folder);
+    DirectoryEntry& add(std::string_view name, bool folder);
     // Sets the ratio of every entry of a block from the block's sums.
     void take_block_ratios();
 
@@ -57,14 +57,14 @@ public:
     bool headers_encrypted = false;     // nothing can be listed without the password
 
 private:
-    std::vector<ListedEntry> entries;
+    std::vector<DirectoryEntry> entries;
     std::string names;
 };
 
 // The readers, one per kind; each fills `out` and notes where it found damage.
-void read_7z(ArchiveFile& file, uint64_t start, ListedArchive& out);
-void read_cab(ArchiveFile& file, uint64_t start, ListedArchive& out);
-void read_iso(ArchiveFile& file, ListedArchive& out);
+void read_7z(ArchiveFile& file, uint64_t start, DirectoryListing& out);
+void read_cab(ArchiveFile& file, uint64_t start, DirectoryListing& out);
+void read_iso(ArchiveFile& file, DirectoryListing& out);
 
 // Seconds since 1970 of a Windows FILETIME (100 ns since 1601).
 int64_t filetime_to_unix(uint64_t filetime);

@@ -290,7 +290,7 @@ uint64_t packed_size(const Streams& s, const Folder& f) {
 
 // The packed header, decompressed: one folder of one LZMA or LZMA2 coder.
 // False when its coders are others (AES: the headers are encrypted).
-bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, Buffer& out, ListedArchive& list) {
+bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, Buffer& out, DirectoryListing& list) {
     if (s.folders.size() != 1 || s.pack_sizes.empty()) throw Bad{};
     const Folder& f = s.folders[0];
     if (f.encrypted()) {
@@ -336,7 +336,7 @@ bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, Buffer& 
     return true;
 }
 
-void read_files(Bytes& b, const Streams& s, ListedArchive& list) {
+void read_files(Bytes& b, const Streams& s, DirectoryListing& list) {
     size_t k = b.count();
     std::vector<bool> empty_stream(k, false), empty_file, attributes_defined, times_defined;
     std::vector<uint32_t> attributes(k, 0);
@@ -391,7 +391,7 @@ void read_files(Bytes& b, const Streams& s, ListedArchive& list) {
         bool folder_entry = (attr & 0x10) != 0 || (!has_stream && !is_empty_file);
         name.clear();
         append_utf16(name, names[i].first, names[i].second, false);
-        ListedEntry& e = list.add(name, folder_entry);
+        DirectoryEntry& e = list.add(name, folder_entry);
         e.link = unix_mode && (mode & 0xF000) == 0xA000;
         if (i < times_defined.size() && times_defined[i]) {
             e.mtime = filetime_to_unix(times[i]);
@@ -407,12 +407,12 @@ void read_files(Bytes& b, const Streams& s, ListedArchive& list) {
         // A solid block's packed size stands on its first entry.
         if (in_folder == 0) e.packed = packed_size(s, s.folders[folder]);
         e.encrypted = s.folders[folder].encrypted();
-        e.block = static_cast<uint32_t>(std::min<size_t>(folder, ListedEntry::no_block - 1));
+        e.block = static_cast<uint32_t>(std::min<size_t>(folder, DirectoryEntry::no_block - 1));
         ++in_folder;
     }
 }
 
-void read_header(Bytes& b, ListedArchive& list) {
+void read_header(Bytes& b, DirectoryListing& list) {
     Streams main;
     for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
         if (id == id_archive_properties) {
@@ -430,7 +430,7 @@ void read_header(Bytes& b, ListedArchive& list) {
 }
 }  // namespace
 
-void read_7z(ArchiveFile& file, uint64_t start, ListedArchive& list) {
+void read_7z(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
     uint8_t h[start_header_size];
     if (file.read_at(start, h, sizeof h) != static_cast<int32_t>(sizeof h) ||
         std::memcmp(h, signature, 6) != 0 || crc32_of(h + 12, 20) != le32(h + 8)) {

@@ -68,8 +68,8 @@ std::vector<Row> vm_rows(const std::string& path, ArcBrowser* keep = nullptr) {
         std::snprintf(t, sizeof t, "%04d-%02u-%02u %02u:%02u", a.year + 1980, a.month, a.day, a.hour, a.minute);
         r.time = t;
         if (!r.name.empty() && r.name.back() == '/') r.flags += 'd';
-        if (a.entry_is_link) r.flags += 'l';
-        if (a.entry_is_encrypted) r.flags += 'e';
+        if ((a.entry_marks & entry_link)) r.flags += 'l';
+        if ((a.entry_marks & entry_encrypted)) r.flags += 'e';
         rows.push_back(r);
     }
     return rows;

@@ -382,7 +382,7 @@ TEST_F(RealCommands, RarCabAndIsoFilesUnpackAndDeleteSaysWhyNot) {
             std::string line;
             while (a.next(line)) {
                 std::string name = a.item_name.c_str();
-                if (name.back() != '/' && !a.entry_is_link && !a.entry_is_encrypted) files.push_back({name, a.original});
+                if (name.back() != '/' && !(a.entry_marks & entry_link) && !(a.entry_marks & entry_encrypted)) files.push_back({name, a.original});
             }
         }
         ASSERT_FALSE(files.empty());
