@@ -1,5 +1,9 @@
 #include "browser/folder_index.h"
 
+#include <cstring>
+
+#include <algorithm>
+
 namespace {
 // The name with exactly its folder separators written as '/': either slash
 // separates (DOS-era archives store backslashes), but in a double-byte code
@@ -34,6 +38,9 @@ std::string child_key(uint32_t parent, std::string_view name) {
 }  // namespace
 
 void FolderIndex::clear() {
+    runs.clear();
+    runs_only = true;
+    last_run = 0;
     chunks.clear();
     count = 0;
     parents.assign(1, top);
@@ -52,8 +59,8 @@ void FolderIndex::last_part(std::string_view name, size_t& begin, size_t& end, C
     std::string_view seps = separators_of(name, page, scratch);
     end = name.size();
     while (end > 0 && seps[end - 1] == '/') --end;
-    begin = end;
-    while (begin > 0 && seps[begin - 1] != '/') --begin;
+    const void* slash = end > 0 ? memrchr(seps.data(), '/', end) : nullptr;
+    begin = slash ? static_cast<size_t>(static_cast<const char*>(slash) - seps.data()) + 1 : 0;
     // A name of separators only is a file named so, shown whole.
     if (end == 0) end = name.size();
 }
@@ -64,10 +71,7 @@ void FolderIndex::add(std::string_view name, CodePage page, uint64_t original, u
     bool folder_entry = end < name.size() && end > 0;
     // A folder's own entry belongs to the folder; a file to the folder before its last part.
     uint32_t folder = folder_for(name.substr(0, folder_entry ? end : begin), page);
-    uint32_t value = folder | (folder_entry ? folder_entry_bit : 0);
-    if (count % per_chunk == 0) chunks.push_back(std::make_unique_for_overwrite<uint32_t[]>(per_chunk));
-    chunks.back()[count % per_chunk] = value;
-    ++count;
+    push_slot(folder | (folder_entry ? folder_entry_bit : 0));
     FolderTotals& t = own[folder];
     ++t.count;
     t.original += original;
@@ -75,6 +79,35 @@ void FolderIndex::add(std::string_view name, CodePage page, uint64_t original, u
     t.ratio_sum += ratio;
     if (folder_entry) ++t.stored;
     whole_valid = false;
+}
+
+void FolderIndex::push_slot(uint32_t value) {
+    if (runs_only && (runs.empty() || runs.back().slot != value)) {
+        runs.push_back({static_cast<uint32_t>(count), value});
+        // Runs shorter than four entries on average take more room than the slots.
+        if (runs.size() > count / 4 + 4096) {
+            for (size_t i = 0; i < count; ++i) {
+                if (i % per_chunk == 0) chunks.push_back(std::make_unique_for_overwrite<uint32_t[]>(per_chunk));
+                chunks.back()[i % per_chunk] = run_slot(i);
+            }
+            runs = {};
+            runs_only = false;
+        }
+    }
+    if (!runs_only) {
+        if (count % per_chunk == 0) chunks.push_back(std::make_unique_for_overwrite<uint32_t[]>(per_chunk));
+        chunks.back()[count % per_chunk] = value;
+    }
+    ++count;
+}
+
+uint32_t FolderIndex::run_slot(size_t i) const {
+    auto holds = [&](size_t r) { return runs[r].first <= i && (r + 1 == runs.size() || i < runs[r + 1].first); };
+    if (last_run < runs.size() && holds(last_run)) return runs[last_run].slot;
+    if (last_run + 1 < runs.size() && holds(last_run + 1)) return runs[++last_run].slot;
+    auto after = std::upper_bound(runs.begin(), runs.end(), i, [](size_t e, const Run& r) { return e < r.first; });
+    last_run = static_cast<size_t>(after - runs.begin()) - 1;
+    return runs[last_run].slot;
 }
 
 uint32_t FolderIndex::folder_for(std::string_view raw, CodePage page) {

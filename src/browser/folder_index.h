@@ -1,8 +1,10 @@
 // The folders of an archive, made from its names: `a/b/c.txt` lies in folder
 // `a/b`, which lies in `a`, whether or not the archive stores entries for
 // them; a stored entry whose name ends in a slash is its folder.  Per entry
-// only its folder is kept (4 bytes); per folder its place, its name and the
-// totals of the entries it stands for.
+// only its folder is kept: as runs of entries in one folder, as archivers
+// mostly write them (8 bytes a run), or 4 bytes an entry where the runs are
+// short; per folder its place, its name and the totals of the entries it
+// stands for.
 #pragma once
 
 #include <cstddef>
@@ -61,9 +63,18 @@ public:
 private:
     static constexpr uint32_t folder_entry_bit = uint32_t{1} << 31;
     static constexpr size_t per_chunk = 1 << 16;
-    uint32_t slot(size_t i) const { return chunks[i / per_chunk][i % per_chunk]; }
+    uint32_t slot(size_t i) const { return runs_only ? run_slot(i) : chunks[i / per_chunk][i % per_chunk]; }
+    uint32_t run_slot(size_t i) const;
+    void push_slot(uint32_t value);
     uint32_t folder_for(std::string_view raw_path, CodePage page);
 
+    // Entries from `first` on, up to the next run's first, have that slot.
+    struct Run {
+        uint32_t first, slot;
+    };
+    std::vector<Run> runs;
+    bool runs_only = true;  // else the slots are in chunks, one an entry
+    mutable size_t last_run = 0;  // entries are mostly looked at in order
     std::vector<std::unique_ptr<uint32_t[]>> chunks;
     size_t count = 0;
     std::vector<uint32_t> parents;

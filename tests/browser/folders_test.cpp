@@ -277,6 +277,35 @@ TEST(FolderIndexTest, ANameOfThirtyThousandPartsIsOneFolderAPart) {
     EXPECT_EQ(index.totals(FolderIndex::top).count, 2u);
 }
 
+// Entries in long runs of one folder and entries that change folder at
+// every step give the same answers, in order, out of order and from the end.
+TEST(FolderIndexTest, EachEntrysFolderWhateverTheRunsAre) {
+    struct Case {
+        const char* what;
+        int entries;
+        int run;  // entries in one folder before the next
+    } cases[] = {{"long runs", 60000, 100}, {"runs of one", 60000, 1}, {"runs of three", 60000, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderIndex index;
+        std::vector<std::string> folder_of;
+        for (int i = 0; i < c.entries; ++i) {
+            folder_of.push_back("d" + std::to_string(i / c.run % 7));
+            bool folder_entry = i % 1000 == 999;
+            index.add(folder_of.back() + (folder_entry ? "/" : "/f" + std::to_string(i)), CodePage::Cp437, 1, 1, 0);
+        }
+        ASSERT_EQ(index.entries(), static_cast<size_t>(c.entries));
+        auto check = [&](size_t e) {
+            ASSERT_EQ(index.path(index.folder_of(e)), folder_of[e]) << e;
+            ASSERT_EQ(index.is_folder_entry(e), e % 1000 == 999) << e;
+        };
+        for (size_t e = 0; e < folder_of.size(); ++e) check(e);
+        for (size_t e = folder_of.size(); e-- > 0;) check(e);
+        for (size_t e = 0; e < folder_of.size(); e += 37) check((e * 104729) % folder_of.size());
+        EXPECT_EQ(index.totals(FolderIndex::top).count, static_cast<uint64_t>(c.entries));
+    }
+}
+
 TEST(Find, TheShownCharactersLetterCaseIgnored) {
     struct Case {
         const char* name;
