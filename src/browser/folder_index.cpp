@@ -1,8 +1,7 @@
 #include "browser/folder_index.h"
 
-#include <cstring>
-
 #include <algorithm>
+#include <cstring>
 
 namespace {
 // The name with exactly its folder separators written as '/': either slash
@@ -65,12 +64,44 @@ void FolderIndex::last_part(std::string_view name, size_t& begin, size_t& end, C
     if (end == 0) end = name.size();
 }
 
+namespace {
+// Whether any of the bytes is a '/' or a '\\': eight at a time, the last
+// eight overlapping the ones before.
+bool has_separator(const char* p, size_t n) {
+    constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
+    auto separator_in = [](const char* at) {
+        uint64_t x;
+        std::memcpy(&x, at, 8);
+        uint64_t slash = x ^ (ones * '/'), backslash = x ^ (ones * '\\');
+        return (((slash - ones) & ~slash) | ((backslash - ones) & ~backslash)) & highs;
+    };
+    if (n < 8) {
+        for (; n > 0; ++p, --n)
+            if (*p == '/' || *p == '\\') return true;
+        return false;
+    }
+    for (; n > 8; p += 8, n -= 8)
+        if (separator_in(p)) return true;
+    return separator_in(p + n - 8) != 0;
+}
+}  // namespace
+
 void FolderIndex::add(std::string_view name, CodePage page, uint64_t original, uint64_t packed, uint32_t ratio) {
-    size_t begin = 0, end = 0;
-    last_part(name, begin, end, page);
-    bool folder_entry = end < name.size() && end > 0;
-    // A folder's own entry belongs to the folder; a file to the folder before its last part.
-    uint32_t folder = folder_for(name.substr(0, folder_entry ? end : begin), page);
+    // Mostly a file in the folder of the entry before: its folder's path
+    // (ending in a slash, or none), then a last part with no separator.
+    bool folder_entry = false;
+    uint32_t folder;
+    size_t n = last_raw.size();
+    if (name.size() > n && (n == 0 || last_raw.back() == '/') && std::memcmp(name.data(), last_raw.data(), n) == 0 &&
+        !has_separator(name.data() + n, name.size() - n)) {
+        folder = last_folder;
+    } else {
+        size_t begin = 0, end = 0;
+        last_part(name, begin, end, page);
+        folder_entry = end < name.size() && end > 0;
+        // A folder's own entry belongs to the folder; a file to the folder before its last part.
+        folder = folder_for(name.substr(0, folder_entry ? end : begin), page);
+    }
     push_slot(folder | (folder_entry ? folder_entry_bit : 0));
     FolderTotals& t = own[folder];
     ++t.count;
