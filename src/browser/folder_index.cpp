@@ -36,7 +36,16 @@ std::string child_key(uint32_t parent, std::string_view name) {
 }
 }  // namespace
 
+void FolderIndex::file_expected() {
+    filling = true;
+    if (source) source(*this, expected);
+    // Entries the source no longer gives (the file changed) stand at the top.
+    while (count < expected) add("", CodePage::Utf8, 0, 0, 0);
+    filling = false;
+}
+
 void FolderIndex::clear() {
+    expected = 0;
     runs.clear();
     runs_only = true;
     last_run = 0;
@@ -169,9 +178,13 @@ uint32_t FolderIndex::folder_for(std::string_view raw, CodePage page) {
     return folder;
 }
 
-std::string_view FolderIndex::name(uint32_t folder) const { return names.c_str() + name_at[folder]; }
+std::string_view FolderIndex::name(uint32_t folder) const {
+    sync();
+    return names.c_str() + name_at[folder];
+}
 
 std::string FolderIndex::path(uint32_t folder) const {
+    sync();
     std::vector<uint32_t> chain;
     for (; folder != top; folder = parents[folder]) chain.push_back(folder);
     std::string path;
@@ -183,6 +196,7 @@ std::string FolderIndex::path(uint32_t folder) const {
 }
 
 uint32_t FolderIndex::find(std::string_view path) const {
+    sync();
     uint32_t folder = top;
     // The path is path()'s: its parts are joined by '/' alone.
     for_each_part(path, path, [&](std::string_view part) {
@@ -195,6 +209,7 @@ uint32_t FolderIndex::find(std::string_view path) const {
 }
 
 std::vector<bool> FolderIndex::inside_flags(uint32_t outer) const {
+    sync();
     std::vector<bool> flags(parents.size(), false);
     flags[outer] = true;
     for (size_t f = outer + 1; f < parents.size(); ++f) flags[f] = flags[parents[f]];
@@ -202,6 +217,7 @@ std::vector<bool> FolderIndex::inside_flags(uint32_t outer) const {
 }
 
 const FolderTotals& FolderIndex::totals(uint32_t folder) const {
+    sync();
     if (!whole_valid) {
         whole = own;
         for (size_t f = whole.size(); f-- > 1;) {

@@ -238,6 +238,39 @@ TEST(FolderView, AfterADeleteTheFolderIsShownAgainOrTheNearestAbove) {
     EXPECT_NE(shown(4).find("  c.h  "), std::string::npos);
 }
 
+// The flat list files no entry in the folder index; the folder view files
+// those read so far when it opens, and the rest as they come.
+TEST(FolderView, TheIndexIsMadeWhenTheFolderViewFirstOpens) {
+    std::vector<EntrySpec> entries;
+    for (int i = 0; i < 3000; ++i) entries.push_back(file("d" + std::to_string(10 + i / 100) + "/f" + std::to_string(i), 1));
+    Bytes zip = zip_of(entries);
+    {
+        Browser b(zip);
+        b.press(End);
+        ASSERT_TRUE(b.abm->list_complete);
+        EXPECT_EQ(b.abm->folders.filed(), 0u);
+        b.press(F2);  // into the last entry's folder
+        EXPECT_EQ(b.abm->folders.filed(), 3000u);
+        EXPECT_EQ(b.totals(), "      100      100 100%                  100 entries of 3000");
+        b.type(Backspace);
+        EXPECT_EQ(b.list_row(0).substr(0, 42), "      100      100 100%     100 entries  d");
+        EXPECT_EQ(b.totals(), "     3000     3000 100%                  3000 entries of 3000");
+    }
+    {
+        // Opened while the list is being read: the folders grow with it.
+        Browser b(zip);
+        ASSERT_FALSE(b.abm->list_complete);
+        b.press(F2);
+        EXPECT_EQ(b.abm->folders.filed(), b.abm->items.size());
+        b.press(End);
+        ASSERT_TRUE(b.abm->list_complete);
+        b.type(Backspace);
+        EXPECT_EQ(b.totals(), "     3000     3000 100%                  3000 entries of 3000");
+        EXPECT_EQ(b.abm->folders.entries(), 3000u);
+        EXPECT_EQ(b.abm->folders.below(b.abm->folders.find("d39")), 100u);
+    }
+}
+
 TEST(FolderIndexTest, NamesMakeTheirFolders) {
     FolderIndex index;
     for (const char* name : {"a/b/c.txt", "a\\d.txt", "//a//b//e.txt", "a/b/", "x/", "/", "plain"})
