@@ -21,12 +21,15 @@
 #
 # The archives are made once and kept in build-bench/archives (about 4 GB with
 # the dense ones of 2,000,000 entries); the real-size ones take a minute or two.
+# Times are shown in UTC (TZ=UTC); with BENCH_TZ=unset, TZ is left unset, so
+# that every tool reads the zone from /etc/localtime as on most desktops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bin=$root/build-bench
 store=$bin/archives
 export TERM=xterm LANG=C.UTF-8 TZ=UTC
+if [ "${BENCH_TZ:-}" = unset ]; then unset TZ; fi
 mode=${1:-}
 
 build() {
@@ -141,7 +144,7 @@ peak_kib() {
 }
 
 heading() {
-  echo "$1, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD)."
+  echo "$1, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD), $(if [ -n "${TZ+x}" ]; then echo "TZ=$TZ"; else echo "TZ unset"; fi)."
   echo
 }
 
