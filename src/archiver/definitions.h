@@ -12,7 +12,7 @@
 // Keyword indexes of the definition file; a template keyword less 4 is its
 // command number.
 enum DefinitionKeyword {
-    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names,
+    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names, kw_test, kw_links,
 };
 
 extern const char* const DefinitionKeywords[];
@@ -35,6 +35,13 @@ struct NameForm {
     std::optional<CodePage> archiver_reads;
 };
 extern NameForm NameForms[];
+
+// The command line that tests a kind's archive ("test" in the definition
+// file), with %a for the archive; not_available until defined.
+extern std::vector<str> TestCommands;
+// Whether a kind's archiver stores a link as a link ("links stored", zip -y)
+// or reads the file it points to ("links followed", the default).
+extern bool LinksStored[];
 
 // Reads the definition file into a fresh table of 18 templates; gives 1.
 int load_definitions(const char* path);

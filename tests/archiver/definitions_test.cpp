@@ -81,6 +81,9 @@ TEST(Definitions, TheShippedFileDefinesTheDebianArchivers) {
         for (int command : {0, 1, 2}) EXPECT_NE(entry(kind, command), na) << kind << " " << command;
     EXPECT_NE(entry(5, 1), na);
     for (int command : {0, 1, 2}) EXPECT_EQ(entry(4, command), na);
+    for (int kind : {0, 1, 2, 3, 5}) EXPECT_NE(std::string(TestCommands[static_cast<size_t>(kind)].c_str()), na) << kind;
+    EXPECT_EQ(std::string(TestCommands[4].c_str()), na);
+    EXPECT_TRUE(LinksStored[1]);
 }
 
 TEST(Definitions, TheNamesLineSaysHowEachArchiverMatchesANonAsciiName) {
@@ -100,4 +103,21 @@ TEST(Definitions, TheNamesLineSaysHowEachArchiverMatchesANonAsciiName) {
     // A fresh load starts from "stored" for every kind.
     load("");
     EXPECT_FALSE(NameForms[2].locale);
+}
+
+TEST(Definitions, TheTestAndLinksLinesAreReadLikeTheOthers) {
+    load("archiver one\nextension zip\nos2 test unzip -tq %a\nlinks stored\ndos test other %a\ntest unmarked %a\nend\n"
+         "archiver two\nextension arj\nOS2 TESTING arj t %a ; a comment\nlinks sideways\nend\n"
+         "archiver three\nextension lzh\nos2 add x %a %f\nend\n"  // an older file: no test line
+         "os2 test outside %a\n");
+    EXPECT_EQ(std::string(TestCommands[1].c_str()), "unzip -tq %a");
+    EXPECT_EQ(std::string(TestCommands[3].c_str()), "arj t %a ");
+    EXPECT_EQ(std::string(TestCommands[2].c_str()), na);
+    EXPECT_EQ(std::string(TestCommands[0].c_str()), na);
+    EXPECT_TRUE(LinksStored[1]);
+    EXPECT_FALSE(LinksStored[3]);  // an unknown word changes nothing
+    EXPECT_EQ(entry(2, 0), "x %a %f");
+    load("");
+    EXPECT_FALSE(LinksStored[1]);
+    EXPECT_EQ(std::string(TestCommands[1].c_str()), na);
 }

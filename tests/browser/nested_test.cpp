@@ -195,3 +195,24 @@ TEST(SelfExtracting, ViewRunsAsTheArchiverAllows) {
         EXPECT_EQ(abm->message, c.message) << c.archive;
     }
 }
+
+TEST(Nested, AddIsRefusedInsideAndTestRunsThere) {
+    Nest n;
+    n.make({"/usr/bin/zip", "-q"}, "inner.zip", {"first.txt"});
+    n.make({"/usr/bin/zip", "-q"}, n.outer, {"inner.zip"});
+    n.cwd.write("new.txt", "new\n");
+    std::string before = read_whole_file(n.outer);
+    n.type({Enter,    // 0: open inner.zip
+            ShiftF1,  // 1: refused
+            ShiftF3,  // 2: the test's screen
+            Esc,      // 3: its message on the inner list
+            Esc, Esc});
+    n.run();
+    const RecordingFrontend& f = n.frontend;
+    ASSERT_EQ(f.screens.size(), 6u);
+    EXPECT_NE(f.bottom(2).find(" Add: not offered inside a nested archive; nothing was changed "), std::string::npos)
+        << f.bottom(2);
+    EXPECT_NE(f.screens[3].find("no errors"), std::string::npos) << f.screens[3];
+    EXPECT_NE(f.bottom(4).find("Test: no errors"), std::string::npos) << f.bottom(4);
+    EXPECT_EQ(read_whole_file(n.outer), before);
+}
