@@ -240,6 +240,10 @@ bool ArcManager::command_available(int command) {
                       ? std::string("no ") + command_word(command) + " command is defined for " + kind_names[kind] +
                             " archives"
                       : "the file is no archive vm knows";
+        // A compressed stream is written whole: no archiver takes one entry out of it.
+        if (command == kw_delete && (compressed_archive(kind) || (kind >= kind_gz && kind <= kind_zst)))
+            trouble = std::string("Delete is not offered for ") + kind_names[kind] +
+                      " archives: no archiver removes an entry from a compressed stream";
     }
     return defined;
 }

@@ -63,7 +63,7 @@ int load_definitions(const char* path) {
         }
         switch (k) {
         case kw_extension:
-            current_kind = file.match_keyword(kind_names);
+            current_kind = file.match_longest_keyword(kind_names);
             break;
         case kw_add:
         case kw_extract:

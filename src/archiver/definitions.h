@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "archive/kinds.h"
 #include "text/code_page.h"
 
 #include "text/str.h"
@@ -18,7 +19,7 @@ enum DefinitionKeyword {
 extern const char* const DefinitionKeywords[];
 
 constexpr int commands_per_kind = 3;
-constexpr int command_table_size = 18;
+constexpr int command_table_size = kind_count * commands_per_kind;
 extern const char* const not_available;
 
 // Entry kind * 3 + command (0 add, 1 extract, 2 delete).

@@ -51,9 +51,11 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     lines.push_back({"View directory", program_config.expanded_view_directory(), attr_text});
     bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2) && abm.depth == 0;
     std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
-                        ", Delete " + (remove ? "yes" : "no") + ", Add " +
-                        (defined(abm.kind, 0) && abm.depth == 0 ? "yes" : "no") + ", Test " +
-                        (abm.has_test_command() ? "yes" : "no");
+                        ", Delete " + (remove ? "yes" : "no");
+    if (!remove && (compressed_archive(abm.kind) || (abm.kind >= kind_gz && abm.kind <= kind_zst)))
+        given += " (no archiver removes an entry from a compressed stream)";
+    given += std::string(", Add ") + (defined(abm.kind, 0) && abm.depth == 0 ? "yes" : "no") + ", Test " +
+             (abm.has_test_command() ? "yes" : "no");
     lines.push_back({std::string("Commands for ") + kind_name(abm.kind), given, attr_text});
     lines.push_back({"Names read as", std::string(code_page_name(abm.names_code_page())) +
                                           (abm.names_asked ? " (chosen)" : " (as the names suggest)"),

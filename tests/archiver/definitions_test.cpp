@@ -13,14 +13,14 @@ void load(const std::string& content) {
     TempDir dir;
     dir.write("archivers.def", content);
     EXPECT_EQ(load_definitions(dir.file("archivers.def").c_str()), 1);
-    ASSERT_EQ(CommandTable.size(), 18u);
+    ASSERT_EQ(CommandTable.size(), static_cast<size_t>(command_table_size));
 }
 const std::string na = "--- Not avalaible ---";
 }  // namespace
 
 TEST(Definitions, MissingFileLeavesEveryCommandUnavailable) {
     EXPECT_EQ(load_definitions("/nonexistent/archivers.def"), 1);
-    ASSERT_EQ(CommandTable.size(), 18u);
+    ASSERT_EQ(CommandTable.size(), static_cast<size_t>(command_table_size));
     for (const str& s : CommandTable) EXPECT_EQ(std::string(s.c_str()), na);
 }
 
@@ -120,4 +120,19 @@ TEST(Definitions, TheTestAndLinksLinesAreReadLikeTheOthers) {
     load("");
     EXPECT_FALSE(LinksStored[1]);
     EXPECT_EQ(std::string(TestCommands[1].c_str()), na);
+}
+
+// A kind name that begins with another kind's name goes to its own kind.
+TEST(Definitions, TheLongestKindNameWins) {
+    load("archiver gnu tar\n"
+         "extension tar.gz\n"
+         "os2 extract tgz %a %f\n"
+         "extension tar\n"
+         "os2 extract plain %a %f\n"
+         "extension tar.zstd\n"
+         "os2 extract zst %a %f\n"
+         "end\n");
+    EXPECT_EQ(entry(kind_tar_gz, 1), "tgz %a %f");
+    EXPECT_EQ(entry(kind_tar, 1), "plain %a %f");
+    EXPECT_EQ(entry(kind_tar_zst, 1), "zst %a %f");
 }

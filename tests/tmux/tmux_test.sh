@@ -311,6 +311,24 @@ nested)
   wait_for "AFTER-VM 143"
   [ -z "$(ls -A "$work/view")" ] || fail "SIGTERM in the inner list left $(ls -A "$work/view")"
   ;;
+streams)
+  # A tar.gz on a real terminal: "-" where a member has no packed size, View
+  # through GNU tar, and F8 says in words why there is no Delete.
+  cp "$source/tests/fixtures/stream/gnu.tar.gz" "$work/cwd/gnu.tar.gz"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' gnu.tar.gz; sleep 30"
+  wait_for "5Unpack"
+  screen | grep -qF "TAR.GZ: " || fail "the kind in the title"
+  screen | grep -qxF "║      640        -   -   06-05-24 07:08  readme.txt                           ║" || fail "first entry"
+  screen | grep -qF "║  1050330     1215   0%                  14 files" || fail "totals"
+  keys Enter
+  wait_file "$work/viewed"
+  sleep 0.3
+  [ "$(tail -1 "$work/viewed")" = "Hello from the stream fixtures." ] || fail "the entry shown"
+  wait_for "5Unpack"
+  keys F8
+  wait_for "Delete is not offered for tar.gz archives: no archiver"
+  cmp -s "$source/tests/fixtures/stream/gnu.tar.gz" "$work/cwd/gnu.tar.gz" || fail "the archive changed"
+  ;;
 self-extracting)
   # A zip behind a stub of a program, as vm and vmlist see it.
   head -c 3000 /dev/zero | tr '\0' 'x' | sed '1s/^xx/MZ/' > "$work/stub"
