@@ -210,7 +210,7 @@ private:
     // and totals are left alone.
     bool read_again(uint64_t position);
     std::optional<CodePage> separator_page;  // see folder_page()
-    void keep_separator_page(std::string_view name);
+    void keep_separator_page(std::string_view name, size_t first_high);
     bool name_guessed = false;  // take_name gave the guess the name as stored
     void feed_guess(NameSystem system);
     std::string name_text;  // a name being put together from its parts

@@ -126,7 +126,9 @@ private:
     bool count_is_16_bit = false;
     uint64_t cursor = 0;
     uint64_t left = 0;  // records not yet listed
-    ChunkReader sequential{1 << 20};
+    // Large enough that the reads cost nothing beside the copying, small
+    // enough to leave the memory of a list of millions to the list.
+    ChunkReader sequential{256 * 1024};
     ChunkReader single{4096};
 };
 

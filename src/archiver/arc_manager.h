@@ -160,6 +160,6 @@ private:
     // was made for, if it holds just one.
     bool run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
                   const char* only_name);
-    // The names are most of the archive's entries and bytes.
-    bool mostly_whole_archive(const std::vector<std::string>& names);
+    // The patterns an extract of many asks for in place of the names.
+    bool extract_patterns(const std::vector<std::string>& names, std::vector<std::string>& words);
 };

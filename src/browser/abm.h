@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ public:
     EntryList items;
     // Said on the screen until the next key: what a command could not do.
     std::string message;
-    FolderIndex folders;
+    FolderIndex folders{[this](FolderIndex& index, size_t to) { file_in_folders(index, to); }};
     Marks marks{folders};
     FolderView folder_view;  // closed: the flat list
     FlatList flat{items};
@@ -127,6 +128,8 @@ public:
 private:
     void reset_selection();
     bool read_entry();
+    void file_in_folders(FolderIndex& index, size_t to);
+    std::unique_ptr<ArcBrowser> folder_walk;  // see file_in_folders
     // Reads entries for about slice_milliseconds (1024 at least), then
     // shows what came.
     void read_slice();

@@ -316,18 +316,19 @@ bool common_pair(uint8_t lead, uint8_t trail, CodePage page) {
 }
 }  // namespace
 
-void CodePageGuess::add_beyond_ascii(std::string_view name) {
+void CodePageGuess::add_beyond_ascii(std::string_view name, size_t first_high) {
     seen_high = true;
     // A name that is valid UTF-8 reads as UTF-8 whatever the others are.
-    if (valid_utf8(name)) return;
+    if (valid_utf8(name.substr(first_high))) return;
     all_utf8 = false;
     // What a name scores depends only on its runs of bytes above 0x7F and
     // the bytes beside them; names of one archive share a few such shapes.
     shape_key.clear();
-    for (size_t i = 0; i < name.size();) {
+    for (size_t i = first_high; i < name.size();) {
         if (static_cast<uint8_t>(name[i]) < 0x80) {
-            ++i;
-            continue;
+            size_t next = first_high_byte(name.substr(i));
+            if (next == std::string_view::npos) break;
+            i += next;
         }
         size_t end = i;
         while (end < name.size() && static_cast<uint8_t>(name[end]) >= 0x80) ++end;
