@@ -167,6 +167,7 @@ bool ArcBrowser::next_header() {
         entry_position = next_offset;
         entry_utf8 = d.utf8_name;
         entry_unicode_path = {};
+        entry_made_by = made_by_unknown;
         take_name(d.directory, d.name);
         feed_guess(d.system);
         original = d.original;
@@ -230,6 +231,8 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     take_stamp(entry.stamp, false);
     entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
     entry_unicode_path = entry.unicode_path;
+    entry_made_by = entry.made_by;
+    entry_made_version = entry.made_version;
 }
 
 int ArcBrowser::decode_at(uint64_t position, std::string& line) {

@@ -235,6 +235,7 @@ void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
     if (e > 0) read_zip64_sizes(r + record_size + n, e, entry.sizes, &local_offset);
     entry.utf8_name = (le16(r + record_flags_at) & 0x800) != 0;
     entry.made_by = r[record_made_by_at];
+    entry.made_version = r[record_made_by_at - 1];
     entry.unicode_path = e > 0 ? unicode_path_of(r + record_size + n, e, entry.name, n) : std::string_view();
 }
 }  // namespace

@@ -60,6 +60,7 @@ struct CentralEntry {
     uint32_t stamp = 0;  // time word, date word
     bool utf8_name = false;  // flag bit 11: the name is UTF-8
     uint8_t made_by = 0;     // the system of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS, 14 VFAT
+    uint8_t made_version = 0;  // and its version, 20 for 2.0
     // The UTF-8 name of an extra field 0x7075 whose CRC is the stored name's;
     // empty when there is none.  Valid until the next read.
     std::string_view unicode_path;

@@ -115,6 +115,7 @@ int ArcManager::delete_entry(const char* name, int64_t ordinal) {
 
 int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {
     trouble.clear();
+    passed_over.clear();
     cancelled = false;
     in.close();
     bool deleted = command_available(kw_delete) && delete_on_copy(targets, progress);
@@ -159,11 +160,24 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
         if (!stopped_by_signal(trouble)) trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
         return false;
     }
-    // Each name once: entries of one name go in one removal.
+    // Each name once: entries of one name go in one removal.  Names that no
+    // form reaches stay in the archive, and the rest are still deleted.
     std::vector<std::string> names;
     std::set<std::string> seen;
-    for (const DeleteTarget& t : targets)
+    std::vector<DeleteTarget> reachable;
+    for (const DeleteTarget& t : targets) {
+        if (!archiver_form(t.name, kw_delete)) {
+            if (passed_over.empty()) passed_over = quoted(t.name) + " was kept: " + unreachable_why();
+            continue;
+        }
+        reachable.push_back(t);
         if (seen.insert(t.name).second) names.push_back(t.name);
+    }
+    if (reachable.empty()) {
+        trouble = passed_over;
+        passed_over.clear();
+        return false;
+    }
     // The archiver runs inside the folder, where it keeps its temporary
     // files and where zip looks for files of the names given.
     SavedLocation saved;
@@ -180,7 +194,7 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
 
     if (access(copy.c_str(), F_OK) != 0) {
         // The archiver removed an archive it had emptied, as arj does.
-        if (!holds_only(archive, targets)) {
+        if (!holds_only(archive, reachable)) {
             trouble = "the archiver would have removed the whole archive";
             return false;
         }
@@ -190,7 +204,7 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
         }
         return true;
     }
-    trouble = check_after_delete(archive, copy, targets, [&] { return still(all) && !command_should_end(); });
+    trouble = check_after_delete(archive, copy, reachable, [&] { return still(all) && !command_should_end(); });
     if (cancelled) trouble = "cancelled";
     if (!trouble.empty() || stopped_by_signal(trouble)) return false;
     if (!put_in_place(copy, archive, was)) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -35,6 +36,17 @@ bool is_folder_entry(const std::string& name, CodePage page) { return base_name(
 std::string below(std::string path, const std::string& strip) {
     if (!strip.empty() && path.compare(0, strip.size(), strip) == 0) path.erase(0, strip.size());
     return path;
+}
+
+// The path less its first `count` folders.
+std::string without_folders(const std::string& path, std::ptrdiff_t count) {
+    size_t at = 0;
+    for (; count > 0; --count) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) return path;
+        at = slash + 1;
+    }
+    return path.substr(at);
 }
 
 // What stands at `target` below `destination` now, and why it cannot be
@@ -147,12 +159,12 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     std::map<std::string, int> seen, base_names;
     for (const std::string& name : names) {
         if (seen[name]++) continue;
-        if (is_folder_entry(name, code_page_of(name))) {
+        if (is_folder_entry(name, page_of(name))) {
             if (keep_paths && stays_below(below(name, strip))) plan.folders.push_back(below(name, strip));
             continue;
         }
         files.push_back(name);
-        ++base_names[base_name(name, code_page_of(name))];
+        ++base_names[base_name(name, page_of(name))];
     }
     SavedLocation saved;
     save_drive_dir(saved);
@@ -169,7 +181,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         if (run_command_over(kw_extract, arc_name.c_str(), {"*"}, progress ? Progress(step) : Progress(), true)) {
             rest.clear();
             for (const std::string& name : files) {
-                std::string found = found_below(plan.folder, name, false, code_page_of(name), archiver_form(name).value_or(""));
+                std::string found = found_below(plan.folder, name, false, page_of(name), archiver_form(name).value_or(""));
                 if (found.empty()) rest.push_back(name);
                 else found_at[name] = found;
             }
@@ -197,10 +209,13 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         auto known = found_at.find(name);
         std::string found = known != found_at.end()
                                 ? known->second
-                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, code_page_of(name))] == 1,
-                                              code_page_of(name), archiver_form(name).value_or(""));
+                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, page_of(name))] == 1,
+                                              page_of(name), archiver_form(name).value_or(""));
         if (found.empty()) {
-            if (plan.missing++ == 0) plan.first_missing = name;
+            if (plan.missing++ == 0) {
+                plan.first_missing = name;
+                if (std::find(unreached.begin(), unreached.end(), name) != unreached.end()) plan.missing_why = unreachable_why();
+            }
             continue;
         }
         UnpackItem item;
@@ -209,12 +224,20 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         // The file keeps the names the archiver gave it: a backslash in a
         // stored name is a folder to some archivers and a letter to others.
         // One that dropped the stored folders still lands at the stored path.
-        bool folders_dropped = found == base_name(name, code_page_of(name)) && found != name;
+        bool folders_dropped = found == base_name(name, page_of(name)) && found != name;
         std::string stored = folders_dropped ? name : found;
         if (folders_dropped)
             for (char& c : stored)
                 if (c == '\\') c = '/';
-        item.target = keep_paths ? below(stored, strip) : found.substr(found.find_last_of('/') + 1);
+        // Named as the list shows it, in the locale's code page.
+        std::string local = target_in_locale(stored, name, item.kept_stored);
+        plan.kept_stored += item.kept_stored ? 1 : 0;
+        if (!keep_paths)
+            item.target = local.substr(local.find_last_of('/') + 1);
+        else if (local == stored)
+            item.target = below(stored, strip);
+        else
+            item.target = without_folders(local, name.compare(0, strip.size(), strip) == 0 ? std::count(strip.begin(), strip.end(), '/') : 0);
         if (!stays_below(item.target) || base_name(item.target).empty()) {
             if (plan.missing++ == 0) plan.first_missing = name;
             continue;

@@ -52,6 +52,8 @@ public:
     void restore_screen();
     // The stored name of an entry, read again from its header.
     std::string entry_name(int32_t index);
+    // What a message adds for files named by their stored bytes.
+    std::string stored_bytes_note(bool many) const;
     // An entry's screen line and where its name begins in it, read again
     // from its header; false (and an empty line) when it cannot be read.
     bool entry_line(int32_t index, std::string& line, size_t& name_at);

@@ -51,11 +51,19 @@ bool stays_inside(const std::string& name, CodePage page) {
     return stays_below(path) && !base_name(name, page).empty();
 }
 
+std::string ABM::stored_bytes_note(bool many) const {
+    return std::string("named by ") + (many ? "their" : "its") + " stored bytes, as the locale's code page (" +
+           printable(locale_code_set()) + ") cannot write " + (many ? "those names" : "the name");
+}
+
 std::string ABM::entry_name(int32_t index) {
     std::string line;
     size_t name_at = 0;
     entry_line(index, line, name_at);
-    return line.substr(name_at);
+    std::string name = line.substr(name_at);
+    // Commands hand the name over later, when other entries are decoded.
+    remember_naming(name);
+    return name;
 }
 
 std::string& ABM::add_backslash(std::string& path) {
@@ -189,7 +197,8 @@ void ABM::unpack() {
         message = said + "cancelled; nothing was unpacked";
     else if (result.landed == 1)
         message = "Unpacked " + quoted(name) + " as " + printable(file_name_in_page(result.last_as, name)) + " (" +
-                  counted(result.bytes, "byte", "bytes") + ")" + (cut.empty() ? "" : "; " + cut);
+                  counted(result.bytes, "byte", "bytes") + ")" + (cut.empty() ? "" : "; " + cut) +
+                  (plan.items[0].kept_stored ? "; " + stored_bytes_note(false) : "");
     else
         message = said + result.trouble + "; nothing was unpacked";
     draw_screen();
@@ -232,8 +241,9 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     if (result.replaced > 0) message += ", " + grouped(result.replaced) + " replaced";
     if (result.skipped > 0) message += "; " + counted(result.skipped, "file", "files") + " of yours kept";
     if (plan.missing > 0)
-        message += "; " + counted(plan.missing, "entry", "entries") + " not extracted (" +
-                   quoted(plan.first_missing) + ")";
+        message += "; " + counted(plan.missing, "entry", "entries") + " not extracted (" + quoted(plan.first_missing) +
+                   (plan.missing_why.empty() ? "" : ": " + plan.missing_why) + ")";
+    if (plan.kept_stored > 0) message += "; " + grouped(plan.kept_stored) + " " + stored_bytes_note(plan.kept_stored > 1);
     if (result.blocked > 0) message += "; " + grouped(result.blocked) + " not unpacked: " + result.trouble;
     draw_screen();
 }
@@ -282,6 +292,7 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     }
     bool deleted = trouble.empty();
     message = deleted ? "Deleted " + said : "Delete of " + said + ": " + trouble;
+    if (deleted && !passed_over.empty()) message = "Delete of " + said + ": " + passed_over + "; the others were deleted";
     load_list();
     // Nothing changed: the entries stand where they stood and keep their marks.
     if (!deleted && !was_marked.empty()) {

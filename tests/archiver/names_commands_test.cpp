@@ -91,9 +91,10 @@ TEST(NamesCommands, ShiftJisNamesWhoseCharacterEndsInABackslash) {
             if (command == 13) {
                 EXPECT_EQ(contents(b.viewed), "表.txt\n") << fixture;
             }
-            // The file keeps the name the archiver gave it: jlha writes
-            // the Latin-1 reading in UTF-8.
-            std::string file = lzh ? "\u0095\\.txt" : "\x95\\.txt";
+            // The file is named as the list shows it, in the locale's code
+            // page, though jlha wrote the Latin-1 reading in UTF-8 and
+            // unzip the stored bytes.
+            std::string file = "表.txt";
             if (command == F4) {
                 EXPECT_EQ(contents(b.cwd.file(file)), "表.txt\n") << fixture;
             }
