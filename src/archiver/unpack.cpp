@@ -38,6 +38,17 @@ std::string below(std::string path, const std::string& strip) {
     return path;
 }
 
+// The progress of a run over `part` of `all` names counts all of them, as the
+// messages do: the others (folders, names given twice, files already out)
+// are done before it starts.
+Progress counted_over(const Progress& progress, size_t all, size_t part) {
+    if (!progress) return progress;
+    int64_t before = static_cast<int64_t>(all - part);
+    return [=](int64_t done, int64_t, const std::string& name) {
+        return progress(before + done, static_cast<int64_t>(all), name);
+    };
+}
+
 // The path less its first `count` folders.
 std::string without_folders(const std::string& path, std::ptrdiff_t count) {
     size_t at = 0;
@@ -176,7 +187,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     std::map<std::string, std::string> found_at;  // by the "*" run
     if (mostly_whole_archive(files) && takes_patterns(kw_extract) && set_drive_dir(plan.folder.c_str())) {
         auto step = [&](int64_t, int64_t, const std::string&) {
-            return progress(0, static_cast<int64_t>(files.size()), "all entries");
+            return progress(0, static_cast<int64_t>(names.size()), "all entries");
         };
         if (run_command_over(kw_extract, arc_name.c_str(), {"*"}, progress ? Progress(step) : Progress(), true)) {
             rest.clear();
@@ -199,7 +210,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str()))
             trouble = "the private folder cannot be entered";
         else
-            run_command_over(kw_extract, arc_name.c_str(), rest, progress);
+            run_command_over(kw_extract, arc_name.c_str(), rest, counted_over(progress, names.size(), rest.size()));
     }
     restore_drive_dir(saved);
     if (!trouble.empty()) return false;

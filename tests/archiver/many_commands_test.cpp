@@ -329,3 +329,21 @@ TEST_F(ManyCommands, MostOfTheArchiveComesOutByOnePatternAndOnlyTheEntriesAskedF
         EXPECT_EQ(files_in(cwd), expected);
     }
 }
+
+// The progress counts every name asked for, folders and names given twice
+// among them, as the messages of Unpack of many and Unpack all count them.
+TEST_F(ManyCommands, TheProgressCountsEveryNameAskedFor) {
+    TempDir dir, cwd;
+    ArcManager m(make_archive("zip", dir, tree).c_str());
+    std::vector<std::string> names = {"inc/", "inc/linux/", "top.txt", "top.txt", "inc/c.h"};
+    std::vector<std::pair<int64_t, int64_t>> told;
+    UnpackPlan plan;
+    EXPECT_TRUE(extract(m, cwd, names, "", plan, [&](int64_t done, int64_t all, const std::string&) {
+        told.push_back({done, all});
+        return true;
+    }));
+    ASSERT_FALSE(told.empty());
+    for (const auto& [done, all] : told) EXPECT_EQ(all, 5);
+    EXPECT_EQ(told.front().first, 3);
+    EXPECT_EQ(told.back().first, 5);
+}
