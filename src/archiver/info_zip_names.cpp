@@ -3,6 +3,8 @@
 #include <locale.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "text/code_page.h"
 
@@ -81,8 +83,14 @@ std::string zip_form(std::string_view stored, const EntryNaming& naming, bool zi
 }
 
 bool en_us_utf8_installed() {
+    // Looked up again only when LOCPATH changes.
+    static std::string known_for = "\n";
+    static bool known = false;
+    const char* path = getenv("LOCPATH");
+    if (known_for == (path ? path : "")) return known;
     locale_t wanted = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
-    if (wanted == static_cast<locale_t>(0)) return false;
-    freelocale(wanted);
-    return true;
+    known = wanted != static_cast<locale_t>(0);
+    if (known) freelocale(wanted);
+    known_for = path ? path : "";
+    return known;
 }

@@ -25,6 +25,10 @@
 #include "support/temp_dir.h"
 #include "text/code_page.h"
 
+// glibc keeps the list it makes of LOCPATH at each look-up of a locale; the
+// en_US.UTF-8 column sets LOCPATH, so the leak check passes over that list.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace {
 constexpr uint8_t Down = 80, F5 = 63, F6 = 64, F8 = 66, F10 = 68;
 
