@@ -43,7 +43,8 @@ public:
 
     // Extracts the entries into a private folder inside the current
     // directory and finds each one's file there, to land in `destination`
-    // (a folder inside the current directory, "." for itself): below it at
+    // (a folder inside the current directory, "." for itself, or an
+    // absolute path, which then holds the private folder): below it at
     // its stored path less `strip` when `keep_paths`, else by its last name.
     // Nothing is moved yet (see move_unpacked); false, with `trouble`, when
     // the archiver failed or was cancelled.

@@ -158,13 +158,17 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     trouble.clear();
     cancelled = false;
     if (!command_available(kw_extract)) return false;
-    std::string here = current_directory();
+    // A destination of its own (Unpack to) gets the private folder inside
+    // it, so that the files move within one file system.
+    bool elsewhere = !destination.empty() && destination[0] == '/';
+    std::string here = elsewhere ? destination : current_directory();
     plan.folder = here.empty() ? std::string() : make_private_folder(here);
     if (plan.folder.empty()) {
-        trouble = std::string("no private folder can be made in the current directory (") + std::strerror(errno) + ")";
+        trouble = std::string("no private folder can be made in ") + (elsewhere ? quoted(destination) : "the current directory") +
+                  " (" + std::strerror(errno) + ")";
         return false;
     }
-    plan.destination = destination == "." ? here : here + "/" + destination;
+    plan.destination = destination == "." || elsewhere ? here : here + "/" + destination;
     // Each name once; a stored folder is made, not extracted.
     std::vector<std::string> files;
     std::map<std::string, int> seen, base_names;
