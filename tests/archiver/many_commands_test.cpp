@@ -347,3 +347,23 @@ TEST_F(ManyCommands, TheProgressCountsEveryNameAskedFor) {
     EXPECT_EQ(told.front().first, 3);
     EXPECT_EQ(told.back().first, 5);
 }
+
+// Unpack to a folder given by its path: the files land below it, nothing in
+// the current directory, and the private folder goes.
+TEST_F(ManyCommands, UnpackIntoAFolderGivenByItsPathLandsOnlyThere) {
+    TempDir dir, cwd, elsewhere;
+    ArcManager m(make_archive("zip", dir, tree).c_str());
+    EXPECT_EQ(chdir(cwd.path.c_str()), 0);
+    {
+        UnpackPlan plan;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(m.extract_for_unpack({"inc/c.h", "top.txt"}, "", true, elsewhere.path, plan));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(plan.folder.compare(0, elsewhere.path.size(), elsewhere.path), 0);
+        UnpackResult result = move_unpacked(plan, OnExisting::Replace, dir.file("test.zip"));
+        EXPECT_EQ(result.landed, 2);
+    }
+    EXPECT_EQ(files_in(elsewhere), (std::map<std::string, std::string>{
+                                       {"inc", "(folder)"}, {"inc/c.h", bytes_of("inc/c.h")}, {"top.txt", bytes_of("top.txt")}}));
+    EXPECT_TRUE(cwd.list().empty());
+}
