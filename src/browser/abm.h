@@ -52,6 +52,8 @@ public:
     void restore_screen();
     // The stored name of an entry, read again from its header.
     std::string entry_name(int32_t index);
+    // Asks before a Delete, naming what goes; true when the user said delete.
+    bool delete_asked(const std::vector<int32_t>& targets);
     // What a message adds for files named by their stored bytes.
     std::string stored_bytes_note(bool many) const;
     // An entry's screen line and where its name begins in it, read again

@@ -261,15 +261,41 @@ void ABM::unpack_all() {
     unpack_many(all, "", folder, "into " + printable(folder) + "/");
 }
 
+bool ABM::delete_asked(const std::vector<int32_t>& targets) {
+    if (targets.empty()) return false;
+    std::string subject;
+    if (marks.any()) {
+        FolderTotals marked = marks.totals(FolderIndex::top);
+        std::string one = marked.count == 1 ? entry_name(targets[0]) : std::string();
+        subject = delete_subject(static_cast<int64_t>(marked.count), static_cast<int64_t>(marked.original),
+                                 name_as_utf8(one, page_of(one)), "");
+    } else if (selected_entry() >= 0) {
+        std::string name = entry_name(selected_entry());
+        subject = delete_subject(1, 0, name_as_utf8(name, page_of(name)), "");
+    } else {
+        uint32_t folder = folder_view.row(static_cast<size_t>(current)).id;
+        const FolderTotals& inside = folders.totals(folder);
+        subject = delete_subject(static_cast<int64_t>(targets.size()), static_cast<int64_t>(inside.original), "",
+                                 name_as_utf8(folders.path(folder) + "/", names_code_page()));
+    }
+    if (ask(delete_question, subject) == Answer::Delete) return true;
+    message = "Nothing was deleted";
+    draw_screen();
+    return false;
+}
+
 void ABM::remove_entry() {
     if (refuse_nested_delete()) return;
     std::vector<int32_t> targets = command_targets();
+    // Every Delete asks first, naming what goes.
+    if (!delete_asked(targets)) return;
     if (targets != std::vector<int32_t>{selected_entry()}) return remove_many(targets);
     restore_screen();
     std::string name = entry_name(selected_entry());
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
-    delete_entry(name.c_str(), selected_entry());
+    bool deleted = delete_entry(name.c_str(), selected_entry()) == 1;
     message = command_message("Delete", name, cut, trouble);
+    if (deleted) message = "Deleted " + quoted(name) + (cut.empty() ? "" : "; " + cut);
     load_list();
     // The bar stands where it stood: on the entry that followed the deleted
     // one, or on the last when the deleted one was last.  The list is read

@@ -1,5 +1,7 @@
 #include "browser/question.h"
 
+#include "archiver/message_text.h"
+
 namespace {
 constexpr QuestionAnswer replace_one_answers[] = {
     {Answer::Replace, 'R', "replace it"},
@@ -12,6 +14,11 @@ constexpr QuestionAnswer replace_many_answers[] = {
     {Answer::Cancel, 'C', "cancel"},
 };
 
+constexpr QuestionAnswer delete_answers[] = {
+    {Answer::Delete, 'Y', "delete"},
+    {Answer::Cancel, 'N', "keep all"},
+};
+
 int upper(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
 }  // namespace
 
@@ -20,8 +27,12 @@ const Question replace_one_question{"Onto a file", replace_one_answers,
 const Question replace_many_question{"Onto many files", replace_many_answers,
                                      sizeof replace_many_answers / sizeof replace_many_answers[0]};
 
+const Question delete_question{"Before a Delete", delete_answers, sizeof delete_answers / sizeof delete_answers[0],
+                                Answer::Delete};
+
 Answer answer_for(const Question& question, int key) {
     if (key == 27) return Answer::Cancel;
+    if (key == 13 && question.on_enter != Answer::None) return question.on_enter;
     for (int i = 0; i < question.count; ++i)
         if (upper(key) == question.answers[i].key) return question.answers[i].answer;
     return Answer::None;
@@ -31,13 +42,22 @@ std::string question_keys(const Question& question) {
     std::string text;
     for (int i = 0; i < question.count; ++i)
         text += std::string(i ? ", " : "") + question.answers[i].key +
-                (question.answers[i].answer == Answer::Cancel ? "/Esc " : " ") + question.answers[i].label;
+                (question.answers[i].answer == question.on_enter ? "/Enter" : "") +
+                (question.answers[i].answer == Answer::Cancel ? "/Esc" : "") + " " + question.answers[i].label;
     return text;
 }
 
 std::string question_text(const Question& question, const std::string& subject) {
-    std::string text = subject + ":";
+    // A subject that asks already takes no colon.
+    std::string text = subject.empty() || subject.back() != '?' ? subject + ":" : subject;
     for (int i = 0; i < question.count; ++i)
         text += std::string(i ? ", " : " ") + question.answers[i].key + " " + question.answers[i].label;
     return text;
+}
+
+std::string delete_subject(int64_t count, int64_t bytes, const std::string& one_name, const std::string& folder) {
+    if (folder.empty() && count == 1) return "Delete " + quoted(one_name) + "?";
+    std::string what = folder.empty() ? counted(count, "marked entry", "marked entries") : counted(count, "entry", "entries");
+    std::string text = "Delete " + what + " (" + counted(bytes, "byte", "bytes") + ")";
+    return text + (folder.empty() ? "" : " below " + quoted(folder)) + "?";
 }

@@ -3,9 +3,10 @@
 // line, the help screen and the tests all read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-enum class Answer { None, Replace, KeepBoth, Skip, Cancel };
+enum class Answer { None, Replace, KeepBoth, Skip, Delete, Cancel };
 
 struct QuestionAnswer {
     Answer answer;
@@ -17,6 +18,7 @@ struct Question {
     const char* when;  // when it is asked, for the help screen
     const QuestionAnswer* answers;
     int count;
+    Answer on_enter = Answer::None;  // what Enter answers, if anything
 };
 
 // Unpack of one entry onto a file of that name: replace it, keep both (the
@@ -25,6 +27,13 @@ struct Question {
 extern const Question replace_one_question;
 // Unpack of many entries, some of them onto files of their names.
 extern const Question replace_many_question;
+
+// Every Delete: delete (Y or Enter) or keep all (N, Esc, F10).
+extern const Question delete_question;
+// What it asks: "Delete `NAME`?" for one entry, "Delete 821 entries
+// (4,512,330 bytes) below `FOLDER`?" for a folder row, "Delete 3 marked
+// entries (1,024 bytes)?" for the marks.  Names as the message shows them.
+std::string delete_subject(int64_t count, int64_t bytes, const std::string& one_name, const std::string& folder);
 
 // The answer the key gives; Esc always cancels; None for any other key.
 Answer answer_for(const Question& question, int key);

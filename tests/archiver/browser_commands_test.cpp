@@ -93,6 +93,7 @@ TEST(BrowserCommands, AMessageSaysWhatACommandCouldNotDo) {
                                                            "os2 delete zip -q -d %a -- %f '?.txt'\nend\n");
         std::string before = read_whole_file(b.archive);
         for (uint8_t k : c.keys) k == 13 ? b.frontend.type(13) : b.frontend.press(k);
+        if (c.keys.back() == F8) b.frontend.type('y');
         b.frontend.press(F10);
         std::unique_ptr<ABM> abm = b.run();
         EXPECT_EQ(abm->message, c.message);
@@ -128,6 +129,7 @@ TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
     Browser b({"a.txt", "-n.txt"});
     b.frontend.press(Down);
     b.frontend.press(F8);  // -n.txt
+    b.frontend.type('y');
     b.frontend.press(F4);  // a.txt
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
@@ -140,6 +142,7 @@ TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
 TEST(BrowserCommands, ACommandTheDefinitionsLackIsSaidBesideTheTones) {
     Browser b({"a.txt"}, "archiver t\nextension zip\nos2 extract unzip -o -j -qq %a %p\nend\n");
     b.frontend.press(F8);
+    b.frontend.type('y');
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message, "Delete `a.txt`: no delete command is defined for zip archives; nothing was changed");

@@ -45,9 +45,10 @@ TEST(NamesCommands, JlhaReachesTheLatin1NameItStoredThroughTheLocale) {
     b.frontend.type(13);  // tree/sub/größe.txt
     b.frontend.press(F4);
     b.frontend.press(F8);
+    b.frontend.type('y');
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
-    EXPECT_EQ(abm->message, "");
+    EXPECT_EQ(abm->message, "Deleted `tree/sub/gr\xF6\xDF" "e.txt`");
     EXPECT_EQ(contents(b.viewed), "tree/sub/größe.txt\n");
     EXPECT_EQ(contents(b.cwd.file("größe.txt")), "tree/sub/größe.txt\n");
     EXPECT_EQ(abm->items.size(), 2u);

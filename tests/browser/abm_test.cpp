@@ -341,6 +341,7 @@ TEST(BrowserCommands, DeleteReloadsTheListAndPutsTheBarOnTheFirstEntry) {
                 true);
     Browser b(1, "archiver t\nextension zip\nos2 delete " + tools.file("delete") + " %a %f\nend\n");
     b.frontend.press(F8);
+    b.frontend.type('y');
     b.run();
     EXPECT_EQ(b.abm->items.size(), 0u);
     EXPECT_TRUE(b.abm->list_complete);
@@ -891,9 +892,12 @@ TEST(BrowserPlace, AfterDeleteTheBarStandsOnTheEntryThatFollowed) {
         Browser b(real_zip(names), shipped_definitions(), "true");
         for (int i = 0; i < c.downs; ++i) b.frontend.press(Down);
         b.frontend.press(F8);
+        b.frontend.type('y');
         b.frontend.press(F10);
         b.run();
-        EXPECT_EQ(b.abm->message, "");
+        // A Delete of one entry ends with a message, as one of many does.
+        std::string deleted = names[static_cast<size_t>(c.downs)];
+        EXPECT_EQ(b.abm->message, "Deleted `" + deleted + "`");
         EXPECT_EQ(selected_as_shown(b), c.selected ? c.selected : "no bar");
         if (c.selected) {
             EXPECT_EQ(b.abm->entry_name(b.abm->current), c.selected);
@@ -1029,6 +1033,7 @@ TEST(BrowserDamage, TheTotalsSayWhereAndCommandsSayTheEntryIsCut) {
         } else {
             b.frontend.press(Down);
             b.frontend.press(key);
+            if (key == F8) b.frontend.type('y');
         }
         b.frontend.press(F10);
         b.run();
@@ -1049,8 +1054,9 @@ TEST(BrowserCommands, AnLzhWhoseFirstByteIsTheArcMarkIsBrowsedAndDeletedFromAsAn
     ASSERT_EQ(b.abm->kind, kind_lzh);
     EXPECT_EQ(b.list_row(0).substr(0, 45), "       10        4  40%  05-06-93 14:07  gpl2");
     b.frontend.press(F8);
+    b.frontend.type('y');
     b.run();
-    EXPECT_EQ(b.abm->message, "");
+    EXPECT_EQ(b.abm->message, "Deleted `gpl2`");
     ASSERT_EQ(b.abm->items.size(), 1u);
     std::string line;
     size_t name_at = 0;

@@ -179,8 +179,18 @@ delete)
   start sh -c "cd '$work/cwd' && '$work/bin/vm' ten.zip; sleep 30"
   wait_for "10 files"
   keys Down Down; sleep 0.2; keys F8
+  # Every Delete asks first, naming what goes: N keeps it, Y deletes.
+  wait_for 'Delete `file03.txt`? Y delete, N keep all'
+  keys n
+  wait_for "Nothing was deleted"
+  screen | grep -qF "10 files" || fail "N deleted something"
+  keys F8
+  wait_for 'Delete `file03.txt`?'
+  keys y
   wait_for "9 files"
-  ! screen | grep -qF "file03.txt" || fail "the deleted entry is still listed"
+  wait_for 'Deleted `file03.txt`'
+
+  ! screen | grep -qE '^║.*file03\.txt' || fail "the deleted entry is still listed"
   [ "$(screen | grep -cE '^║ +8 +8 100%')" = 9 ] || fail "nine entries listed"
   colours | grep -F $'\e[30m\e[46m' | grep -qF "file04.txt" || fail "the bar is on the entry after the deleted one"
   [ "$("$build/vmlist" "$work/cwd/ten.zip" | tail -1)" = "72,72,100%, , ,9 files" ] || fail "the archive itself"
@@ -324,6 +334,7 @@ RUN
     keys "clear; '$work/run-vm' '$work/arc/files.zip'" Enter
     wait_for "5Unpack"
     keys "$key"
+    [ "$command" = delete ] && { wait_for "Delete \`"; keys y; }
     wait_file "$work/started"
     [ -n "$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')" ] || fail "$sig: no private folder while the command runs"
     if [ "$sig" = INT ]; then
@@ -434,6 +445,8 @@ marked)
   [ "$(find "$work/cwd" | wc -l)" = 4 ] || fail "more landed: $(find "$work/cwd")"
   colours | grep -F $'\e[30m\e[46m' | grep -qF "top.txt" || fail "the bar moved after Unpack"
   keys F8
+  wait_for "Delete 2 marked entries (4 bytes)? Y delete, N keep all"
+  keys Enter
   wait_for "Deleted 2 entries"
   [ "$("$build/vmlist" "$work/arc.zip" | tail -1)" = "2,2,100%, , ,1 file" ] || fail "the archive: $("$build/vmlist" "$work/arc.zip")"
   screen | grep -qF "1 file " || fail "the list is not read again"
