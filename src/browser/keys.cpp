@@ -22,7 +22,7 @@ const KeyBinding key_bindings[] = {
     // The key bar shows "5Unpack", so F5 unpacks as well.
     {true, 63, BrowserCommand::Unpack, Movement::None, "F5", unpack},
     {true, 64, BrowserCommand::UnpackAll, Movement::None, "F6", "Unpack all, into a new folder named after the archive"},
-    {true, 66, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive"},
+    {true, 66, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive, after a question"},
     {true, 67, BrowserCommand::Names, Movement::None, "F9", "Read the names in the next code page"},
     {true, 59, BrowserCommand::Help, Movement::None, "F1", "This help"},
     {false, 27, BrowserCommand::Quit, Movement::None, "Esc", quit},

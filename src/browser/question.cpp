@@ -16,7 +16,7 @@ constexpr QuestionAnswer replace_many_answers[] = {
 
 constexpr QuestionAnswer delete_answers[] = {
     {Answer::Delete, 'Y', "delete"},
-    {Answer::Cancel, 'N', "keep all"},
+    {Answer::Cancel, 'N', "keep all"},  // Esc and F10 too
 };
 
 int upper(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
