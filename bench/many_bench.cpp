@@ -17,14 +17,14 @@
 #include "archiver/arc_manager.h"
 
 namespace {
-struct Entry {
+struct FileEntry {
     std::string name;
     int64_t ordinal;
 };
 
-std::vector<Entry> file_entries(const char* archive) {
+std::vector<FileEntry> file_entries(const char* archive) {
     ArcBrowser a(archive);
-    std::vector<Entry> files;
+    std::vector<FileEntry> files;
     std::string line;
     for (int64_t i = 0; a.valid() && a.next(line); ++i) {
         std::string name = a.item_name.c_str();
@@ -33,8 +33,8 @@ std::vector<Entry> file_entries(const char* archive) {
     return files;
 }
 
-std::vector<Entry> spread(const std::vector<Entry>& files, size_t count) {
-    std::vector<Entry> picked;
+std::vector<FileEntry> spread(const std::vector<FileEntry>& files, size_t count) {
+    std::vector<FileEntry> picked;
     for (size_t i = 0; i < count && i < files.size(); ++i) picked.push_back(files[i * files.size() / count]);
     return picked;
 }
@@ -42,7 +42,7 @@ std::vector<Entry> spread(const std::vector<Entry>& files, size_t count) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "names") == 0) {
-        for (const Entry& e : spread(file_entries(argv[2]), std::strtoul(argv[3], nullptr, 10)))
+        for (const FileEntry& e : spread(file_entries(argv[2]), std::strtoul(argv[3], nullptr, 10)))
             std::printf("%s\n", e.name.c_str());
         return 0;
     }
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     // vm takes the archive by its whole path, as the archiver runs elsewhere.
     char* whole = realpath(argv[3], nullptr);
     if (!whole) return 2;
-    std::vector<Entry> files = file_entries(whole);
+    std::vector<FileEntry> files = file_entries(whole);
     ArcManager m(whole);
     std::free(whole);
     // The archivers' output is not what is measured.
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     }
     if (what == "delete") {
         std::vector<DeleteTarget> targets;
-        for (const Entry& e : spread(files, count)) targets.push_back({e.name, e.ordinal});
+        for (const FileEntry& e : spread(files, count)) targets.push_back({e.name, e.ordinal});
         int deleted = m.delete_entries(targets);
         if (!deleted) std::fprintf(stderr, "%s\n", m.trouble.c_str());
         return deleted ? 0 : 1;

@@ -235,36 +235,57 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     entry_made_version = entry.made_version;
 }
 
-int ArcBrowser::decode_at(uint64_t position, std::string& line) {
+// Only the decoding runs: nothing is added to the totals, and the walk's
+// place is put back.
+bool ArcBrowser::read_again(uint64_t position) {
+    uint64_t walk_offset = next_offset, walk_position = entry_position, walk_damage = damaged_at;
+    bool read = false;
     if (from_central) {
         CentralEntry entry;
-        uint64_t walk_position = entry_position;
-        if (!central.read_at(in, position, entry)) return 0;
-        take_central_record(entry);
-        take_item_name();
-        entry_position = walk_position;
-        report(line);
-        return 1;
+        if (central.read_at(in, position, entry)) {
+            take_central_record(entry);
+            read = true;
+        }
+    } else if (position < arc_size) {
+        next_offset = position;
+        walking = false;
+        read = decode_next() && entry_position == position;
+        walking = true;
     }
-    if (position >= arc_size) return 0;
-    uint64_t walk_offset = next_offset, walk_original = total_original, walk_packed = total_packed;
-    uint32_t walk_ratio_sum = ratio_sum;
-    bool walk_wide_totals = wide_totals;
-    int32_t walk_count = count;
-    uint64_t walk_position = entry_position, walk_damage = damaged_at;
-    next_offset = position;
-    walking = false;
-    int found = next(line) && entry_position == position;
-    walking = true;
     next_offset = walk_offset;
-    ratio_sum = walk_ratio_sum;
-    total_original = walk_original;
-    total_packed = walk_packed;
-    count = walk_count;
-    wide_totals = walk_wide_totals;
     entry_position = walk_position;
     damaged_at = walk_damage;
-    return found;
+    if (read) take_ratio();
+    return read;
+}
+
+int ArcBrowser::decode_at(uint64_t position, std::string& line) {
+    if (!read_again(position)) return 0;
+    take_item_name();
+    item_report(line);
+    return 1;
+}
+
+Entry ArcBrowser::reached_entry() const {
+    std::string_view stored = stored_name();
+    Entry e{entry_position, original, packed, ratio, day, month, year, hour, minute, std::string(stored),
+            code_page_of(stored), 0};
+    if (!stored.empty() && stored.back() == '/') e.flags |= entry_folder;
+    return e;
+}
+
+bool ArcBrowser::entry_at(uint64_t position, Entry& entry) {
+    if (!read_again(position)) return false;
+    entry = reached_entry();
+    entry.position = position;
+    return true;
+}
+
+bool ArcBrowser::stored_name_at(uint64_t position, std::string_view& name) {
+    name = {};
+    if (!read_again(position)) return false;
+    name = stored_name();
+    return true;
 }
 
 // The name is taken whole: what lies past the header buffer is read with one

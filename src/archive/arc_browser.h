@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "archive/archive_file.h"
+#include "archive/entry.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
 #include "archive/zip_directory.h"
@@ -52,6 +53,16 @@ public:
     // the walk and the totals stay as they are.  1, or 0 when no entry is
     // there any more.
     int decode_at(uint64_t position, std::string& line);
+    // The entry next() or next_entry() decoded last, as a value.
+    Entry reached_entry() const;
+    // The entry at `position` (as reached_entry() gave it then), read
+    // again; the walk, the totals and the fields of the entry reached stay
+    // as they are.  False when no entry is there any more.
+    bool entry_at(uint64_t position, Entry& entry);
+    // The stored name of the entry at `position`, read again without
+    // copying it: valid until the next entry is read.  Empty when no entry
+    // is there.
+    bool stored_name_at(uint64_t position, std::string_view& name);
     // From now on a zip is listed by walking its local headers even when
     // its central directory reads whole; restarts the walk.  For tests that
     // compare the two.
@@ -157,7 +168,10 @@ private:
     ZipCentralListing central;
     bool from_central = false;
     bool local_headers_only = false;
-    bool walking = true;  // false while decode_at reads an entry again
+    bool walking = true;  // false while an entry is read again
+    // Reads the entry at `position` again into the fields; the walk's place
+    // and totals are left alone.
+    bool read_again(uint64_t position);
     std::optional<CodePage> separator_page;  // see folder_page()
     void keep_separator_page(std::string_view name);
     bool name_guessed = false;  // take_name gave the guess the name as stored

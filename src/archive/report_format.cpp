@@ -187,3 +187,10 @@ void append_screen_totals(std::string& out, uint64_t total_original, uint64_t to
     p = put_text(p, word);
     out.append(buf, static_cast<size_t>(p - buf));
 }
+
+size_t append_entry_line(std::string& out, const Entry& e) {
+    append_screen_entry(out, e.original, e.packed, e.ratio, e.day, e.month, e.year, e.hour, e.minute);
+    size_t name_at = out.size();
+    out += e.name;
+    return name_at;
+}

@@ -295,37 +295,36 @@ bool ArcManager::command_available(int command) {
     return defined;
 }
 
-int ArcManager::run_command(int command, const char* name) {
+CommandOutcome ArcManager::run_command(int command, const char* name) {
     trouble.clear();
-    return command_available(command) ? run_command_on(command, arc_name.c_str(), name) : 0;
+    if (!command_available(command)) return CommandOutcome::failed(trouble);
+    return run_command_on(command, arc_name.c_str(), name);
 }
 
-int ArcManager::run_command_on(int command, const char* archive, const char* name) {
+CommandOutcome ArcManager::run_command_on(int command, const char* archive, const char* name) {
     str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
     if (!make_command_for(line, archive, name, command)) {
-        if (!trouble.empty()) return 0;
-        trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
-                  " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
-        return 0;
+        if (trouble.empty())
+            trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
+                      " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
+        return CommandOutcome::failed(trouble);
     }
-    run_line(command, line.c_str(), {}, name[0] == '/');
-    return 1;
+    // One run, which nothing but a signal stops: it ends well or fails.
+    if (!run_line(command, line.c_str(), {}, name[0] == '/')) return CommandOutcome::failed(trouble);
+    return {};
 }
 
-int ArcManager::extract(const char* name, const char* dir) {
+CommandOutcome ArcManager::extract(const char* name, const char* dir) {
     trouble.clear();
-    if (!dir) {
-        run_command(kw_extract, name);
-        return 1;
-    }
+    if (!dir) return run_command(kw_extract, name);
     SavedLocation saved;
     save_drive_dir(saved);
     // Run only inside the target: extracting elsewhere would overwrite the
     // user's files in the current directory.
-    if (set_drive_dir(dir))
-        run_command(kw_extract, name);
-    else
-        trouble = "the folder " + quoted(dir) + " cannot be entered; nothing was run";
+    CommandOutcome result = set_drive_dir(dir)
+                                ? run_command(kw_extract, name)
+                                : CommandOutcome::failed("the folder " + quoted(dir) + " cannot be entered; nothing was run");
+    trouble = result.words;
     restore_drive_dir(saved);
-    return 1;
+    return result;
 }

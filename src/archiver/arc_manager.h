@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "archiver/command_outcome.h"
 #include "archive/arc_browser.h"
 #include "archiver/definitions.h"
 #include "archiver/delete_check.h"
@@ -26,7 +27,7 @@ public:
     static int load_commands(const char* path);
 
     // Extracts the entry into `dir`, or into the current directory when null.
-    int extract(const char* name, const char* dir);
+    CommandOutcome extract(const char* name, const char* dir);
     // Extracts the entry into a private folder inside the current directory
     // and moves only the entry's file out of it, into the current directory;
     // 1 when it arrived.
@@ -50,9 +51,9 @@ public:
     // the archiver failed or was cancelled.
     bool extract_for_unpack(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
                             const std::string& destination, UnpackPlan& plan, const Progress& progress = {});
-    // 1 when a command line was run; 0 when the command is not available or
-    // its template lacks a placeholder.
-    int run_command(int command, const char* name);
+    // Runs the command's template on the name: failed when the command is
+    // not available, its template lacks a placeholder, or the run failed.
+    CommandOutcome run_command(int command, const char* name);
     // Puts the archive path and the name into the template's first "%a" and
     // its first "%f" (or, in a template without "%f", its first "%p", which
     // takes the name as a pattern that matches it alone); 1 when both were
@@ -128,7 +129,7 @@ private:
     mutable std::optional<bool> zip_has_utf8_locale;  // asked once a run
     // Runs the command's template on that archive path; the command must be
     // available.
-    int run_command_on(int command, const char* archive, const char* name);
+    CommandOutcome run_command_on(int command, const char* archive, const char* name);
     // False, with the tones and `trouble`, when the definition file gives no
     // template for the command.
     bool command_available(int command);

@@ -9,14 +9,16 @@
 
 #include "archive/report_format.h"
 #include "browser/cp437.h"
+#include "browser/palette.h"
 #include "archiver/message_text.h"
 #include "browser/message_line.h"
 #include "browser/name_cells.h"
 #include "setup/program_config.h"
 
 namespace {
-constexpr uint8_t attr_list = 0x1B, attr_bar = 0x30, attr_header = 0x1E, attr_key_numbers = 0x07,
-                  attr_message = 0x4F, attr_marked = 0x1E, attr_marked_bar = 0x3E;
+constexpr uint8_t attr_list = Palette::list, attr_bar = Palette::bar, attr_header = Palette::header,
+                  attr_key_numbers = Palette::key_numbers, attr_message = Palette::message, attr_marked = Palette::marked,
+                  attr_marked_bar = Palette::marked_bar;
 constexpr int name_column = 41;  // where the names begin in a row of the usual form
 
 constexpr char title_text[] = " Velmora/2 v0.1 (c) 2026 vm developers ";
@@ -52,10 +54,7 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
 
 std::string& ABM::item_report(std::string& buf) {
     buf.clear();
-    if (!format_lines) return buf;
-    append_screen_entry(buf, original, packed, ratio, day, month, year, hour, minute);
-    name_start = static_cast<int32_t>(buf.size());
-    buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
+    name_start = static_cast<int32_t>(append_entry_line(buf, reached_entry()));
     return buf;
 }
 
@@ -68,17 +67,15 @@ std::string& ABM::bottom_report(std::string& buf) {
 
 // Reads one entry into the list, without making its line; false at the end.
 bool ABM::read_entry() {
-    std::string line;
-    format_lines = false;
-    bool read = next(line);
-    format_lines = true;
-    if (!read) {
+    if (!next_entry()) {
         list_complete = true;
         return false;
     }
-    items.add(entry_position, static_cast<uint8_t>(item_name.c_str()[0]));
-    folders.add(std::string_view(item_name.c_str(), static_cast<size_t>(item_name.length())), folder_page(),
-                original, packed, ratio);
+    // The first byte of the name shown: a Unicode path stands for the stored name.
+    std::string_view stored = ArcBrowser::stored_name();
+    char first = !entry_unicode_path.empty() ? entry_unicode_path.front() : stored.empty() ? '\0' : stored.front();
+    items.add(entry_position, static_cast<uint8_t>(first));
+    folders.add(stored, folder_page(), original, packed, ratio);
     return true;
 }
 
@@ -139,13 +136,9 @@ bool ABM::wait_for_entries(int32_t index) {
         read_slice();
         if (list_complete || !console.key_waiting()) continue;
         // Esc and F10 quit at once; other keys pressed meanwhile are dropped.
-        int key = console.read_key();
-        if (key == 27 || key == -1) return false;
-        if (key == 0 || key == 224) {
-            key = console.read_key();
-            if (key == 68 || key == -1) return false;
-        }
-        if (key == key_resized) paint();
+        Key key = console.read_key();
+        if (key.gone() || key.is(key::Esc) || key.named(key::F10)) return false;
+        if (key.resized()) paint();
     }
     return true;
 }
@@ -172,31 +165,32 @@ void ABM::reset_selection() {
 // Text in a list row, cut at the row's right end: nothing written into a row
 // ever reaches the frame.
 void ABM::write_row(int row, const char* text, int length) {
-    console.put_text(row + 3, 1, text, std::clamp(length, 0, console.columns() - 2), attr_list);
+    console.put_text(Layout::screen_row(row), Layout::list_left, text, std::clamp(length, 0, console.columns() - 2), attr_list);
 }
 
 // An entry's row: its figures, then its name cut to the room left, with the
 // rest of the row blank.
 void ABM::write_item(int row, int32_t index) {
     if (folder_view.is_open()) return write_view_row(row, index);
+    auto entry = static_cast<int32_t>(flat.row(static_cast<size_t>(index)).id);
     std::string text;
     size_t name_at = 0;
-    entry_line(index, text, name_at);
+    entry_line(entry, text, name_at);
     std::string_view line = text;
     int width = console.columns() - 2;
     std::vector<Cell> cells = cp437_cells(line.substr(0, std::min(name_at, static_cast<size_t>(width))), attr_list);
     std::vector<Cell> name =
         fit_cut_front(name_cells(shown_name(line.substr(name_at)), attr_list), width - static_cast<int>(cells.size()), attr_list);
     cells.insert(cells.end(), name.begin(), name.end());
-    console.put_cells(row + 3, 1, cells.data(), static_cast<int>(cells.size()));
-    if (marks.marked(static_cast<size_t>(index))) show_mark(row);
+    console.put_cells(Layout::screen_row(row), Layout::list_left, cells.data(), static_cast<int>(cells.size()));
+    if (marks.marked(static_cast<size_t>(entry))) show_mark(row);
 }
 
 void ABM::paint_bar(int row, bool selected) {
     uint8_t attr = selected ? attr_bar : attr_list;
     // A marked row keeps its yellow under the bar.
     if (row_marked(top + row)) attr = selected ? attr_marked_bar : attr_marked;
-    console.put_attributes(row + 3, 1, console.columns() - 2, attr);
+    console.put_attributes(Layout::screen_row(row), Layout::list_left, console.columns() - 2, attr);
 }
 
 void ABM::draw_title() {
@@ -222,7 +216,7 @@ void ABM::draw_title() {
 }
 
 void ABM::draw_key_bar() {
-    int columns = console.columns(), last = console.rows() - 1;
+    int columns = console.columns(), last = layout().key_bar();
     // The names a message quotes are stored bytes: they read as in the list.
     if (!message.empty() && !message_seen)
         return draw_over_key_bar(console, message_rows(name_as_utf8(message, code_page_of(message)), columns, attr_message),
@@ -244,13 +238,13 @@ void ABM::draw_key_bar() {
 // The selected entry's whole name, when its row shows it cut: in the bottom
 // frame line.
 void ABM::show_whole_name() {
-    int columns = console.columns(), frame_row = console.rows() - 2;
+    int columns = console.columns(), frame_row = layout().frame_bottom();
     std::vector<Cell> name;
     std::string line;
     size_t name_at = 0;
     if (folder_view.is_open()) {
         name = folder_line(attr_list);
-    } else if (entry_line(current, line, name_at)) {
+    } else if (entry_line(selected_entry(), line, name_at)) {
         int room = console.columns() - 2 - static_cast<int>(name_at);
         name = name_cells(shown_name(std::string_view(line).substr(name_at)), attr_list);
         if (static_cast<int>(name.size()) <= room) name.clear();
@@ -353,5 +347,5 @@ void ABM::write_totals() {
         report += notice;
     }
     report.resize(static_cast<size_t>(console.columns() - 2), ' ');
-    write_row(list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
+    write_row(layout().list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
 }

@@ -9,7 +9,9 @@
 #include "archiver/arc_manager.h"
 #include "browser/console.h"
 #include "browser/keys.h"
+#include "browser/layout.h"
 #include "browser/entry_list.h"
+#include "browser/flat_list.h"
 #include "browser/folder_index.h"
 #include "browser/folder_view.h"
 #include "browser/marks.h"
@@ -24,6 +26,7 @@ public:
     ABM(ABM& outer, const char* archive_path, const std::string& entry_name);
     ~ABM() override = default;
 
+    // The entry's screen line: its figures, then its stored name.
     std::string& item_report(std::string& buf) override;
     std::string& bottom_report(std::string& buf) override;
 
@@ -78,7 +81,8 @@ public:
     Answer ask(const Question& question, const std::string& subject);
 
     // The screen's shape, from the console's size.
-    int list_rows() const { return console.rows() - 7; }
+    Layout layout() const { return Layout{console.columns(), console.rows()}; }
+    int list_rows() const { return layout().list_rows(); }
     int name_width() const;  // cells for a name in a row of the usual form
 
     // The entry the selected row shows; -1 on a folder row, the ".." row or
@@ -106,6 +110,11 @@ public:
     FolderIndex folders;
     Marks marks{folders};
     FolderView folder_view;  // closed: the flat list
+    FlatList flat{items};
+    // The list the screen shows: the folder view when it is open, else the flat list.
+    const ListModel& shown_list() const {
+        return folder_view.is_open() ? static_cast<const ListModel&>(folder_view) : flat;
+    }
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
@@ -130,15 +139,14 @@ private:
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
     void write_item(int row, int32_t index);
-    bool first_character_search(int key);
+    bool first_character_search(char32_t typed);
     // The folder view, find and the marks (view_rows.cpp, find.cpp).
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
     bool stored_name(int32_t index, std::string& name);
     bool row_name(int32_t row, std::string& name);
-    // The next key for a prompt line, the scan code of an extended key apart;
-    // false when the keyboard is gone.  A resize is painted and comes as
-    // key_resized.
-    bool read_prompt_key(int& key, bool& extended);
+    // The next key for a prompt line; false when the keyboard is gone.  A
+    // resize is painted and comes as the key it is.
+    bool read_prompt_key(Key& key);
     static std::string last_shown_part(const std::string& shown);
     bool row_marked(int32_t row) const;
     void show_mark(int row);
@@ -150,10 +158,11 @@ private:
     bool leave_folder();
     bool toggle_folders();
     void reopen_folder_view();
+    // Marks or unmarks the entry, with the sizes read from it.
+    void mark_entry(int32_t index, bool on);
     void toggle_mark();
     bool mark_by_pattern(bool on);
     bool invert_marks();
-    bool view_first_character(int key);
     bool find_name(bool backward);
     bool row_shows(int32_t row, const std::u32string& text, std::string& name);
     void view();
@@ -178,7 +187,6 @@ private:
 
     Console& console;
     int32_t name_start = 0;     // of the line item_report made last
-    bool format_lines = true;  // false while the list is read: only positions are kept
     bool message_seen = false;  // a key came since the message was drawn
     bool reopen_folder = false;  // the list was read again with a folder open
     std::string reopen_path;

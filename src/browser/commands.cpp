@@ -136,7 +136,7 @@ void ABM::view() {
         if (folder.empty()) {
             message = "View " + quoted(name) + ": no private folder can be made in the view directory";
         } else {
-            extract(name.c_str(), folder.c_str());
+            CommandOutcome extracted = extract(name.c_str(), folder.c_str());
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote.
             std::string path = find_extracted(folder, name, page, archiver_form(name).value_or(""));
@@ -150,7 +150,7 @@ void ABM::view() {
                     return;
                 }
             }
-            if (path.empty() && trouble.empty()) trouble = "no file " + quoted(base_name(name, page)) + " was extracted";
+            if (path.empty() && extracted.done()) trouble = "no file " + quoted(base_name(name, page)) + " was extracted";
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
                 trouble = shown < 0 ? std::string(interrupt_pending() ? "the viewer was cancelled by Ctrl+C"
@@ -323,9 +323,7 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     // Nothing changed: the entries stand where they stood and keep their marks.
     if (!deleted && !was_marked.empty()) {
         if (!wait_for_entries(was_marked.back())) quit_asked = true;
-        std::string name;
-        for (int32_t i : was_marked)
-            if (stored_name(i, name)) marks.set(static_cast<size_t>(i), true, original, packed, ratio);
+        for (int32_t i : was_marked) mark_entry(i, true);
     }
     // The bar stays on the entry it was on, or on the one that followed it
     // when that was deleted too.

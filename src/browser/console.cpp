@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browser/cp437.h"
+#include "text/code_page.h"
 
 Console::Console(Frontend& f) : frontend(f) { resize_to_terminal(); }
 
@@ -119,28 +120,59 @@ int Console::restore_rect(int left, int top, int right, int bottom, const Cell* 
     return 1;
 }
 
-int Console::read_key() {
-    if (scan_pending) {
-        scan_pending = false;
-        return pending_scan;
-    }
-    show();
-    KeyStroke key;
-    if (!frontend.read_key(key)) return -1;
-    if (key.resized) {
-        resize_to_terminal();
-        return key_resized;
-    }
-    // 0xE0 leads a key code only with one: typed, it is a byte of a character.
-    if (key.ch == 0 || (key.ch == 0xE0 && key.scan != 0)) {
-        pending_scan = key.scan;
-        scan_pending = true;
-        return 0;
-    }
-    return key.ch;
+bool Console::next_stroke(KeyStroke& stroke) {
+    if (pending.empty()) return frontend.read_key(stroke);
+    stroke = pending.front();
+    pending.pop_front();
+    return true;
 }
 
-bool Console::key_waiting() { return scan_pending || frontend.key_waiting(); }
+namespace {
+bool is_plain_byte(const KeyStroke& k) { return !k.resized && k.ch != 0 && k.scan == 0; }
+
+// The bytes that follow a UTF-8 lead byte; 0 for a byte that leads none.
+int continuation_count(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return 0;
+}
+}  // namespace
+
+Key Console::read_key() {
+    if (pending.empty()) show();
+    KeyStroke stroke;
+    if (!next_stroke(stroke)) return Key{};
+    if (stroke.resized) {
+        resize_to_terminal();
+        return Key{Key::Kind::Resized, 0, 0, {}};
+    }
+    if (stroke.ch == 0 || (stroke.ch == 0xE0 && stroke.scan != 0)) return Key{Key::Kind::Named, stroke.scan, 0, {}};
+    Key key{Key::Kind::Char, 0, stroke.ch, std::string(1, static_cast<char>(stroke.ch))};
+    // The bytes of one character come together; a character cut short
+    // leaves its lead byte standing for itself and the rest to come after.
+    int more = continuation_count(stroke.ch);
+    std::vector<KeyStroke> taken;
+    while (static_cast<int>(taken.size()) < more && (!pending.empty() || frontend.key_waiting())) {
+        KeyStroke next;
+        if (!next_stroke(next)) break;
+        taken.push_back(next);
+        if (!is_plain_byte(next) || (next.ch & 0xC0) != 0x80) break;
+    }
+    std::string text = key.text;
+    for (const KeyStroke& k : taken) text += static_cast<char>(k.ch);
+    if (static_cast<int>(taken.size()) == more && more > 0 && valid_utf8(text)) {
+        char32_t c = static_cast<char32_t>(stroke.ch) & (0x3F >> more);
+        for (const KeyStroke& k : taken) c = (c << 6) | (k.ch & 0x3F);
+        key.ch = c;
+        key.text = text;
+    } else {
+        pending.insert(pending.begin(), taken.begin(), taken.end());
+    }
+    return key;
+}
+
+bool Console::key_waiting() { return !pending.empty() || frontend.key_waiting(); }
 
 void Console::put_attributes(int row, int column, int count, uint8_t attr) {
     if (row < 0 || column < 0 || column >= width) return;

@@ -6,7 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
+
+#include "browser/key.h"
 
 // The classic screen, the default size.
 constexpr int screen_columns = 80;
@@ -70,10 +73,6 @@ public:
     virtual ScreenSize size() const = 0;
 };
 
-// read_key's result when the terminal changed its size: the logical screen
-// has been resized and is blank.
-constexpr int key_resized = -2;
-
 class Console {
 public:
     explicit Console(Frontend& frontend);
@@ -94,10 +93,11 @@ public:
     int save_rect(int left, int top, int right, int bottom, Cell* buffer) const;
     int restore_rect(int left, int top, int right, int bottom, const Cell* buffer);
 
-    // A character code; 0 and then the scan code for keys without one; -1
-    // when the keyboard cannot be read; key_resized.  Shows the screen first.
-    int read_key();
-    // True when a key can be read at once (a scan code still to come counts).
+    // The next key, the screen shown first.  A resize comes as a key, the
+    // logical screen then resized and blank.  0xE0 leads a scan code only
+    // with one: typed, it begins a character as any other byte does.
+    Key read_key();
+    // True when a key can be read at once.
     bool key_waiting();
 
     // Cell operations: 0-based row and column, cursor untouched.
@@ -145,6 +145,7 @@ private:
     int window_left = 0, window_top = 0, window_right = screen_columns - 1, window_bottom = screen_rows - 1;
     int cursor_row = 0, cursor_column = 0;
     CursorShape shape = CursorShape::Normal;
-    bool scan_pending = false;
-    uint8_t pending_scan = 0;
+    // Strokes read past a character that did not complete.
+    std::deque<KeyStroke> pending;
+    bool next_stroke(KeyStroke& stroke);
 };

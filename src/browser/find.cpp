@@ -72,25 +72,20 @@ bool shows_text(std::string_view name, const std::u32string& folded_text) {
 bool ABM::stored_name(int32_t index, std::string& name) {
     name.clear();
     if (index < 0 || static_cast<size_t>(index) >= items.size()) return false;
-    std::string line;
-    format_lines = false;
-    bool read = decode_at(items.position(static_cast<size_t>(index)), line) != 0;
-    format_lines = true;
-    if (read) name.assign(item_name.c_str(), static_cast<size_t>(item_name.length()));
-    return read;
+    std::string_view stored;
+    if (!stored_name_at(items.position(static_cast<size_t>(index)), stored)) return false;
+    name.assign(stored);
+    return true;
 }
 
 // In the flat list the name is looked at where the walk left it, not copied:
 // a search of a long list spends its time here.
 bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) {
-    if (folder_view.is_open()) return row_name(row, name) && shows_text(name, text);
-    if (row < 0 || static_cast<size_t>(row) >= items.size()) return false;
-    std::string line;
-    format_lines = false;
-    bool read = decode_at(items.position(static_cast<size_t>(row)), line) != 0;
-    format_lines = true;
-    std::string_view stored(item_name.c_str(), static_cast<size_t>(item_name.length()));
-    return read && (shown_as_stored(stored) ? shows_text(stored, text) : shows_text(shown_name(stored), text));
+    if (!shown_list().shows_paths()) return row_name(row, name) && shows_text(name, text);
+    if (row < 0 || row >= shown_count()) return false;
+    std::string_view stored;
+    if (!stored_name_at(items.position(shown_list().row(static_cast<size_t>(row)).id), stored)) return false;
+    return shown_as_stored(stored) ? shows_text(stored, text) : shows_text(shown_name(stored), text);
 }
 
 namespace {
@@ -173,25 +168,22 @@ bool ABM::find_name(bool backward) {
         }
         show_selection();
         prompt.draw(console);
-        int key = 0;
-        bool extended = false;
+        Key key;
         // F10 quits here as everywhere.
-        if (!read_prompt_key(key, extended) || (extended && key == 68)) return false;
-        if (key == key_resized) continue;
-        if (extended) {
-            // F7 again: the next; Shift+F7: the one before.
-            if (key == 65 || key == 90) {
-                if (prompt.text.empty() && !last_find.empty()) {
-                    prompt.text = last_find;
-                    wanted = shown_folded(prompt.text);
-                }
-                prompt.note.clear();
-                if (key == 65) start(current + 1, 1);
-                else start(current - 1, -1);
-                continue;
+        if (!read_prompt_key(key) || key.named(key::F10)) return false;
+        if (key.resized()) continue;
+        // F7 again: the next; Shift+F7: the one before.
+        if (key.named(key::F7) || key.named(key::ShiftF7)) {
+            if (prompt.text.empty() && !last_find.empty()) {
+                prompt.text = last_find;
+                wanted = shown_folded(prompt.text);
             }
+            prompt.note.clear();
+            if (key.named(key::F7)) start(current + 1, 1);
+            else start(current - 1, -1);
+            continue;
         }
-        PromptKey taken = prompt.take(key, extended);
+        PromptKey taken = prompt.take(key);
         if (taken == PromptKey::Changed) {
             take_text();
             continue;

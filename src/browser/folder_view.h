@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "browser/folder_index.h"
+#include "browser/list_model.h"
 
-enum class RowKind { Entry, Folder, Up };
-
-struct ViewRow {
-    RowKind kind;
-    uint32_t id;  // the entry's index, or the folder's number
-};
-
-class FolderView {
+class FolderView : public ListModel {
 public:
     bool is_open() const { return open; }
     void close() { open = false; subfolders.clear(); files.clear(); }
@@ -23,8 +17,9 @@ public:
     void show(const FolderIndex& index, uint32_t folder);
     uint32_t folder() const { return at; }
 
-    size_t size() const { return (up ? 1 : 0) + subfolders.size() + files.size(); }
-    ViewRow row(size_t i) const;
+    size_t size() const override { return (up ? 1 : 0) + subfolders.size() + files.size(); }
+    ViewRow row(size_t i) const override;
+    bool shows_paths() const override { return false; }
     // The row that shows the entry, or the folder; -1 when none does.
     int32_t row_of_entry(int32_t entry) const;
     int32_t row_of_folder(uint32_t folder) const;

@@ -11,11 +11,12 @@
 #include "browser/abm.h"
 #include "browser/key_lines.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 #include "setup/program_config.h"
 #include "text/code_page.h"
 
 namespace {
-constexpr uint8_t attr_text = 0x1B, attr_heading = 0x1E, attr_bar = 0x30;
+constexpr uint8_t attr_text = Palette::list, attr_heading = Palette::header, attr_bar = Palette::bar;
 
 std::string full_path(const char* path) {
     std::string whole = resolved_path(path);
@@ -119,16 +120,13 @@ void ABM::show_help() {
                                               : " PgUp: back   any other key returns to the list";
         std::vector<Cell> bar = fit_cut_front(name_cells(keys, attr_bar), columns, attr_bar);
         console.put_cells(rows - 1, 0, bar.data(), columns);
-        int key = console.read_key();
-        if (key == key_resized) continue;
-        bool extended = key == 0 || key == 224;
-        if (extended) key = console.read_key();
-        if (key == key_resized) continue;
-        if (pages > 1 && ((extended && key == 81) || (!extended && key == ' ')) && page + 1 < pages) {
+        Key key = console.read_key();
+        if (key.resized()) continue;
+        if (pages > 1 && (key.named(key::PgDn) || key.is(' ')) && page + 1 < pages) {
             ++page;
             continue;
         }
-        if (pages > 1 && extended && key == 73 && page > 0) {
+        if (pages > 1 && key.named(key::PgUp) && page > 0) {
             --page;
             continue;
         }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "browser/key.h"
+
 enum class BrowserCommand {
     None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4, Back = 5, UnpackAll = 6, Names = 7,
     // Handled in the list itself: the folder view, find and the marks.
@@ -26,3 +28,4 @@ extern const int key_binding_count;
 
 // The binding of a key, or null for a key without one.
 const KeyBinding* find_binding(bool extended, uint8_t code);
+const KeyBinding* find_binding(const Key& key);

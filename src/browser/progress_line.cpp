@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "archiver/message_text.h"
+#include "browser/layout.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 
 namespace {
-constexpr uint8_t attr_progress = 0x30;
+constexpr uint8_t attr_progress = Palette::bar;
 }  // namespace
 
 ProgressLine::ProgressLine(Console& c, std::string what)
@@ -35,7 +37,7 @@ ProgressLine::~ProgressLine() {
 bool ProgressLine::update(int64_t done, int64_t all, const std::string& name) {
     if (stopped) return false;
     if (std::chrono::steady_clock::now() - start < delay) return true;
-    int columns = console.columns(), last = console.rows() - 1;
+    int columns = console.columns(), last = Layout{columns, console.rows()}.key_bar();
     std::string head = " " + command + ": " + grouped(done) + " of " + grouped(all) + "  ";
     std::string tail = "  Esc cancels ";
     std::vector<Cell> line = name_cells(head, attr_progress);
@@ -54,8 +56,8 @@ bool ProgressLine::update(int64_t done, int64_t all, const std::string& name) {
     drawn = true;
     // Other keys pressed meanwhile are dropped, as while the list is read.
     while (console.key_waiting()) {
-        int key = console.read_key();
-        if (key == 27 || key == -1) stopped = true;
+        Key key = console.read_key();
+        if (key.is(key::Esc) || key.gone()) stopped = true;
     }
     std::fflush(stdout);
     if (nowhere >= 0) {

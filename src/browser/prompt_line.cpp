@@ -1,23 +1,25 @@
 #include "browser/prompt_line.h"
 
+#include "browser/layout.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 
 namespace {
-constexpr uint8_t attr_prompt = 0x30, attr_note = 0x3F;
+constexpr uint8_t attr_prompt = Palette::bar, attr_note = Palette::note;
 }
 
-PromptKey PromptLine::take(int key, bool extended) {
-    if (extended) return PromptKey::Other;
-    if (key == 13) return PromptKey::Accept;
-    if (key == 27) return PromptKey::Cancel;
-    if (key == 8 || key == 127) {
+PromptKey PromptLine::take(const Key& key) {
+    if (key.kind != Key::Kind::Char) return PromptKey::Other;
+    if (key.ch == key::Enter) return PromptKey::Accept;
+    if (key.ch == key::Esc) return PromptKey::Cancel;
+    if (key.ch == key::Backspace || key.ch == key::Rubout) {
         // Continuation bytes go with the byte that starts their character.
         while (!text.empty() && (static_cast<uint8_t>(text.back()) & 0xC0) == 0x80) text.pop_back();
         if (!text.empty()) text.pop_back();
         return PromptKey::Changed;
     }
-    if (key >= 32 && key < 256) {
-        text += static_cast<char>(key);
+    if (key.ch >= 32) {
+        text += key.text;
         return PromptKey::Changed;
     }
     return PromptKey::Other;
@@ -27,7 +29,7 @@ PromptKey PromptLine::take(int key, bool extended) {
 // control.  A text too long loses its beginning, so that the end being
 // typed stays in sight.
 void PromptLine::draw(Console& console) const {
-    int columns = console.columns(), row = console.rows() - 1;
+    int columns = console.columns(), row = Layout{columns, console.rows()}.key_bar();
     std::vector<Cell> line = name_cells(" " + label, attr_prompt);
     std::vector<Cell> note_cells = note.empty() ? std::vector<Cell>{} : name_cells("  " + note + " ", attr_note);
     int room = columns - static_cast<int>(line.size() + note_cells.size()) - 1;

@@ -12,8 +12,7 @@ enum class PromptKey { Changed, Accept, Cancel, Other };
 class PromptLine {
 public:
     explicit PromptLine(std::string label) : label(std::move(label)) {}
-    // A key as read_key gives it, the scan code of an extended key apart.
-    PromptKey take(int key, bool extended);
+    PromptKey take(const Key& key);
     void draw(Console& console) const;
 
     std::string text;

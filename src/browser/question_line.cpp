@@ -5,9 +5,10 @@
 
 #include "browser/abm.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 
 namespace {
-constexpr uint8_t attr_question = 0x4F;
+constexpr uint8_t attr_question = Palette::message;
 }
 
 Answer ABM::ask(const Question& question, const std::string& subject) {
@@ -15,19 +16,17 @@ Answer ABM::ask(const Question& question, const std::string& subject) {
     for (;;) {
         int columns = console.columns();
         std::vector<Cell> line = fit_cut_middle(name_cells(" " + text, attr_question), columns, attr_question);
-        console.put_cells(console.rows() - 1, 0, line.data(), columns);
-        int key = console.read_key();
-        if (key == -1) return Answer::Cancel;
-        if (key == key_resized) {
+        console.put_cells(layout().key_bar(), 0, line.data(), columns);
+        Key key = console.read_key();
+        if (key.gone()) return Answer::Cancel;
+        if (key.resized()) {
             paint();
             continue;
         }
-        if (key == 0 || key == 224) {
-            // F10 cancels as Esc does; other keys without a character are no answer.
-            if (console.read_key() == 68) return Answer::Cancel;
-            continue;
-        }
-        Answer answer = answer_for(question, key);
+        // F10 cancels as Esc does; other keys without a character are no answer.
+        if (key.named(key::F10)) return Answer::Cancel;
+        if (key.kind != Key::Kind::Char || key.ch >= 0x80) continue;
+        Answer answer = answer_for(question, static_cast<int>(key.ch));
         if (answer != Answer::None) return answer;
     }
 }

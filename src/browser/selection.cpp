@@ -3,12 +3,11 @@
 #include <limits>
 
 #include "browser/abm.h"
+#include "browser/find.h"
+#include "browser/palette.h"
 
 namespace {
-const Cell scroll_fill{' ', 0x1B};
-constexpr int list_top = 3, list_left = 1;
-
-uint8_t fold(int c) { return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+const Cell scroll_fill{' ', Palette::list};
 }  // namespace
 
 int ABM::row_of(int32_t index) const { return index >= top && index <= bottom ? index - top : 0; }
@@ -33,7 +32,9 @@ void ABM::show_selection() {
     if (previous == current || too_small()) return;
     int32_t old_top = top, old_bottom = bottom;
     keep_selection_in_window();
-    int list_bottom = list_top + list_rows() - 1, list_right = console.columns() - 2;
+    Layout at = layout();
+    int list_top = Layout::list_top, list_left = Layout::list_left;
+    int list_bottom = Layout::screen_row(at.list_rows() - 1), list_right = at.list_right();
     if (top > old_top) {
         console.scroll_up(list_top, list_left, list_bottom, list_right, top - old_top, scroll_fill);
         for (int32_t i = std::max(old_bottom, top); i <= bottom; ++i) write_item(row_of(i), i);
@@ -47,22 +48,35 @@ void ABM::show_selection() {
     show_whole_name();
 }
 
-// Selects the next entry after the selection whose name begins with the
-// character, going round to the first entry; waits for entries not yet read.
-// False when the user asked to quit meanwhile.
-bool ABM::first_character_search(int key) {
-    if (folder_view.is_open()) return view_first_character(key);
-    uint8_t wanted = fold(key);
+// Selects the next row after the selection whose shown name begins with the
+// character, letter case folded as Find folds it, going round to the first
+// row; waits for entries not yet read.  False when the user asked to quit
+// meanwhile.
+bool ABM::first_character_search(char32_t typed) {
+    char32_t wanted = fold_case(typed);
+    std::string name;
+    auto begins = [&](int32_t row) {
+        // A first byte of ASCII shows as itself in every code page: most
+        // rows of a long flat list are answered without reading the entry.
+        ViewRow r = shown_list().row(static_cast<size_t>(row));
+        if (r.kind == RowKind::Entry && shown_list().shows_paths()) {
+            uint8_t first = items.first_byte(r.id);
+            if (first < 0x80) return fold_case(first) == wanted;
+        }
+        if (!row_name(row, name)) return false;
+        std::u32string shown = shown_folded(name);
+        return !shown.empty() && shown[0] == wanted;
+    };
     for (int32_t i = current + 1;; ++i) {
-        if (static_cast<size_t>(i) >= items.size() && !wait_for_entries(i)) return false;
-        if (static_cast<size_t>(i) >= items.size()) break;
-        if (fold(items.first_byte(static_cast<size_t>(i))) == wanted) {
+        if (i >= shown_count() && !wait_for_entries(i)) return false;
+        if (i >= shown_count()) break;
+        if (begins(i)) {
             current = i;
             return true;
         }
     }
-    for (int32_t i = 0; i <= current && static_cast<size_t>(i) < items.size(); ++i)
-        if (fold(items.first_byte(static_cast<size_t>(i))) == wanted) {
+    for (int32_t i = 0; i <= current && i < shown_count(); ++i)
+        if (begins(i)) {
             current = i;
             return true;
         }
@@ -70,7 +84,7 @@ bool ABM::first_character_search(int key) {
 }
 
 BrowserCommand ABM::read_command() {
-    int key = console.read_key();
+    Key key = console.read_key();
     // The message stays on the screen until the next key.
     if (!message.empty() && !message_seen) {
         message_seen = true;
@@ -80,22 +94,15 @@ BrowserCommand ABM::read_command() {
         }
     }
     // A keyboard that cannot be read (the terminal went away) ends the run.
-    if (key == -1) return BrowserCommand::Quit;
-    if (key == key_resized) {
+    if (key.gone()) return BrowserCommand::Quit;
+    if (key.resized()) {
         paint();
         return BrowserCommand::None;
     }
-    bool extended = key == 0 || key == 224;
-    if (extended) key = console.read_key();
-    if (key == -1) return BrowserCommand::Quit;
-    if (key == key_resized) {
-        paint();
-        return BrowserCommand::None;
-    }
-    const KeyBinding* binding = find_binding(extended, static_cast<uint8_t>(key));
+    const KeyBinding* binding = find_binding(key);
     if (too_small()) return binding && binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     if (!binding) {
-        if (!extended && !first_character_search(key)) return BrowserCommand::Quit;
+        if (key.kind == Key::Kind::Char && !first_character_search(key.ch)) return BrowserCommand::Quit;
         return BrowserCommand::None;
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;

@@ -10,11 +10,12 @@
 #include "archive/report_format.h"
 #include "browser/abm.h"
 #include "browser/name_cells.h"
+#include "browser/palette.h"
 #include "browser/prompt_line.h"
 #include "text/code_page.h"
 
 namespace {
-constexpr uint8_t attr_list = 0x1B, attr_marked = 0x1E;
+constexpr uint8_t attr_list = Palette::list, attr_marked = Palette::marked;
 constexpr char mark_character = '*';
 
 // A row's sizes, ratio, date and time: the name begins after them.
@@ -44,33 +45,26 @@ std::string folder_figures(uint64_t original, uint64_t packed, const FolderTotal
 }
 }  // namespace
 
-int32_t ABM::shown_count() const {
-    return static_cast<int32_t>(folder_view.is_open() ? folder_view.size() : items.size());
-}
+int32_t ABM::shown_count() const { return static_cast<int32_t>(shown_list().size()); }
 
 int32_t ABM::selected_entry() const {
     if (current < 0 || current >= shown_count()) return -1;
-    if (!folder_view.is_open()) return current;
-    ViewRow row = folder_view.row(static_cast<size_t>(current));
+    ViewRow row = shown_list().row(static_cast<size_t>(current));
     return row.kind == RowKind::Entry ? static_cast<int32_t>(row.id) : -1;
 }
 
 bool ABM::row_name(int32_t row, std::string& name) {
     name.clear();
     if (row < 0 || row >= shown_count()) return false;
-    if (!folder_view.is_open()) {
-        if (!stored_name(row, name)) return false;
-        name = shown_name(name);
-        return true;
-    }
-    ViewRow r = folder_view.row(static_cast<size_t>(row));
+    const ListModel& list = shown_list();
+    ViewRow r = list.row(static_cast<size_t>(row));
     if (r.kind == RowKind::Up) return false;
     if (r.kind == RowKind::Folder) {
         name = name_as_utf8(folders.name(r.id), names_code_page()) + "/";
         return true;
     }
     if (!stored_name(static_cast<int32_t>(r.id), name)) return false;
-    name = last_shown_part(shown_name(name));
+    name = list.shows_paths() ? shown_name(name) : last_shown_part(shown_name(name));
     return true;
 }
 
@@ -84,8 +78,7 @@ std::string ABM::last_shown_part(const std::string& shown) {
 
 bool ABM::row_marked(int32_t row) const {
     if (row < 0 || row >= shown_count()) return false;
-    if (!folder_view.is_open()) return marks.marked(static_cast<size_t>(row));
-    ViewRow r = folder_view.row(static_cast<size_t>(row));
+    ViewRow r = shown_list().row(static_cast<size_t>(row));
     if (r.kind == RowKind::Entry) return marks.marked(r.id);
     return r.kind == RowKind::Folder && marks.folder_marked(r.id);
 }
@@ -93,8 +86,8 @@ bool ABM::row_marked(int32_t row) const {
 // A marked row: a colour of its own, and a mark before the name for a
 // terminal without colours.
 void ABM::show_mark(int row) {
-    console.put_attributes(row + 3, 1, console.columns() - 2, attr_marked);
-    console.put_text(row + 3, static_cast<int>(figures_width()), &mark_character, 1, attr_marked);
+    console.put_attributes(Layout::screen_row(row), Layout::list_left, console.columns() - 2, attr_marked);
+    console.put_text(Layout::screen_row(row), static_cast<int>(figures_width()), &mark_character, 1, attr_marked);
 }
 
 void ABM::write_view_row(int row, int32_t index) {
@@ -119,7 +112,7 @@ void ABM::write_view_row(int row, int32_t index) {
     for (char c : figures.substr(0, static_cast<size_t>(width))) cells.push_back(Cell{static_cast<char32_t>(c), attr_list});
     std::vector<Cell> shown = fit_cut_front(name_cells(name, attr_list), width - static_cast<int>(cells.size()), attr_list);
     cells.insert(cells.end(), shown.begin(), shown.end());
-    console.put_cells(row + 3, 1, cells.data(), static_cast<int>(cells.size()));
+    console.put_cells(Layout::screen_row(row), Layout::list_left, cells.data(), static_cast<int>(cells.size()));
     if (row_marked(index)) show_mark(row);
 }
 
@@ -224,14 +217,19 @@ void ABM::reopen_folder_view() {
     folder_view.show(folders, folders.find(reopen_path));
 }
 
+void ABM::mark_entry(int32_t index, bool on) {
+    Entry entry;
+    if (index >= 0 && static_cast<size_t>(index) < items.size() &&
+        entry_at(items.position(static_cast<size_t>(index)), entry))
+        marks.set(static_cast<size_t>(index), on, entry.original, entry.packed, entry.ratio);
+}
+
 void ABM::toggle_mark() {
     int32_t entry = selected_entry();
     if (entry >= 0) {
-        std::string name;
-        if (stored_name(entry, name)) marks.set(static_cast<size_t>(entry), !marks.marked(static_cast<size_t>(entry)),
-                                                original, packed, ratio);
-    } else if (folder_view.is_open() && current < shown_count()) {
-        ViewRow row = folder_view.row(static_cast<size_t>(current));
+        mark_entry(entry, !marks.marked(static_cast<size_t>(entry)));
+    } else if (current >= 0 && current < shown_count()) {
+        ViewRow row = shown_list().row(static_cast<size_t>(current));
         if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
     }
     write_item(row_of(current), current);
@@ -249,11 +247,10 @@ bool ABM::mark_by_pattern(bool on) {
     PromptLine prompt(on ? "Mark names like: " : "Unmark names like: ");
     for (;;) {
         prompt.draw(console);
-        int key = 0;
-        bool extended = false;
-        if (!read_prompt_key(key, extended)) return false;
-        if (key == key_resized) continue;
-        PromptKey taken = prompt.take(key, extended);
+        Key key;
+        if (!read_prompt_key(key)) return false;
+        if (key.resized()) continue;
+        PromptKey taken = prompt.take(key);
         if (taken == PromptKey::Changed) continue;
         if (taken != PromptKey::Accept || prompt.text.empty()) {
             draw_key_bar();
@@ -268,18 +265,16 @@ bool ABM::mark_by_pattern(bool on) {
     // Folders that match are marked together at the end: one pass over the entries.
     std::vector<bool> matched_folders(folders.folders(), false);
     bool any_folder = false;
+    const ListModel& list = shown_list();
     for (int32_t row = 0; row < shown_count(); ++row) {
         if (!row_name(row, name)) continue;
-        if (folder_view.is_open() && !name.empty() && name.back() == '/') {
+        ViewRow r = list.row(static_cast<size_t>(row));
+        if (r.kind == RowKind::Folder) {
             name.pop_back();
-            if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0)
-                any_folder = matched_folders[folder_view.row(static_cast<size_t>(row)).id] = true;
+            if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) any_folder = matched_folders[r.id] = true;
             continue;
         }
-        if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) {
-            int32_t entry = folder_view.is_open() ? static_cast<int32_t>(folder_view.row(static_cast<size_t>(row)).id) : row;
-            marks.set(static_cast<size_t>(entry), on, original, packed, ratio);
-        }
+        if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) mark_entry(static_cast<int32_t>(r.id), on);
     }
     if (any_folder) marks.set_folders(std::move(matched_folders), on);
     paint();
@@ -291,20 +286,6 @@ bool ABM::invert_marks() {
     if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
     marks.invert(folder_view.is_open() ? folder_view.folder() : FolderIndex::top);
     paint();
-    return true;
-}
-
-bool ABM::view_first_character(int key) {
-    auto fold = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    int32_t n = shown_count();
-    std::string name;
-    for (int32_t step = 1; step <= n; ++step) {
-        int32_t row = (current + step) % n;
-        if (row_name(row, name) && !name.empty() && fold(static_cast<uint8_t>(name[0])) == fold(key)) {
-            current = row;
-            return true;
-        }
-    }
     return true;
 }
 
@@ -336,8 +317,8 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     ViewRow row = any_row ? folder_view.row(static_cast<size_t>(current)) : ViewRow{RowKind::Entry, 0};
     bool on_folder = any_row && row.kind == RowKind::Folder;
     bool on_up = any_row && row.kind == RowKind::Up;
-    bool opens = binding.command == BrowserCommand::View || (binding.extended && binding.code == 77);
-    bool goes_up = binding.extended && binding.code == 75;  // Left
+    bool opens = binding.command == BrowserCommand::View || (binding.extended && binding.code == key::Right);
+    bool goes_up = binding.extended && binding.code == key::Left;
     if (opens && on_folder) {
         open_folder(row.id);
         paint();
@@ -356,11 +337,9 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     return false;
 }
 
-bool ABM::read_prompt_key(int& key, bool& extended) {
+bool ABM::read_prompt_key(Key& key) {
     key = console.read_key();
-    extended = key == 0;
-    if (extended) key = console.read_key();
-    if (key == -1) return false;
-    if (key == key_resized) paint();
+    if (key.gone()) return false;
+    if (key.resized()) paint();
     return true;
 }

@@ -165,7 +165,7 @@ TEST_F(ArcManagerRecording, HostileNamesArriveAsExactlyOneArgument) {
     ArcManager m(archive.c_str());
     for (const char* name : names) {
         unlink(dir.file("args").c_str());
-        std::string out = capture_stdout([&] { EXPECT_EQ(m.run_command(5, name), 1); });
+        std::string out = capture_stdout([&] { EXPECT_TRUE(m.run_command(5, name).done()); });
         EXPECT_EQ(out, "\n");
         EXPECT_EQ(recorded(), (std::vector<std::string>{archive, name})) << name;
         EXPECT_TRUE(work.list().empty()) << name;
@@ -191,7 +191,7 @@ TEST_F(ArcManagerRecording, OnlyTheFirstPlaceholdersOfTheTemplateAreReplaced) {
 
 TEST_F(ArcManagerRecording, TemplateWithoutANameRunsNothingAndRingsNothing) {
     ArcManager m(archive.c_str());
-    std::string out = capture_stdout([&] { EXPECT_EQ(m.run_command(6, "x"), 0); });
+    std::string out = capture_stdout([&] { EXPECT_EQ(m.run_command(6, "x").kind, CommandOutcome::Kind::Failed); });
     EXPECT_EQ(out, "");
     EXPECT_FALSE(std::ifstream(dir.file("args")).good());
 }
@@ -201,13 +201,13 @@ TEST_F(ArcManagerRecording, UnavailableCommandRingsThreeBellsAndRunsNothing) {
     load_definitions(dir.file("archivers.def").c_str());
     ArcManager m(archive.c_str());
     TempDir target;
-    std::string out = capture_stdout([&] { EXPECT_EQ(m.extract("x", target.path.c_str()), 1); });
+    std::string out = capture_stdout([&] { EXPECT_EQ(m.extract("x", target.path.c_str()).words, "no extract command is defined for zip archives"); });
     EXPECT_EQ(out, "\a\a\a");
     EXPECT_EQ(current_dir(), work.path);
     EXPECT_TRUE(target.list().empty());
 
     ArcManager gone("/nonexistent/archive.zip");
-    out = capture_stdout([&] { EXPECT_EQ(gone.run_command(5, "x"), 0); });
+    out = capture_stdout([&] { EXPECT_EQ(gone.run_command(5, "x").kind, CommandOutcome::Kind::Failed); });
     EXPECT_EQ(out, "\a\a\a");
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t Down = 80, F4 = 62, F6 = 64, F8 = 66, F10 = 68;  // scan codes
+using namespace key;
 
 // Keeps the key bar's row as it stood at each key read.
 struct RecordingFrontend : MemoryFrontend {
@@ -234,4 +235,71 @@ TEST(BrowserCommands, EscCancelsALongUnpackAllAndNothingIsLeft) {
     EXPECT_TRUE(b.cwd.list().empty());
     // The progress line stood over the key bar when Esc was read.
     EXPECT_EQ(b.frontend.bars.at(1), " Unpack: 0 of 2  a.txt" + std::string(44, ' ') + "  Esc cancels ");
+}
+
+// Every loop that reads keys reads a typed character whose first byte is
+// 0xE0 (Thai ก) as that character, whole, and a Home that comes as 0xE0 and
+// its scan code as Home.
+TEST(BrowserKeys, EveryLoopReadsATypedE0CharacterAndAnE0Home) {
+    const std::string thai = "\xE0\xB8\x81";
+    enum Input { Thai, E0Home };
+    auto give = [&](Browser& b, Input input) {
+        if (input == Thai) b.frontend.type_text(thai);
+        else b.frontend.keys.push_back(KeyStroke{0xE0, Home});
+    };
+    struct Case {
+        const char* loop;
+        Input input;
+        std::vector<KeyStroke> before, after;
+        std::function<void(Browser&, ABM&)> check;
+    };
+    auto stroke = [](uint8_t scan) { return KeyStroke{0, scan}; };
+    auto typed = [](uint8_t ch) { return KeyStroke{ch, 0}; };
+    auto at = [](int32_t row) { return [row](Browser&, ABM& abm) { EXPECT_EQ(abm.current, row); }; };
+    auto kept_both = [](Browser& b, ABM& abm) {
+        EXPECT_EQ(abm.message, "Unpacked `a.txt` as a.txt.1 (19 bytes)");
+        EXPECT_EQ(b.cwd.list(), (std::vector<std::string>{"a.txt", "a.txt.1"}));
+    };
+    const Case cases[] = {
+        {"list", Thai, {}, {}, at(1)},
+        {"list", E0Home, {stroke(Down)}, {}, at(0)},
+        // Find takes the character as text; Home ends it where it found.
+        {"find", Thai, {stroke(F7)}, {typed(Enter)}, at(1)},
+        {"find", E0Home, {stroke(F7), typed('g')}, {stroke(Down)}, at(1)},
+        // Home ends the prompt: * then inverts the marks of the list.
+        {"mark pattern", Thai, {typed('+')}, {typed('*'), typed(Enter)},
+         [](Browser&, ABM& abm) {
+             EXPECT_FALSE(abm.marks.marked(0));
+             EXPECT_TRUE(abm.marks.marked(1));
+         }},
+        {"mark pattern", E0Home, {typed('+')}, {typed('*'), typed(Enter)},
+         [](Browser&, ABM& abm) { EXPECT_TRUE(abm.marks.marked(0) && abm.marks.marked(1)); }},
+        // Neither is an answer: the question waits for K.
+        {"question", Thai, {stroke(F4)}, {typed('k')}, kept_both},
+        {"question", E0Home, {stroke(F4)}, {typed('k')}, kept_both},
+        // Either returns to the list, which then takes Down.
+        {"help", Thai, {stroke(F1)}, {stroke(Down)}, at(1)},
+        {"help", E0Home, {stroke(F1)}, {stroke(Down)}, at(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.loop) + (c.input == Thai ? " typed E0 B8 81" : " E0 Home"));
+        Browser b({"a.txt", thai + ".txt"});
+        b.cwd.write("a.txt", "mine");
+        for (const KeyStroke& k : c.before) b.frontend.keys.push_back(k);
+        give(b, c.input);
+        for (const KeyStroke& k : c.after) b.frontend.keys.push_back(k);
+        std::unique_ptr<ABM> abm = b.run();
+        c.check(b, *abm);
+    }
+    // The progress line drops either and the command goes on.
+    for (Input input : {Thai, E0Home}) {
+        Browser b({"a.txt", thai + ".txt"});
+        b.dir.write("slow", "#!/bin/sh\nsleep 0.3\nunzip -o -qq \"$@\"\n", true);
+        b.dir.write("archivers.def", "archiver t\nextension zip\nos2 extract " + b.dir.file("slow") + " %a %p\nend\n");
+        b.dir.write("vm.cfg", b.dir.file("archivers.def") + "\n" + b.dir.file("view") + "\n" + b.dir.file("viewer") + "\n");
+        b.frontend.press(F6);
+        give(b, input);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message.substr(0, 24), "Unpacked 2 files into te") << input;
+    }
 }

@@ -23,8 +23,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t F2 = 60, F5 = 63, F6 = 64, F8 = 66, F10 = 68, Insert = 82, Down = 80, Up = 72, End = 79;
-constexpr uint8_t Backspace = 8, Esc = 27;
+using namespace key;
 
 // At each key read: the key bar's row, the name under the bar, its row and
 // the first list row.

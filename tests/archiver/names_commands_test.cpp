@@ -17,7 +17,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t Down = 80, F4 = 62, F8 = 66, F10 = 68;
+using namespace key;
 
 struct Browser {
     TempDir dir, cwd;

@@ -98,8 +98,7 @@ struct Browser {
     }
 };
 
-constexpr uint8_t Home = 71, Up = 72, PgUp = 73, End = 79, Down = 80, PgDn = 81, F3 = 61, F4 = 62, F5 = 63,
-                  F8 = 66, F10 = 68;
+using namespace key;
 
 std::string entry_line(int i) {
     char line[96];
@@ -410,7 +409,6 @@ std::string name_in_row(const Browser& b, int list_row) {
 
 std::string whole_name_shown(const Browser& b) { return b.row(b.console.rows() - 2); }
 
-constexpr uint8_t F1 = 59;
 }  // namespace
 
 TEST(BrowserScreen, FillsLargerTerminals) {
@@ -707,6 +705,22 @@ TEST(BrowserReading, EscAndF10QuitAtOnceWhileEndWaits) {
         EXPECT_EQ(b.abm->read_command(), BrowserCommand::Quit);
         EXPECT_FALSE(b.abm->list_complete);
         EXPECT_LT(b.abm->items.size(), 2100u);
+    }
+}
+
+// While End waits for the reading, a typed character whose first byte is
+// 0xE0 and a Home that comes as 0xE0 and its scan code are dropped whole.
+TEST(BrowserReading, KeysPressedWhileEndWaitsAreDroppedWhole) {
+    for (KeyStroke home : {KeyStroke{0xE0, Home}, KeyStroke{0, 0}}) {
+        Browser b(zip_of_count(20000, numbered), ScreenSize{80, 25});
+        b.abm->slice_milliseconds = 0;
+        b.frontend.press(End);
+        if (home.ch) b.frontend.keys.push_back(home);
+        else b.frontend.type_text("\xE0\xB8\x81");
+        EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
+        EXPECT_TRUE(b.abm->list_complete);
+        EXPECT_EQ(b.abm->current, 19999);
+        EXPECT_TRUE(b.frontend.keys.empty());
     }
 }
 

@@ -123,17 +123,47 @@ TEST_F(Screen, SavingAndRestoringRectangles) {
     EXPECT_EQ(console.at(0, 0).attr, 0x1E);
 }
 
-TEST_F(Screen, ExtendedKeysComeAsZeroThenTheirScanCode) {
+TEST_F(Screen, ExtendedKeysComeAsNamedKeysByTheirScanCode) {
     frontend.press(61);                       // F3
     frontend.keys.push_back(KeyStroke{0xE0, 71});  // grey Home
     frontend.type('a');
-    EXPECT_EQ(console.read_key(), 0);
-    EXPECT_EQ(console.read_key(), 61);
-    EXPECT_EQ(console.read_key(), 0);
-    EXPECT_EQ(console.read_key(), 71);
-    EXPECT_EQ(console.read_key(), 'a');
-    EXPECT_EQ(console.read_key(), -1);
+    EXPECT_TRUE(console.read_key().named(key::F3));
+    EXPECT_TRUE(console.read_key().named(key::Home));
+    EXPECT_TRUE(console.read_key().is('a'));
+    EXPECT_TRUE(console.read_key().gone());
     EXPECT_GE(frontend.shows, 1);
+}
+
+// The bytes of a UTF-8 character come as one key; a byte that does not
+// complete one stands for itself, and what came after it is not lost.
+TEST_F(Screen, TheBytesOfACharacterComeAsOneKey) {
+    struct Case {
+        std::string typed;
+        std::vector<char32_t> keys;
+    } cases[] = {
+        {"\xE0\xB8\x81", {U'\u0E01'}},        // Thai: the first byte is 0xE0
+        {"\xC3\x84" "a", {U'\u00C4', U'a'}},
+        {"\xF0\x9F\x98\x80", {U'\U0001F600'}},
+        {"\xE0\xB8" "a", {0xE0, 0xB8, U'a'}},     // cut short
+        {"\xC0\x80", {0xC0, 0x80}},            // overlong
+        {"\x8E", {0x8E}},
+    };
+    for (const Case& c : cases) {
+        frontend.type_text(c.typed);
+        std::string text;
+        for (char32_t expected : c.keys) {
+            Key k = console.read_key();
+            EXPECT_TRUE(k.is(expected)) << c.typed << " " << static_cast<uint32_t>(k.ch);
+            text += k.text;
+        }
+        EXPECT_EQ(text, c.typed);
+        EXPECT_FALSE(console.key_waiting()) << c.typed;
+    }
+    // A key without a character after a lead byte comes after it.
+    frontend.type(0xC3);
+    frontend.press(61);
+    EXPECT_TRUE(console.read_key().is(0xC3));
+    EXPECT_TRUE(console.read_key().named(key::F3));
 }
 
 TEST_F(Screen, OverwritingHalfOfAWideCharacterBlanksTheOtherHalf) {
@@ -181,10 +211,10 @@ TEST_F(Screen, TheLogicalScreenTakesTheTerminalsSizeButNeverLessThanTheLeast) {
     // A resize comes as a key, and the screen takes the new size blank.
     small.resize(100, 30);
     small.type('a');
-    EXPECT_EQ(least.read_key(), key_resized);
+    EXPECT_TRUE(least.read_key().resized());
     EXPECT_EQ(least.columns(), 100);
     EXPECT_EQ(least.rows(), 30);
     EXPECT_TRUE(least.key_waiting());
-    EXPECT_EQ(least.read_key(), 'a');
+    EXPECT_TRUE(least.read_key().is('a'));
     EXPECT_FALSE(least.key_waiting());
 }

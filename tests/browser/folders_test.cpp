@@ -16,8 +16,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t F2 = 60, F7 = 65, ShiftF7 = 90, Insert = 82, Up = 72, Left = 75, Right = 77, Down = 80, End = 79;
-constexpr uint8_t Enter = 13, Esc = 27, Backspace = 8, CtrlF = 6, CtrlB = 2;
+using namespace key;
 
 struct Browser {
     TempDir dir;
@@ -614,4 +613,51 @@ TEST(FolderView, AShiftJisBackslashThatEndsACharacterIsNoFolder) {
     std::vector<std::string> names;
     for (const std::string& r : b.list_rows(4)) names.push_back(name_of(r));
     EXPECT_EQ(names, (std::vector<std::string>{"表/", "ソフト/", "表.txt", "readme.txt"}));
+}
+
+// The first letter typed finds a row by the character its name shows, the
+// letter case folded as Find folds it, in the flat list and in a folder.
+TEST(FirstLetter, FindsTheShownCharacterInBothViews) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> names;
+        std::string typed, found;
+    } cases[] = {
+        {"ASCII", {"readme.txt", "beta.txt"}, "B", "beta.txt"},
+        {"CP437", {"readme.txt", "\x8Epfel.txt"}, "\xC3\xA4", "Äpfel.txt"},  // ä finds Ä
+        {"CP866", {"readme.txt", "\x8F\xE0\xA8\xA2\xA5\xE2.txt"}, "\xD0\xBF", "Привет.txt"},  // п
+        {"Shift-JIS", {"readme.txt", "\x90\xE0\x96\xBE.txt", "\x83\x5C\x83\x74\x83\x67.txt"}, "\xE3\x82\xBD",
+         "ソフト.txt"},
+    };
+    for (const Case& c : cases)
+        for (bool folders : {false, true}) {
+            SCOPED_TRACE(std::string(c.page) + (folders ? " folder view" : " flat list"));
+            std::vector<EntrySpec> entries;
+            for (const std::string& n : c.names) entries.push_back(file(n, 10));
+            Browser b(zip_of(entries));
+            if (folders) b.press(F2);
+            b.frontend.type_text(c.typed);
+            EXPECT_EQ(b.turn(), BrowserCommand::None);
+            ASSERT_GE(b.bar_row(), 0);
+            EXPECT_NE(b.list_row(b.bar_row()).find(c.found), std::string::npos) << b.list_row(b.bar_row());
+            EXPECT_TRUE(b.frontend.keys.empty());
+        }
+}
+
+// An order put between the rows and the entries: the rows, the bar's entry,
+// the first letter and the marks all follow it.
+TEST(FlatList, RowsFollowAnOrderOfTheEntries) {
+    Browser b(zip_of({file("a.txt", 1), file("b.txt", 2), file("c.txt", 3)}));
+    b.abm->flat.order = {2, 0, 1};
+    b.abm->draw_screen();
+    EXPECT_EQ(b.list_rows(3), (std::vector<std::string>{"        3        3 100%  05-06-93 14:07  c.txt",
+                                                        "        1        1 100%  05-06-93 14:07  a.txt",
+                                                        "        2        2 100%  05-06-93 14:07  b.txt"}));
+    EXPECT_EQ(b.abm->selected_entry(), 2);
+    b.type('b');
+    EXPECT_EQ(b.abm->current, 2);
+    EXPECT_EQ(b.abm->selected_entry(), 1);
+    b.press(Insert);
+    EXPECT_TRUE(b.abm->marks.marked(1));
+    EXPECT_EQ(b.abm->command_targets(), std::vector<int32_t>{1});
 }

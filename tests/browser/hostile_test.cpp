@@ -22,7 +22,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-constexpr uint8_t Down = 80, F4 = 62, F8 = 66, F10 = 68;  // scan codes
+using namespace key;
 
 // Every file below the folder with its content, links as their targets.
 std::map<std::string, std::string> snapshot(const std::string& root) {

@@ -19,7 +19,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-constexpr uint8_t Down = 80, F4 = 62, F8 = 66, F10 = 68, Esc = 27, Enter = 13, Backspace = 8;
+using namespace key;
 
 // Keeps the screen as it stood each time a key was read.
 struct RecordingFrontend : MemoryFrontend {

@@ -20,13 +20,31 @@ int main(int argc, char** argv) {
     console.put_text(1, 16, "keys", 4, 0x07);
     console.put_text(2, 0, "ready", 5, 0x07);
     console.set_cursor_shape(CursorShape::Hidden);
-    for (;;) {
-        int key = console.read_key();
-        std::fprintf(log, "%d\n", key);
+    // Each key is logged as the PC gives it: a scan code after a 0, a
+    // character byte by byte; -2 a resize, -1 a keyboard gone.
+    auto note = [&](int code) {
+        std::fprintf(log, "%d\n", code);
         std::fflush(log);
-        if (key == 'q' || key < 0) break;
-        std::string shown = "key " + std::to_string(key) + "    ";
+        std::string shown = "key " + std::to_string(code) + "    ";
         console.put_text(3, 0, shown.c_str(), static_cast<int>(shown.size()), 0x07);
+    };
+    for (;;) {
+        Key key = console.read_key();
+        if (key.gone()) {
+            note(-1);
+            break;
+        }
+        if (key.resized()) {
+            note(-2);
+            continue;
+        }
+        if (key.kind == Key::Kind::Named) {
+            note(0);
+            note(key.scan);
+            continue;
+        }
+        for (char c : key.text) note(static_cast<uint8_t>(c));
+        if (key.is('q')) break;
     }
     std::fclose(log);
     console.suspend();
