@@ -8,6 +8,7 @@ constexpr const char* one = "Go up, down one entry";
 constexpr const char* ends = "Go to the first, the last entry";
 constexpr const char* quit = "Quit (in an archive opened from another: back to it)";
 constexpr const char* page = "Go one page down, up";
+constexpr const char* page_as_less = "Go one page down, up, as in less";
 constexpr const char* folders = "Folder view on/off; Enter/Right open, Backspace/Left: up";
 constexpr const char* find = "Find a part of a name; again: next; Shift+F7: one before";
 constexpr const char* marks = "Mark: Insert one, + - by pattern (* ? [...]), * inverts";
@@ -28,15 +29,16 @@ const KeyBinding key_bindings[] = {
     {false, key::Esc, BrowserCommand::Quit, Movement::None, "Esc", quit},
     {true, key::F10, BrowserCommand::Quit, Movement::None, "F10", quit},
     {true, key::Home, BrowserCommand::None, Movement::First, "Home", ends},
-    {true, key::PgUp, BrowserCommand::None, Movement::First, "PgUp", ends},
     {true, key::End, BrowserCommand::None, Movement::Last, "End", ends},
-    {true, key::PgDn, BrowserCommand::None, Movement::Last, "PgDn", ends},
     {true, key::Up, BrowserCommand::None, Movement::Up, "Up", one},
     {true, key::Left, BrowserCommand::None, Movement::Up, "Left", one},
     {true, key::Down, BrowserCommand::None, Movement::Down, "Down", one},
     {true, key::Right, BrowserCommand::None, Movement::Down, "Right", one},
-    {false, key::CtrlF, BrowserCommand::None, Movement::PageDown, "Ctrl+F", page},
-    {false, key::CtrlB, BrowserCommand::None, Movement::PageUp, "Ctrl+B", page},
+    // PgUp and PgDn page, as in every file manager and in less.
+    {true, key::PgDn, BrowserCommand::None, Movement::PageDown, "PgDn", page},
+    {true, key::PgUp, BrowserCommand::None, Movement::PageUp, "PgUp", page},
+    {false, key::CtrlF, BrowserCommand::None, Movement::PageDown, "Ctrl+F", page_as_less},
+    {false, key::CtrlB, BrowserCommand::None, Movement::PageUp, "Ctrl+B", page_as_less},
     // In the folder view Enter and Right open a folder, Left goes up as Backspace does.
     // Backspace leaves a folder first, then an archive opened from another.
     {true, key::F2, BrowserCommand::Folders, Movement::None, "F2", folders},

@@ -174,7 +174,7 @@ TEST(BrowserScreen, ThirtyEntriesScrollByOneAndByTwelve) {
     EXPECT_EQ(c.bar_row(), 17);
     c.key(Up);
     EXPECT_EQ(c.bar_row(), 16);
-    c.key(PgUp);
+    c.key(Home);
     EXPECT_EQ(c.abm->top, 0);
     EXPECT_EQ(c.list_row(0), entry_line(0));
     EXPECT_EQ(c.list_row(17), entry_line(17));
@@ -183,7 +183,7 @@ TEST(BrowserScreen, ThirtyEntriesScrollByOneAndByTwelve) {
 
 TEST(BrowserScreen, HundredEntriesEndAndHome) {
     Browser b(100);
-    b.key(PgDn);
+    b.key(End);
     EXPECT_EQ(b.abm->top, 82);
     for (int r = 0; r < 18; ++r) EXPECT_EQ(b.list_row(r), entry_line(82 + r)) << r;
     EXPECT_EQ(b.bar_row(), 17);
@@ -195,6 +195,22 @@ TEST(BrowserScreen, HundredEntriesEndAndHome) {
     EXPECT_EQ(b.bar_row(), 0);
     b.key(Up);
     EXPECT_EQ(b.abm->current, 0);
+}
+
+// PgDn and PgUp move one page of 18 rows, as Ctrl+F and Ctrl+B do; Home
+// and End go to the first and the last entry.
+TEST(BrowserScreen, PgDnAndPgUpMoveOnePage) {
+    struct Step {
+        uint8_t key;
+        int32_t current;
+    } steps[] = {{PgDn, 18}, {PgDn, 36}, {Down, 37}, {PgUp, 19}, {PgUp, 1}, {PgUp, 0},
+                 {End, 99},  {PgDn, 99}, {PgUp, 81}, {Home, 0}};
+    Browser b(100);
+    for (const Step& s : steps) {
+        b.key(s.key);
+        EXPECT_EQ(b.abm->current, s.current) << int(s.key);
+        EXPECT_EQ(b.list_row(b.bar_row()), entry_line(s.current)) << int(s.key);
+    }
 }
 
 TEST(BrowserScreen, EmptyListShowsTheFrameAndOnlyQuitWorks) {
@@ -621,7 +637,7 @@ TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
     b.abm->show_help();
     std::string help = b.frontend.screen_text();
     for (const char* text : {"Enter, Space, F3", "View the entry", "F4, F5", "F8", "Delete the entry", "Esc, F10",
-                             "Home, PgUp", "End, PgDn", "F1", "A letter or digit"})
+                             "Home, End", "PgDn, PgUp", "F1", "A letter or digit"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
     EXPECT_NE(help.find(b.dir.file("test.zip")), std::string::npos);
     EXPECT_NE(help.find("Configuration file   " + b.dir.file("vm.cfg")), std::string::npos);
@@ -976,7 +992,7 @@ std::string long_folder() {
 
 TEST(BrowserHelp, LongPathsStandWholeOverTheRowsAndPagesTheyNeed) {
     std::string folder = long_folder();
-    for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{80, 40}}) {
+    for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{80, 50}}) {
         SCOPED_TRACE(size.rows);
         // The rows of each page in turn, the title and the key row left out;
         // the bar of the last page.
