@@ -55,6 +55,17 @@ public:
     void restore_screen();
     // The stored name of an entry, read again from its header.
     std::string entry_name(int32_t index);
+    // A row of the folder view as the list read again finds it: by its
+    // entry's name or its folder's path.
+    struct RowName {
+        RowKind kind = RowKind::Up;
+        std::string name;
+    };
+    // The row the bar is on, or the next one that stays when those entries
+    // go (else the one before); only in the folder view.
+    RowName row_left_after(const std::vector<int32_t>& going);
+    // Where that row is now; 0 when it is not there.
+    int32_t row_named(const RowName& kept);
     // Asks before a Delete, naming what goes; true when the user said delete.
     bool delete_asked(const std::vector<int32_t>& targets);
     // What a message adds for files named by their stored bytes.

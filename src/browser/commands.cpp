@@ -307,6 +307,7 @@ void ABM::remove_entry() {
 
 void ABM::remove_many(const std::vector<int32_t>& indexes) {
     std::vector<int32_t> was_marked = marks.entries();
+    RowName kept = row_left_after(indexes);
     std::vector<DeleteTarget> targets;
     for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
@@ -326,11 +327,55 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
         for (int32_t i : was_marked) mark_entry(i, true);
     }
     // The bar stays on the entry it was on, or on the one that followed it
-    // when that was deleted too.
-    // (In the folder view the bar's row is kept, inside the folder shown again.)
+    // when that was deleted too; in the folder view on that row of the
+    // folder shown again.
     if (deleted && !reopen_folder)
         current -= static_cast<int32_t>(std::count_if(indexes.begin(), indexes.end(), [&](int32_t i) { return i < current; }));
+    if (reopen_folder) {
+        reopen_folder_view();
+        if (deleted) current = row_named(kept);
+    }
     if (!wait_for_entries(current)) quit_asked = true;
-    current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
+    current = std::clamp(current, 0, std::max(0, shown_count() - 1));
     draw_screen();
+}
+
+ABM::RowName ABM::row_left_after(const std::vector<int32_t>& going) {
+    RowName kept;
+    if (!folder_view.is_open()) return kept;
+    std::vector<bool> gone(items.size());
+    for (int32_t i : going) gone[static_cast<size_t>(i)] = true;
+    // A folder row stays while it stands for an entry that stays.
+    auto stays = [&](const ViewRow& row) {
+        if (row.kind == RowKind::Up) return true;
+        if (row.kind == RowKind::Entry) return !gone[row.id];
+        std::vector<bool> inside = folders.inside_flags(row.id);
+        for (size_t e = 0; e < folders.entries(); ++e)
+            if (inside[folders.folder_of(e)] && !gone[e]) return true;
+        return false;
+    };
+    int32_t count = shown_count();
+    // The row itself or the next that stays; else the one before it.
+    for (int32_t step : {1, -1})
+        for (int32_t r = current; r >= 0 && r < count; r += step) {
+            ViewRow row = shown_list().row(static_cast<size_t>(r));
+            if (!stays(row)) continue;
+            kept.kind = row.kind;
+            kept.name = row.kind == RowKind::Entry ? entry_name(static_cast<int32_t>(row.id))
+                        : row.kind == RowKind::Folder ? folders.path(row.id) : std::string();
+            return kept;
+        }
+    return kept;
+}
+
+int32_t ABM::row_named(const RowName& kept) {
+    int32_t count = shown_count();
+    for (int32_t r = 0; r < count; ++r) {
+        ViewRow row = shown_list().row(static_cast<size_t>(r));
+        if (row.kind != kept.kind) continue;
+        if (row.kind == RowKind::Up) return r;
+        std::string name = row.kind == RowKind::Entry ? entry_name(static_cast<int32_t>(row.id)) : folders.path(row.id);
+        if (name == kept.name) return r;
+    }
+    return 0;
 }

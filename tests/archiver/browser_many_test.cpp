@@ -363,3 +363,32 @@ TEST(BrowserMany, EveryDeleteAsksNamingWhatGoes) {
         }
     }
 }
+
+// After a Delete of marked rows the bar stays on the entry it was on, or on
+// the next one left when that one went, in the flat list and in the folder
+// view alike.
+TEST(BrowserMany, AfterADeleteOfMarksTheBarStaysOnItsEntry) {
+    const std::vector<std::string> six = {"d/f1", "d/f2", "d/f3", "d/f4", "d/f5", "d/f6"};
+    // f3 and f5 marked; the bar then on f6, or back on f5.
+    const std::vector<int> mark = {Down, Down, Insert, Down, Insert};
+    struct Case {
+        bool folder_view;
+        std::vector<int> after_marks;
+        std::string selected;
+    } cases[] = {
+        {false, {}, "d/f6"}, {false, {Up}, "d/f6"}, {false, {Up, Up}, "d/f4"},
+        {true, {}, "f6"},    {true, {Up}, "f6"},    {true, {Up, Up}, "f4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.folder_view) + " " + c.selected);
+        Browser b("zip", six);
+        if (c.folder_view) b.keys({F2});
+        b.keys(mark);
+        b.keys(c.after_marks);
+        b.keys({F8, typed('y')});
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, "Deleted 2 entries");
+        EXPECT_EQ(names_listed(b.archive), (std::vector<std::string>{"d/f1", "d/f2", "d/f4", "d/f6"}));
+        EXPECT_EQ(b.selected_at_end(), c.selected);
+    }
+}
