@@ -187,7 +187,13 @@ private:
     // The path part of the title in `room` cells at most (an archive opened
     // from another loses the start of its path).
     std::vector<Cell> title_path_cells(const std::string& report, int room, uint8_t attr) const;
-    void unpack();
+    // Unpack into the current directory ("."), or into a folder given by its path.
+    void unpack(const std::string& destination = ".");
+    // Shift+F5 and Shift+F6: the folder asked for on a prompt line first.
+    void unpack_to(bool whole);
+    // The folder, absolute, that the user named (and that is there, made
+    // after a question when it was not); false, with a message, when none.
+    bool ask_destination(std::string& destination);
     void remove_entry();
     // Unpack of the indexes' entries with their paths below `strip`, into
     // `destination`; `where` names that for the message.

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -94,7 +96,8 @@ int ABM::run() {
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;
         if (command == BrowserCommand::View || command == BrowserCommand::Unpack || command == BrowserCommand::UnpackAll ||
-            command == BrowserCommand::Delete) {
+            command == BrowserCommand::Delete || command == BrowserCommand::UnpackTo ||
+            command == BrowserCommand::UnpackAllTo) {
             under_way.emplace();
             remove_stale_folders(arc_name.c_str());
         }
@@ -102,6 +105,8 @@ int ABM::run() {
         case BrowserCommand::View: view(); break;
         case BrowserCommand::Unpack: unpack(); break;
         case BrowserCommand::UnpackAll: unpack_all(); break;
+        case BrowserCommand::UnpackTo: unpack_to(false); break;
+        case BrowserCommand::UnpackAllTo: unpack_to(true); break;
         case BrowserCommand::Delete: remove_entry(); break;
         case BrowserCommand::Names: next_names_code_page(); break;
         default: break;
@@ -163,10 +168,12 @@ void ABM::view() {
     draw_screen();
 }
 
-void ABM::unpack() {
+void ABM::unpack(const std::string& destination) {
     std::vector<int32_t> targets = command_targets();
+    bool here = destination == ".";
     if (targets != std::vector<int32_t>{selected_entry()})
-        return unpack_many(targets, shown_folder(), ".", "below the current directory");
+        return unpack_many(targets, shown_folder(), destination,
+                           here ? "below the current directory" : "below " + printable(destination) + "/");
     restore_screen();
     std::string name = entry_name(selected_entry());
     std::string file_name = base_name(name, code_page_of(name));
@@ -176,7 +183,7 @@ void ABM::unpack() {
     UnpackPlan plan;
     if (file_name.empty() || file_name == "." || file_name == "..")
         message = said + "the entry has no file name to unpack to; nothing was run";
-    else if (!extract_for_unpack({name}, "", false, ".", plan))
+    else if (!extract_for_unpack({name}, "", false, destination, plan))
         message = said + trouble + "; nothing was unpacked";
     else if (plan.items.empty())
         message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
@@ -196,7 +203,8 @@ void ABM::unpack() {
     if (answer == Answer::Cancel)
         message = said + "cancelled; nothing was unpacked";
     else if (result.landed == 1)
-        message = "Unpacked " + quoted(name) + " as " + printable(file_name_in_page(result.last_as, name)) + " (" +
+        message = "Unpacked " + quoted(name) + " as " + (here ? "" : printable(destination) + "/") +
+                  printable(file_name_in_page(result.last_as, name)) + " (" +
                   counted(result.bytes, "byte", "bytes") + ")" + (cut.empty() ? "" : "; " + cut) +
                   (plan.items[0].kept_stored ? "; " + stored_bytes_note(false) : "");
     else

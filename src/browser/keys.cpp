@@ -23,6 +23,9 @@ const KeyBinding key_bindings[] = {
     // The key bar shows "5Unpack", so F5 unpacks as well.
     {true, key::F5, BrowserCommand::Unpack, Movement::None, "F5", unpack},
     {true, key::F6, BrowserCommand::UnpackAll, Movement::None, "F6", "Unpack all, into a new folder named after the archive"},
+    {true, key::ShiftF5, BrowserCommand::UnpackTo, Movement::None, "Shift+F5",
+     "Unpack the entry (or the marks) into a folder you name"},
+    {true, key::ShiftF6, BrowserCommand::UnpackAllTo, Movement::None, "Shift+F6", "Unpack all into a folder you name"},
     {true, key::F8, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive, after a question"},
     {true, key::F9, BrowserCommand::Names, Movement::None, "F9", "Read the names in the next code page"},
     {true, key::F1, BrowserCommand::Help, Movement::None, "F1", "This help"},

@@ -19,6 +19,11 @@ constexpr QuestionAnswer delete_answers[] = {
     {Answer::Cancel, 'N', "keep all"},  // Esc and F10 too
 };
 
+constexpr QuestionAnswer make_folder_answers[] = {
+    {Answer::Make, 'Y', "make it"},
+    {Answer::Cancel, 'N', "cancel"},
+};
+
 int upper(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
 }  // namespace
 
@@ -29,6 +34,9 @@ const Question replace_many_question{"Onto many files", replace_many_answers,
 
 const Question delete_question{"Before a Delete", delete_answers, sizeof delete_answers / sizeof delete_answers[0],
                                 Answer::Delete};
+
+const Question make_folder_question{"Unpack to a new folder", make_folder_answers,
+                                    sizeof make_folder_answers / sizeof make_folder_answers[0], Answer::Make};
 
 Answer answer_for(const Question& question, int key) {
     if (key == 27) return Answer::Cancel;

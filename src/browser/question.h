@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-enum class Answer { None, Replace, KeepBoth, Skip, Delete, Cancel };
+enum class Answer { None, Replace, KeepBoth, Skip, Delete, Make, Cancel };
 
 struct QuestionAnswer {
     Answer answer;
@@ -30,6 +30,8 @@ extern const Question replace_many_question;
 
 // Every Delete: delete (Y or Enter) or keep all (N, Esc, F10).
 extern const Question delete_question;
+// Unpack to a folder that is not there: make it (Y or Enter), or cancel.
+extern const Question make_folder_question;
 // What it asks: "Delete `NAME`?" for one entry, "Delete 821 entries
 // (4,512,330 bytes) below `FOLDER`?" for a folder row, "Delete 3 marked
 // entries (1,024 bytes)?" for the marks.  Names as the message shows them.

@@ -392,3 +392,53 @@ TEST(BrowserMany, AfterADeleteOfMarksTheBarStaysOnItsEntry) {
         EXPECT_EQ(b.selected_at_end(), c.selected);
     }
 }
+
+// Shift+F5 and Shift+F6 ask for the folder on a prompt line filled with the
+// current directory; Tab completes a folder's name; a folder that is not
+// there is made after a question.
+TEST(BrowserMany, UnpackToAFolderNamedOnThePromptLine) {
+    constexpr int ShiftF5 = 88, ShiftF6 = 89, Tab = 9;
+    struct Case {
+        std::vector<int> keys;  // after the prompt, with its text cleared
+        std::map<std::string, std::string> lands;  // below the current directory
+        std::string message;
+    } cases[] = {
+        // The selected entry alone, by its name, into a new folder made after a yes.
+        {{ShiftF5, -1, typed('y')}, {{"new", "(folder)"}, {"new/deep", "(folder)"}, {"new/deep/a.h", bytes_of("inc/linux/a.h")}},
+         "Unpacked `inc/linux/a.h` as CWD/new/deep/a.h ("},
+        // No: nothing is made, nothing lands.
+        {{ShiftF5, -1, typed('n')}, {}, "Unpack to `CWD/new/deep`: no folder was made; nothing was unpacked"},
+        // Esc on the prompt line: nothing.
+        {{ShiftF5, typed(Esc)}, {}, ""},
+        // Tab completes "al" to the folder alpha/; the whole archive lands there.
+        {{ShiftF6, -2}, {{"alpha", "(folder)"}, {"alpha/inc", "(folder)"}, {"alpha/inc/c.h", bytes_of("inc/c.h")},
+                         {"alpha/inc/linux", "(folder)"}, {"alpha/inc/linux/a.h", bytes_of("inc/linux/a.h")},
+                         {"alpha/inc/linux/net", "(folder)"}, {"alpha/inc/linux/net/b.h", bytes_of("inc/linux/net/b.h")},
+                         {"alpha/top.txt", bytes_of("top.txt")}},
+         "Unpacked 4 files into CWD/alpha/ ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Browser b("zip", tree);
+        mkdir(b.cwd.file("alpha").c_str(), 0755);
+        for (int k : c.keys) {
+            if (k == -1) {
+                b.frontend.type_text("new/deep");
+                b.frontend.type(13);
+            } else if (k == -2) {
+                b.frontend.type_text("al");
+                b.frontend.type(Tab);
+                b.frontend.type(13);
+            } else {
+                b.keys({k});
+            }
+        }
+        std::unique_ptr<ABM> abm = b.run();
+        std::map<std::string, std::string> lands = c.lands;
+        if (lands.count("alpha") == 0) lands["alpha"] = "(folder)";
+        EXPECT_EQ(files_in(b.cwd), lands);
+        std::string said = c.message;
+        if (size_t at = said.find("CWD"); at != std::string::npos) said.replace(at, 3, b.cwd.path);
+        EXPECT_EQ(abm->message.substr(0, said.size()), said) << abm->message;
+    }
+}
