@@ -452,6 +452,25 @@ marked)
   screen | grep -qF "1 file " || fail "the list is not read again"
   colours | grep -F $'\e[30m\e[46m' | grep -qF "top.txt" || fail "the bar moved after Delete"
   ;;
+unpack-to)
+  # Shift+F5 asks for the folder, filled with the current directory; Tab
+  # completes a folder's name; a folder that is not there is made after a
+  # question, and the entry lands in it.
+  cp "$source/tests/fixtures/zip/ten.zip" "$work/cwd/ten.zip"
+  mkdir -p "$work/cwd/alpha"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' ten.zip; sleep 30"
+  wait_for "10 files"
+  keys S-F5
+  wait_for "Unpack to: $work/cwd/_"
+  keys al Tab
+  wait_for "Unpack to: $work/cwd/alpha/_"
+  keys new Enter
+  wait_for "Make the folder \`$work/cwd/alpha/new\`? Y make it, N cancel"
+  keys y
+  wait_for "Unpacked \`file01.txt\` as $work/cwd/alpha/new/file01.txt"
+  [ -f "$work/cwd/alpha/new/file01.txt" ] || fail "the entry did not land in the new folder"
+  [ "$(ls "$work/cwd" | wc -l)" = 2 ] || fail "something else landed: $(ls "$work/cwd")"
+  ;;
 codepage)
   # Shift-JIS names, the folder 表 ending in the byte of "\": guessed, then
   # read in the next code page with F9, the frame whole each time.
