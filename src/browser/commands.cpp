@@ -119,6 +119,15 @@ int ABM::run() {
 }
 
 void ABM::view() {
+    // A folder's own entry in the flat list has no file to show: Enter opens
+    // the folder view there.
+    int32_t selected = selected_entry();
+    if (!folder_view.is_open() && selected >= 0 && folders.is_folder_entry(static_cast<size_t>(selected))) {
+        if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return;
+        open_folder(folders.folder_of(static_cast<size_t>(selected)));
+        current = 0;
+        return paint();
+    }
     restore_screen();
     message.clear();
     std::string name = entry_name(selected_entry());

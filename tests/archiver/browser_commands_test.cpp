@@ -104,7 +104,8 @@ TEST(BrowserCommands, AMessageSaysWhatACommandCouldNotDo) {
     }
 }
 
-TEST(BrowserCommands, ViewOfAFolderEntrySaysItHasNoFileToShow) {
+// Enter on a folder's own entry in the flat list opens the folder view there.
+TEST(BrowserCommands, EnterOnAFolderEntryOpensTheFolderViewThere) {
     Browser b({});
     TempDir staging;
     mkdir(staging.file("sub").c_str(), 0755);
@@ -113,8 +114,11 @@ TEST(BrowserCommands, ViewOfAFolderEntrySaysItHasNoFileToShow) {
     b.frontend.type(13);
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
-    EXPECT_EQ(abm->message, "View `sub/`: the entry has no file name to show; nothing was run");
+    EXPECT_EQ(abm->message, "");
     EXPECT_EQ(contents(b.viewed), "");
+    ASSERT_TRUE(abm->folder_view.is_open());
+    EXPECT_EQ(abm->folders.path(abm->folder_view.folder()), "sub");
+    EXPECT_EQ(abm->current, 0);
 }
 
 TEST(BrowserCommands, AViewerThatFailsLeavesAMessage) {
