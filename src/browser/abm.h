@@ -89,7 +89,8 @@ public:
     // "/"): Unpack of many keeps the paths below it.
     std::string shown_folder() const;
     // Asks the question over the key bar and waits for its answer.
-    Answer ask(const Question& question, const std::string& subject);
+    // NAME in a choice stands for `file_name` (the file a choice would make).
+    Answer ask(const Question& question, const std::string& subject, const std::string& file_name = "");
 
     // The screen's shape, from the console's size.
     Layout layout() const { return Layout{console.columns(), console.rows()}; }

@@ -204,9 +204,10 @@ void ABM::unpack(const std::string& destination) {
     // Nothing is moved until the user has said what becomes of a file of
     // that name.
     Answer answer = Answer::Replace;
-    if (plan.items[0].there == UnpackItem::There::File)
-        answer = ask(replace_one_question,
-                     quoted(name_as_utf8(file_name_in_page(plan.items[0].target, name), code_page_of(name))) + " is here");
+    if (plan.items[0].there == UnpackItem::There::File) {
+        std::string here_now = name_as_utf8(file_name_in_page(plan.items[0].target, name), code_page_of(name));
+        answer = ask(replace_one_question, quoted(here_now) + " is here", base_name(here_now, CodePage::Utf8));
+    }
     UnpackResult result;
     if (answer != Answer::Cancel) result = move_unpacked(plan, rule_of(answer), arc_name.c_str());
     if (answer == Answer::Cancel)

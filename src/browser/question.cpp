@@ -55,12 +55,21 @@ std::string question_keys(const Question& question) {
     return text;
 }
 
-std::string question_text(const Question& question, const std::string& subject) {
+std::string question_choices(const Question& question, const std::string& file_name, bool brief) {
+    std::string text;
+    for (int i = 0; i < question.count; ++i) {
+        std::string label = question.answers[i].label;
+        if (brief) label = label.substr(0, label.find(':'));
+        if (size_t at = label.find("NAME"); at != std::string::npos && !file_name.empty()) label.replace(at, 4, file_name);
+        text += std::string(i ? ", " : " ") + question.answers[i].key + " " + label;
+    }
+    return text;
+}
+
+std::string question_text(const Question& question, const std::string& subject, const std::string& file_name) {
     // A subject that asks already takes no colon.
     std::string text = subject.empty() || subject.back() != '?' ? subject + ":" : subject;
-    for (int i = 0; i < question.count; ++i)
-        text += std::string(i ? ", " : " ") + question.answers[i].key + " " + question.answers[i].label;
-    return text;
+    return text + question_choices(question, file_name);
 }
 
 std::string delete_subject(int64_t count, int64_t bytes, const std::string& one_name, const std::string& folder) {

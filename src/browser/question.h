@@ -39,7 +39,11 @@ std::string delete_subject(int64_t count, int64_t bytes, const std::string& one_
 
 // The answer the key gives; Esc always cancels; None for any other key.
 Answer answer_for(const Question& question, int key);
-// The line shown: the subject, then each key and what it does.
-std::string question_text(const Question& question, const std::string& subject);
+// The line shown: the subject, then each key and what it does; NAME in a
+// choice stands for `file_name` when one is given.
+std::string question_text(const Question& question, const std::string& subject, const std::string& file_name = "");
+// The choices alone, each key and what it does, with a blank before each;
+// `brief`: each label only up to its colon ("keep both").
+std::string question_choices(const Question& question, const std::string& file_name = "", bool brief = false);
 // The keys and their answers for the help screen: "R replace it, ..., C/Esc cancel".
 std::string question_keys(const Question& question);

@@ -182,8 +182,8 @@ TEST(BrowserCommands, UnpackAsksBeforeItReplacesAFileOfTheUsers) {
         for (const std::string& n : b.cwd.list()) files[n] = read_whole_file(b.cwd.file(n));
         EXPECT_EQ(files, c.files);
         // Until it is answered, the question stands over the key bar.
-        EXPECT_EQ(b.frontend.bars.at(1), " `a.txt` is here: R replace it, K keep both: new NAME.1, C cancel" +
-                                             std::string(15, ' '));
+        EXPECT_EQ(b.frontend.bars.at(1), " `a.txt` is here: R replace it, K keep both: new a.txt.1, C cancel" +
+                                             std::string(14, ' '));
     }
 }
 
@@ -305,5 +305,28 @@ TEST(BrowserKeys, EveryLoopReadsATypedE0CharacterAndAnE0Home) {
         give(b, input);
         std::unique_ptr<ABM> abm = b.run();
         EXPECT_EQ(abm->message.substr(0, 24), "Unpacked 2 files into te") << input;
+    }
+}
+
+// At 60 columns the question keeps every choice whole: the subject loses
+// its middle, and a choice too long for the line drops what follows its colon.
+TEST(BrowserCommands, TheUnpackQuestionKeepsItsChoicesOnANarrowLine) {
+    struct Case {
+        std::string name, bar;
+    } cases[] = {
+        {"a.txt", " `a.txt` is here: R replace it, K keep both, C cancel"},
+        {"a-long-name-of-a-file.txt", " `a-long-na…t` is here: R replace it, K keep both, C cancel"},
+    };
+    for (const Case& c : cases) {
+        Browser b({c.name});
+        b.cwd.write(c.name, "mine");
+        b.frontend.resize(60, 25);
+        b.frontend.press(F4);
+        b.frontend.type('c');
+        b.frontend.press(F10);
+        b.run();
+        ASSERT_GE(b.frontend.bars.size(), 3u);
+        std::string bar = b.frontend.bars[b.frontend.bars.size() - 2];
+        EXPECT_EQ(bar.substr(0, bar.find_last_not_of(' ') + 1), c.bar.substr(0, c.bar.find_last_not_of(' ') + 1));
     }
 }
