@@ -9,7 +9,9 @@ constexpr const char* ends = "Go to the first, the last entry";
 constexpr const char* quit = "Quit (in an archive opened from another: back to it)";
 constexpr const char* page = "Go one page down, up";
 constexpr const char* page_as_less = "Go one page down, up, as in less";
-constexpr const char* folders = "Folder view on/off; Enter/Right open, Backspace/Left: up";
+constexpr const char* folders =
+    "Folder view on/off; Enter/Right open a folder; Backspace/Left go up one folder, and Backspace out of an "
+    "archive opened from another";
 constexpr const char* find = "Find a part of a name; again: next; Shift+F7: one before";
 constexpr const char* marks = "Mark: Insert one, + - by pattern (* ? [...]), * inverts";
 }  // namespace

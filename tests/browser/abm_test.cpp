@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archiver/definitions.h"
+#include "browser/key_lines.h"
 #include "browser/name_cells.h"
 #include "browser/memory_frontend.h"
 #include "setup/program_config.h"
@@ -623,6 +624,25 @@ TEST(BrowserScreen, ALongNameInAMessageLosesItsMiddleAndTheReasonStaysWhole) {
     b.abm->draw_screen();
     EXPECT_EQ(b.row(23), " " + std::string(50, 'x') + std::string(29, 'y'));
     EXPECT_EQ(b.row(24), " " + std::string(21, 'y') + std::string(58, ' '));
+}
+
+// At 60 columns the keys' texts break at blanks: their rows, joined with a
+// blank, give each text whole.
+TEST(BrowserHelp, AtSixtyColumnsTheKeysBreakBetweenWords) {
+    Browser b(zip_of_names({"a", "b"}), ScreenSize{60, 60});
+    b.frontend.type('x');
+    b.abm->show_help();
+    // The rows with their runs of blanks made one: a word cut over two rows
+    // would read as two.
+    std::string shown;
+    for (int r = 3; r < 60; ++r) {
+        std::string row = b.frontend.row_text(r);
+        if (row.rfind(" Archive", 0) == 0) break;
+        for (char c : row + " ")
+            if (c != ' ' || (!shown.empty() && shown.back() != ' ')) shown += c;
+    }
+    for (const KeyGroup& g : key_groups())
+        if (g.command != BrowserCommand::Help) EXPECT_NE(shown.find(g.what), std::string::npos) << g.what;
 }
 
 TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
