@@ -67,12 +67,14 @@ int ArcBrowser::detect() {
         next_offset = 42;
     }
     self_extracting = false;
+    archive_start = 0;
     if (kind == kind_none) {
         // Nothing at the start: an archive behind a script or a program.
         StubFind found = find_behind_stub(in, header);
         kind = found.kind;
         self_extracting = kind != kind_none && found.behind_program;
         next_offset = found.archive_start;
+        archive_start = found.archive_start;
         if (kind == kind_arj) {
             read_header(next_offset);
             next_offset += le16(header + 2) + 10;

@@ -112,6 +112,8 @@ public:
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
     bool self_extracting = false;
+    // Where the archive begins: the length of a program or script before it.
+    uint64_t archive_start = 0;
     str arc_name;
     ArchiveFile in;
     uint64_t next_offset = 0;

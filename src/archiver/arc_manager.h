@@ -27,7 +27,9 @@ public:
     static int load_commands(const char* path);
 
     // Extracts the entry into `dir`, or into the current directory when null.
-    CommandOutcome extract(const char* name, const char* dir);
+    // `progress`, when given, is asked while the archiver runs (with 0 of 1)
+    // and ends it when it says no, as for many entries.
+    CommandOutcome extract(const char* name, const char* dir, const Progress& progress = {});
     // Extracts the entry into a private folder inside the current directory
     // and moves only the entry's file out of it, into the current directory;
     // 1 when it arrived.
@@ -36,7 +38,7 @@ public:
     // archive's place only when it lists as the archive did less that one
     // entry (the `ordinal`-th of the walk, counted from 0, when given); then
     // reads the archive's kind afresh.  1 when the entry was deleted.
-    int delete_entry(const char* name, int64_t ordinal = -1);
+    int delete_entry(const char* name, int64_t ordinal = -1, const Progress& progress = {});
     // The same for many entries (in the order of the walk) on one copy: it
     // replaces the archive only when it lists as the archive less exactly
     // those entries.  1 when they were deleted.
@@ -53,7 +55,7 @@ public:
                             const std::string& destination, UnpackPlan& plan, const Progress& progress = {});
     // Runs the command's template on the name: failed when the command is
     // not available, its template lacks a placeholder, or the run failed.
-    CommandOutcome run_command(int command, const char* name);
+    CommandOutcome run_command(int command, const char* name, const Progress& progress = {});
     // Puts the archive path and the name into the template's first "%a" and
     // its first "%f" (or, in a template without "%f", its first "%p", which
     // takes the name as a pattern that matches it alone); 1 when both were
@@ -129,7 +131,7 @@ private:
     mutable std::optional<bool> zip_has_utf8_locale;  // asked once a run
     // Runs the command's template on that archive path; the command must be
     // available.
-    CommandOutcome run_command_on(int command, const char* archive, const char* name);
+    CommandOutcome run_command_on(int command, const char* archive, const char* name, const Progress& progress);
     // False, with the tones and `trouble`, when the definition file gives no
     // template for the command.
     bool command_available(int command);

@@ -91,6 +91,10 @@ public:
     // Asks the question over the key bar and waits for its answer.
     // NAME in a choice stands for `file_name` (the file a choice would make).
     Answer ask(const Question& question, const std::string& subject, const std::string& file_name = "");
+    // The selected entry fits in the free space of the view directory, and
+    // is within the view limit or the user says to view it anyway; false,
+    // with a message when it does not fit.
+    bool view_fits(const std::string& name, const std::string& dir);
 
     // The screen's shape, from the console's size.
     Layout layout() const { return Layout{console.columns(), console.rows()}; }

@@ -42,7 +42,8 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     // and its title says so.
     for (const KeyGroup& g : key_groups())
         if (g.command != BrowserCommand::Help) lines.push_back({"  " + g.keys, g.what, attr_text, true});
-    for (const Question* q : {&delete_question, &make_folder_question, &replace_one_question, &replace_many_question})
+    for (const Question* q : {&delete_question, &make_folder_question, &replace_one_question, &replace_many_question,
+                               &view_large_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text, true});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});

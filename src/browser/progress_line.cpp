@@ -54,11 +54,16 @@ bool ProgressLine::update(int64_t done, int64_t all, const std::string& name) {
     if (nowhere >= 0) dup2(screen_output, 1);
     console.show();
     drawn = true;
-    // Other keys pressed meanwhile are dropped, as while the list is read.
-    while (console.key_waiting()) {
+    // Other keys typed meanwhile wait for the list, in their order.
+    std::vector<Key> typed_ahead;
+    while (!stopped && console.key_waiting()) {
         Key key = console.read_key();
-        if (key.is(key::Esc) || key.gone()) stopped = true;
+        if (key.is(key::Esc) || key.gone())
+            stopped = true;
+        else
+            typed_ahead.push_back(key);
     }
+    console.give_back(typed_ahead);
     std::fflush(stdout);
     if (nowhere >= 0) {
         dup2(nowhere, 1);

@@ -1,4 +1,4 @@
-// The line over the key bar while a command over many entries runs: shown
+// The line over the key bar while a command runs, over one entry or many: shown
 // once the command has taken half a second, with the entries done of all and
 // the one at hand; Esc asks the command to stop.  Meanwhile the archivers'
 // output is kept off the screen (its last line still reaches the message).
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "archiver/progress.h"
 #include "browser/console.h"
 
 class ProgressLine {
@@ -19,6 +20,10 @@ public:
 
     // Shows how far the command has come; false once Esc was pressed.
     bool update(int64_t done, int64_t all, const std::string& name);
+    // update, for a command to call.
+    Progress progress() {
+        return [this](int64_t done, int64_t all, const std::string& name) { return update(done, all, name); };
+    }
     bool shown() const { return drawn; }
 
     // How long a command runs before the line shows.

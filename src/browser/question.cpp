@@ -24,6 +24,11 @@ constexpr QuestionAnswer make_folder_answers[] = {
     {Answer::Cancel, 'N', "cancel"},
 };
 
+constexpr QuestionAnswer view_large_answers[] = {
+    {Answer::Proceed, 'V', "view it"},
+    {Answer::Cancel, 'C', "cancel"},
+};
+
 int upper(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
 }  // namespace
 
@@ -31,6 +36,8 @@ const Question replace_one_question{"Onto a file", replace_one_answers,
                                     sizeof replace_one_answers / sizeof replace_one_answers[0]};
 const Question replace_many_question{"Onto many files", replace_many_answers,
                                      sizeof replace_many_answers / sizeof replace_many_answers[0]};
+const Question view_large_question{"View of a large entry", view_large_answers,
+                                   sizeof view_large_answers / sizeof view_large_answers[0]};
 
 const Question delete_question{"Before a Delete", delete_answers, sizeof delete_answers / sizeof delete_answers[0],
                                 Answer::Delete};

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-enum class Answer { None, Replace, KeepBoth, Skip, Delete, Make, Cancel };
+enum class Answer { None, Replace, KeepBoth, Skip, Proceed, Delete, Make, Cancel };
 
 struct QuestionAnswer {
     Answer answer;
@@ -27,6 +27,8 @@ struct Question {
 extern const Question replace_one_question;
 // Unpack of many entries, some of them onto files of their names.
 extern const Question replace_many_question;
+// View of an entry larger than the configured view limit.
+extern const Question view_large_question;
 
 // Every Delete: delete (Y or Enter) or keep all (N, Esc, F10).
 extern const Question delete_question;

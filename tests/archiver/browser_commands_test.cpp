@@ -119,6 +119,17 @@ TEST(BrowserCommands, EnterOnAFolderEntryOpensTheFolderViewThere) {
     ASSERT_TRUE(abm->folder_view.is_open());
     EXPECT_EQ(abm->folders.path(abm->folder_view.folder()), "sub");
     EXPECT_EQ(abm->current, 0);
+    // Nor for a name that is a folder's own: "." and "..", as Python writes them.
+    for (const char* name : {".", "sub/.."}) {
+        Browser d({});
+        ProcessResult r = run_process({"/usr/bin/python3", "-c",
+                                       "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr(sys.argv[2], 'x')\n",
+                                       d.archive, name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        d.frontend.type(13);
+        d.frontend.press(F10);
+        EXPECT_EQ(d.run()->message, std::string("View `") + name + "`: the entry has no file name to show; nothing was run");
+    }
 }
 
 TEST(BrowserCommands, AViewerThatFailsLeavesAMessage) {
@@ -241,6 +252,53 @@ TEST(BrowserCommands, EscCancelsALongUnpackAllAndNothingIsLeft) {
     EXPECT_EQ(b.frontend.bars.at(1), " Unpack: 0 of 2  a.txt" + std::string(44, ' ') + "  Esc cancels ");
 }
 
+TEST(BrowserCommands, ViewAsksFirstForAnEntryOverTheViewLimit) {
+    struct Case {
+        const char* limit_line;  // the configuration's line after the third
+        std::vector<uint8_t> keys;
+        std::string viewed, message;
+    } cases[] = {
+        {"view_limit=10\n", {'c'}, "", "View `a.txt`: cancelled; nothing was run"},
+        {"view_limit=10\n", {27}, "", "View `a.txt`: cancelled; nothing was run"},
+        {"view_limit=10\n", {'v'}, "the bytes of a.txt\n", ""},
+        {"view_limit=1K\n", {}, "the bytes of a.txt\n", ""},  // 19 bytes: within it, no question
+        {"view_limit=0\n", {}, "the bytes of a.txt\n", ""},   // no limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit_line);
+        Browser b({"a.txt"});
+        b.dir.write("vm.cfg", read_whole_file(b.dir.file("vm.cfg")) + c.limit_line);
+        b.frontend.type(13);
+        for (uint8_t k : c.keys) b.frontend.type(k);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(contents(b.viewed), c.viewed);
+        EXPECT_EQ(abm->message, c.message);
+        if (!c.keys.empty())
+            EXPECT_NE(b.frontend.bars.at(1).find("`a.txt` is 19 bytes, over the view limit of 10: V view it, C cancel"),
+                      std::string::npos)
+                << b.frontend.bars.at(1);
+    }
+}
+
+TEST(BrowserCommands, KeysTypedWhileASlowCommandRunsActAfterIt) {
+    // The progress line shows (after half a second) and reads the keys for
+    // an Esc: the others wait for the list, in their order.
+    TempDir tools;
+    tools.write("slow", "#!/bin/sh\nsleep 0.8\nexec unzip -o -qq \"$1\" \"$2\"\n", true);
+    Browser b({"a.txt", "b.txt"}, "archiver slow\nextension zip\nos2 extract " + tools.file("slow") + " %a %p\nend\n");
+    b.frontend.type(13);
+    b.frontend.press(Down);
+    b.frontend.type(13);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(contents(b.viewed), "the bytes of a.txt\nthe bytes of b.txt\n");
+    EXPECT_EQ(abm->message, "");
+    bool shown = false;
+    for (const std::string& bar : b.frontend.bars) shown = shown || bar.find("Esc cancels") != std::string::npos;
+    EXPECT_TRUE(shown) << "the keys were not read while the line showed";
+}
+
 // Every loop that reads keys reads a typed character whose first byte is
 // 0xE0 (Thai ก) as that character, whole, and a Home that comes as 0xE0 and
 // its scan code as Home.
@@ -295,7 +353,7 @@ TEST(BrowserKeys, EveryLoopReadsATypedE0CharacterAndAnE0Home) {
         std::unique_ptr<ABM> abm = b.run();
         c.check(b, *abm);
     }
-    // The progress line drops either and the command goes on.
+    // The progress line gives either back to the list and the command goes on.
     for (Input input : {Thai, E0Home}) {
         Browser b({"a.txt", thai + ".txt"});
         b.dir.write("slow", "#!/bin/sh\nsleep 0.3\nunzip -o -qq \"$@\"\n", true);

@@ -257,3 +257,50 @@ TEST(ShellEchoed, TheOutputIsShownAsItComesAndItsLastLineKept) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.last_line, "started");
 }
+
+TEST(ShellEchoed, NothingItWritesDrivesTheTerminal) {
+    // What arj and jlha print holds the names: each sequence as they print it.
+    struct Case {
+        const char* printed;  // printf text
+        std::string shown;
+    } cases[] = {
+        {"Extracting \\033]52;c;aGk=\\007 OK\\n", "Extracting ?]52;c;aGk=? OK\n"},   // OSC 52: the clipboard
+        {"delete \\033]2;TITLE\\033\\\\\\n", "delete ?]2;TITLE?\\\n"},                // OSC 2: the title
+        {"\\033[2J\\033[31m\\b\\177 x\\r\\n", "?[2J?[31m?? x\r\n"},                   // clear, colour, BS, DEL
+        {"\\302\\233""2J \\233""2J\\tend\\n", "??2J ?2J\tend\n"},                      // C1 CSI, UTF-8 and raw
+        {"a\\342\\200\\256b \\303\\251\\n", "a\xEF\xBF\xBD" "b \xC3\xA9\n"},           // RLO; an é stays
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        run_shell_echoed((std::string("printf '") + c.printed + "'").c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.shown) << c.printed;
+    }
+    // A character split between two writes arrives whole.
+    testing::internal::CaptureStdout();
+    run_shell_echoed("printf '\\303'; sleep 0.2; printf '\\251\\n'");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\xC3\xA9\n");
+}
+
+TEST(ShellEchoed, AVmKilledWhileItRunsLeavesNothingOfTheCommandRunning) {
+    TempDir dir;
+    // The shell starts the sleeper as a child of its own, as a template of
+    // several commands does.
+    std::string line = "sleep 30 & echo $! > " + dir.file("pid") + "; wait; sleep 30";
+    pid_t vm = fork();
+    if (vm == 0) {
+        run_shell_echoed(line.c_str());
+        _exit(0);
+    }
+    for (int i = 0; i < 200 && dir.read("pid").empty(); ++i) usleep(20000);
+    ASSERT_FALSE(dir.read("pid").empty());
+    pid_t sleeper = static_cast<pid_t>(std::stol(dir.read("pid")));
+    kill(vm, SIGKILL);
+    waitpid(vm, nullptr, 0);
+    auto running = [](pid_t pid) {
+        std::string stat = read_whole_file("/proc/" + std::to_string(pid) + "/stat");
+        size_t after = stat.rfind(')');
+        return after != std::string::npos && stat.size() > after + 2 && stat[after + 2] != 'Z';
+    };
+    for (int i = 0; i < 100 && running(sleeper); ++i) usleep(20000);
+    EXPECT_FALSE(running(sleeper)) << "the command's sleeper outlived vm";
+}

@@ -648,7 +648,7 @@ TEST(BrowserHelp, AtSixtyColumnsTheKeysBreakBetweenWords) {
 TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) names.push_back("file" + std::to_string(i));
-    Browser b(zip_of_names(names), ScreenSize{100, 30}, "archiver z\nextension zip\nos2 extract unzip %a %f\nend\n");
+    Browser b(zip_of_names(names), ScreenSize{100, 40}, "archiver z\nextension zip\nos2 extract unzip %a %f\nend\n");
     for (int i = 0; i < 25; ++i) b.key(Down);
     std::string list = b.screen();
     b.frontend.press(F1);

@@ -7,6 +7,8 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
 # A short folder of its own, whatever TMPDIR is, so that the paths the
 # screens show do not grow with the temporary folder's.
 work=$(mktemp -d /tmp/vm-tmux.XXXXXX)
+# The records of vm's private folders stay with the test.
+export XDG_CACHE_HOME="$work/cache"
 socket="vmtest-$$-$test"
 cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
@@ -87,6 +89,85 @@ hostile)
   grep -qF "ctl☺◘⌂.txt" "$work/screen" || fail "control bytes as glyphs"
   grep -qF "Original   Packed Ratio" "$work/screen" || fail "the screen was cleared"
   [ "$(tmux -L "$socket" display -p -t vm '#{pane_title}')" != pwned ] || fail "the window title was set"
+  ;;
+hostile-output)
+  # Names and an archive path that would drive the terminal, through the
+  # commands whose archivers print them (arj x "Extracting NAME", arj d
+  # "Deleting NAME", jlha dq "delete NAME"): the window title, tmux's
+  # clipboard and vm's screen stay as they were.
+  mkdir "$work/names"
+  arj_name=$'a\e]2;pwned\a.arj'
+  (cd "$work/names" &&
+   printf 'x\n' > $'clip\e]52;c;cHduZWQ=\a.txt' && printf 'x\n' > $'title\e]2;pwned\a.txt' &&
+   printf 'x\n' > $'cls\e[2J\e[31m.txt' && printf 'x\n' > $'bell\a.txt' &&
+   arj a -y "$work/cwd/$arj_name" -- * >/dev/null && jlha aq "$work/cwd/n.lzh" * >/dev/null) || fail "fixtures"
+  untouched() {
+    [ "$(tmux -L "$socket" display -p -t vm '#{pane_title}')" != pwned ] || fail "$1: the window title was set"
+    [ -z "$(tmux -L "$socket" show-buffer 2>/dev/null)" ] || fail "$1: the clipboard holds $(tmux -L "$socket" show-buffer)"
+    screen | grep -qF "Original   Packed Ratio" || fail "$1: the screen was cleared"
+  }
+  for archive in "$arj_name" n.lzh; do
+    socket="vmtest-$$-$test-${archive: -3}"
+    start sh -c "cd '$work/cwd' && '$work/bin/vm' '$archive'; sleep 30"
+    tmux -L "$socket" set -g set-clipboard on
+    wait_for "4 files"
+    rm -f "$work/viewed"
+    keys Enter                       # View of the first
+    wait_file "$work/viewed"
+    wait_for "5Unpack"
+    untouched "View from $archive"
+    keys Down; sleep 0.2; keys F4    # Unpack of the second
+    wait_for "Unpacked"
+    untouched "Unpack from $archive"
+    keys F8                          # Delete of the second
+    wait_for "Y delete"; keys y
+    wait_for "3 files"
+    untouched "Delete from $archive"
+    tmux -L "$socket" kill-server 2>/dev/null
+    rm -f "$work/cwd/"*.txt
+  done
+  ;;
+forged-folder)
+  # A private folder that an archive brought, mark and all, survives the
+  # start of vm (which sweeps the current directory), and vm's own goes.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  mkdir -p "$work/cwd/.vm-3999999-abcdef/work"
+  printf 'vm 3999999\n' > "$work/cwd/.vm-3999999-abcdef/vm-private-folder"
+  printf 'the report\n' > "$work/cwd/.vm-3999999-abcdef/work/important-report.txt"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; echo AFTER-VM; sleep 30"
+  wait_for "5Unpack"
+  keys F10
+  wait_for "AFTER-VM"
+  [ "$(cat "$work/cwd/.vm-3999999-abcdef/work/important-report.txt" 2>/dev/null)" = "the report" ] ||
+    fail "the forged folder was removed"
+  ;;
+esc-single)
+  # Esc ends a command of one entry that hangs, as it ends one of many: View,
+  # Unpack and Delete each show the progress line, and Esc cancels.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  cp "$work/cwd/files.zip" "$work/original.zip"
+  printf '#!/bin/sh\necho $$ > "%s/hanging"\nexec sleep 30\n' "$work" > "$work/hangs"
+  chmod +x "$work/hangs"
+  printf 'archiver hangs\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nend\n' \
+    "$work/hangs" "$work/hangs" > "$work/hangs.def"
+  printf '%s\n%s\n%s\n' "$work/hangs.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  for key in Enter F4 F8; do
+    rm -f "$work/hanging"
+    keys "$key"
+    [ "$key" = F8 ] && { wait_for "Delete \`"; keys y; }
+    wait_file "$work/hanging"
+    wait_for "Esc cancels"
+    keys Escape
+    wait_for "was cancelled"
+    # A zombie that no one reaps counts as gone.
+    state=$(sed 's/.*) //' "/proc/$(cat "$work/hanging")/stat" 2>/dev/null | cut -c1)
+    [ -z "$state" ] || [ "$state" = Z ] || fail "$key: the archiver still runs"
+    screen | grep -qF "7 files" || fail "$key: the list is not back"
+  done
+  cmp -s "$work/cwd/files.zip" "$work/original.zip" || fail "the archive changed"
+  [ "$(ls -A "$work/cwd")" = files.zip ] && [ -z "$(ls -A "$work/view")" ] || fail "left: $(ls -A "$work/cwd" "$work/view")"
   ;;
 keys)
   start "$build/tests/console_driver" "$work/keys"
