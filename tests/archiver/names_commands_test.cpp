@@ -12,6 +12,7 @@
 #include "browser/abm.h"
 #include "browser/memory_frontend.h"
 #include "support/browser_run.h"
+#include "support/names_browser.h"
 #include "support/process.h"
 #include "support/listing.h"
 #include "support/temp_dir.h"
@@ -19,23 +20,7 @@
 namespace {
 using namespace key;
 
-struct Browser {
-    TempDir dir, cwd;
-    MemoryFrontend frontend;
-    Console console{frontend};
-    std::string archive;
-    std::string viewed = dir.file("viewed");
-
-    explicit Browser(const std::string& fixture) : archive(dir.file(fixture)) {
-        dir.write(fixture, read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/names/" + fixture));
-        dir.write("viewer", "#!/bin/sh\ncat \"$1\" >> '" + viewed + "'\n", true);
-        mkdir(dir.file("view").c_str(), 0700);
-        dir.write("vm.cfg", std::string(VM_SOURCE_DIR) + "/archivers.def\n" + dir.file("view") + "\n" + dir.file("viewer") + "\n");
-    }
-    std::unique_ptr<ABM> run() {
-        return run_browser_in(console, dir.file("vm"), archive, cwd.path);
-    }
-};
+using Browser = NamesBrowser;
 
 }  // namespace
 
