@@ -94,6 +94,8 @@ public:
     // UTF-8 mark, its Unicode path), under its stored name, for the forms
     // below: the commands run later, when other entries have been decoded.
     void remember_naming(const std::string& stored);
+    // Forgets them: each command remembers those of its own entries.
+    void forget_namings() { namings.clear(); }
     EntryNaming naming_of(const std::string& stored) const;
     // The code page its name reads in, as it was remembered.
     CodePage page_of(const std::string& stored) const;

@@ -109,6 +109,7 @@ int ABM::run() {
             command == BrowserCommand::UnpackAllTo) {
             under_way.emplace();
             remove_stale_folders(arc_name.c_str());
+            forget_namings();
         }
         switch (command) {
         case BrowserCommand::View: view(); break;

@@ -49,6 +49,9 @@ struct Nest {
     std::string outer = dir.file("outer.zip");
 
     explicit Nest(const std::string& definitions = std::string(VM_SOURCE_DIR) + "/archivers.def") {
+        // jlha and arj may run past the wait before the progress line, which
+        // would take the keys queued for the list.
+        frontend.keys_only_when_read = true;
         dir.write("viewer", "#!/bin/sh\ncat \"$1\" >> '" + viewed + "'\n", true);
         mkdir(dir.file("view").c_str(), 0700);
         dir.write("vm.cfg", definitions + "\n" + dir.file("view") + "\n" + dir.file("viewer") + "\n");

@@ -21,6 +21,7 @@ struct NamesBrowser {
     std::string viewed = dir.file("viewed");
 
     explicit NamesBrowser(const std::string& fixture) : archive(dir.file(fixture)) {
+        frontend.keys_only_when_read = true;
         dir.write(fixture, read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/names/" + fixture));
         dir.write("viewer", "#!/bin/sh\ncat \"$1\" >> '" + viewed + "'\n", true);
         mkdir(dir.file("view").c_str(), 0700);
