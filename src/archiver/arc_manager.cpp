@@ -286,15 +286,17 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
 }
 
 bool ArcManager::command_available(int command) {
-    size_t index = static_cast<size_t>(kind * commands_per_kind + command - kw_add);
-    bool defined = kind >= 0 && kind < kind_count && index < CommandTable.size() &&
-                   !(CommandTable[index].length() >= 3 && CommandTable[index].sub(0, 3) == "---");
+    bool defined = command_defined(command);
     if (!defined) {
         sound_unavailable_tones();
         trouble = kind >= 0 && kind < kind_count
                       ? std::string("no ") + command_word(command) + " command is defined for " + kind_names[kind] +
                             " archives"
                       : "the file is no archive vm knows";
+        // A compressed stream is written whole: no archiver takes one entry out of it.
+        if (command == kw_delete && (compressed_archive(kind) || (kind >= kind_gz && kind <= kind_zst)))
+            trouble = std::string("Delete is not offered for ") + kind_names[kind] +
+                      " archives: no archiver removes an entry from a compressed stream";
     }
     return defined;
 }

@@ -1,8 +1,8 @@
-// Delete, all or nothing: the archiver works on a copy of the archive in a
-// private folder beside it, and the copy takes the archive's place, by
-// rename, only when vm's own reader lists it as the archive less exactly
-// the entries asked for.  Whatever else the archiver leaves (backups, temporary files) goes
-// with the folder.
+// Delete and Add, all or nothing: the archiver works on a copy of the
+// archive in a private folder beside it, and the copy takes the archive's
+// place, by rename, only when vm's own reader lists it as the archive less
+// exactly the entries asked for (or with exactly the files added).  Whatever
+// else the archiver leaves (backups, temporary files) goes with the folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include "archive/arc_browser.h"
 #include "archive/kinds.h"
 #include "archiver/arc_manager.h"
+#include "archiver/copy_file.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
 #include "archiver/delete_check.h"
@@ -52,11 +53,8 @@ ssize_t copy_some(int in, int out, std::vector<char>& buffer, bool& in_kernel) {
     return static_cast<ssize_t>(done);
 }
 
-// Copies the file's bytes to a new file, readable by the user only; errno
-// tells why when it fails.  The copy is not flushed here: the archiver
-// rewrites it, and what takes the archive's place is flushed then.
-// `keep_going` is asked between steps and stops the copy when it says no.
-// `copied` gets the file as it was when the copy began.
+}  // namespace
+
 bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going,
                 struct stat& copied) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -87,6 +85,7 @@ bool copy_bytes(const std::string& from, const std::string& to, const std::funct
     return good;
 }
 
+namespace {
 // Gives the copy the archive's mode (and, for root, its owner), flushes it
 // and renames it over the archive.
 bool put_in_place(const std::string& copy, const std::string& archive, const struct stat& was) {
@@ -161,9 +160,9 @@ std::string keep_program(const std::string& archive, const std::string& copy, ui
 std::string because(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
 // Asked to stop before the archive is replaced: it stays as it was.
-bool stopped_by_signal(std::string& trouble) {
+bool stopped_by_signal(const char* what, std::string& trouble) {
     if (!command_should_end()) return false;
-    trouble = "the delete was cancelled before the archive was replaced";
+    trouble = std::string("the ") + what + " was cancelled before the archive was replaced";
     return true;
 }
 
@@ -190,13 +189,64 @@ int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const P
     return deleted ? 1 : 0;
 }
 
-bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress) {
-    int64_t all = static_cast<int64_t>(targets.size());
-    std::string first = targets.empty() ? std::string() : targets.front().name;
+bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& asked, const Progress& progress) {
+    // Each name once: entries of one name go in one removal.  Names that no
+    // form reaches stay in the archive, and the rest are still deleted.
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    std::vector<DeleteTarget> targets;
+    for (const DeleteTarget& t : asked) {
+        if (!archiver_form(t.name, kw_delete)) {
+            if (passed_over.empty()) passed_over = quoted(t.name) + " was kept: " + unreachable_why();
+            continue;
+        }
+        targets.push_back(t);
+        if (seen.insert(t.name).second) names.push_back(t.name);
+    }
+    if (targets.empty()) {
+        trouble = passed_over;
+        passed_over.clear();
+        return false;
+    }
+    ChangeOnCopy change;
+    change.what = "delete";
+    change.all = static_cast<int64_t>(targets.size());
+    change.first = targets.empty() ? std::string() : targets.front().name;
+    // The archiver runs inside the folder, where it keeps its temporary
+    // files and where zip looks for files of the names given.
+    change.prepare = [](const std::string& folder) { return folder; };
+    change.run = [&](const std::string& copy) { run_command_over(kw_delete, copy.c_str(), names, progress); };
+    change.check = [&](const std::string& archive, const std::string& copy, const std::function<bool()>& keep_going) {
+        return check_after_delete(archive, copy, targets, keep_going);
+    };
+    change.emptied = [&](const std::string& archive, const struct stat& copied) {
+        // The archiver removed an archive it had emptied, as arj does.
+        if (!holds_only(archive, targets)) {
+            trouble = "the archiver would have removed the whole archive";
+            return false;
+        }
+        if (archive_start > 0) {
+            trouble = "the archiver would have removed the whole file, the program before the archive with it";
+            return false;
+        }
+        if (!unchanged_since(archive, copied)) {
+            trouble = changed_meanwhile;
+            return false;
+        }
+        if (unlink(archive.c_str()) != 0) {
+            trouble = because("the emptied archive cannot be removed");
+            return false;
+        }
+        return true;
+    };
+    return change_on_copy(change, progress);
+}
+
+bool ArcManager::change_on_copy(const ChangeOnCopy& change, const Progress& progress) {
     // Asked during the copy (no entry done yet) and during the check (all
     // done but the check).
     auto still = [&](int64_t done) {
-        if (!progress || progress(done, all, first)) return true;
+        if (!progress || progress(done, change.all, change.first)) return true;
         cancelled = true;
         return false;
     };
@@ -223,72 +273,39 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
     std::string copy = folder.path + "/archive." + kind_name(kind);
     struct stat copied {};
     if (!copy_bytes(archive, copy, [&] { return still(0) && !command_should_end(); }, copied)) {
-        if (!stopped_by_signal(trouble)) trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
+        if (!stopped_by_signal(change.what, trouble))
+            trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
         return false;
     }
-    // Each name once: entries of one name go in one removal.  Names that no
-    // form reaches stay in the archive, and the rest are still deleted.
-    std::vector<std::string> names;
-    std::set<std::string> seen;
-    std::vector<DeleteTarget> reachable;
-    for (const DeleteTarget& t : targets) {
-        if (!archiver_form(t.name, kw_delete)) {
-            if (passed_over.empty()) passed_over = quoted(t.name) + " was kept: " + unreachable_why();
-            continue;
-        }
-        reachable.push_back(t);
-        if (seen.insert(t.name).second) names.push_back(t.name);
-    }
-    if (reachable.empty()) {
-        trouble = passed_over;
-        passed_over.clear();
-        return false;
-    }
-    // The archiver runs inside the folder, where it keeps its temporary
-    // files and where zip looks for files of the names given.
+    std::string run_in = change.prepare(folder.path);
+    if (stopped_by_signal(change.what, trouble) || run_in.empty()) return false;
     SavedLocation saved;
     save_drive_dir(saved);
-    if (set_drive_dir(folder.path.c_str()))
-        run_command_over(kw_delete, copy.c_str(), names, progress);
+    if (set_drive_dir(run_in.c_str()))
+        change.run(copy);
     else
         trouble = because("the private folder cannot be entered");
     restore_drive_dir(saved);
     // The archiver's words name the copy; the user knows the archive.
     for (size_t at = trouble.find(copy); at != std::string::npos; at = trouble.find(copy, at + archive.size()))
         trouble.replace(at, copy.size(), archive);
-    if (!trouble.empty() || stopped_by_signal(trouble)) return false;
+    if (!trouble.empty() || stopped_by_signal(change.what, trouble)) return false;
     // Checked before the lists are compared (which reads the archive as it
     // is now) and again just before it is replaced.
     if (!unchanged_since(archive, copied)) {
         trouble = changed_meanwhile;
         return false;
     }
-
     if (access(copy.c_str(), F_OK) != 0) {
-        // The archiver removed an archive it had emptied, as arj does.
-        if (!holds_only(archive, reachable)) {
-            trouble = "the archiver would have removed the whole archive";
-            return false;
-        }
-        if (archive_start > 0) {
-            trouble = "the archiver would have removed the whole file, the program before the archive with it";
-            return false;
-        }
-        if (!unchanged_since(archive, copied)) {
-            trouble = changed_meanwhile;
-            return false;
-        }
-        if (unlink(archive.c_str()) != 0) {
-            trouble = because("the emptied archive cannot be removed");
-            return false;
-        }
-        return true;
+        if (change.emptied) return change.emptied(archive, copied);
+        trouble = "the archiver left no archive";
+        return false;
     }
     trouble = keep_program(archive, copy, archive_start, kind);
     if (!trouble.empty()) return false;
-    trouble = check_after_delete(archive, copy, reachable, [&] { return still(all) && !command_should_end(); });
+    trouble = change.check(archive, copy, [&] { return still(change.all) && !command_should_end(); });
     if (cancelled) trouble = "cancelled";
-    if (!trouble.empty() || stopped_by_signal(trouble)) return false;
+    if (!trouble.empty() || stopped_by_signal(change.what, trouble)) return false;
     if (!unchanged_since(archive, copied)) {
         trouble = changed_meanwhile;
         return false;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -359,7 +360,7 @@ private:
 };
 }  // namespace
 
-ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going) {
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going, bool keep_output) {
     CommandUnderWay under_way;
     ShellRun run;
     run.why_ended = reason_to_end(keep_going);
@@ -390,6 +391,8 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
         if (n <= 0) return !(open = false);
         echo.take(chunk.data(), static_cast<size_t>(n));
         last.take(chunk.data(), static_cast<size_t>(n));
+        if (keep_output && run.output.size() < output_kept)
+            run.output.append(chunk.data(), std::min(static_cast<size_t>(n), output_kept - run.output.size()));
         return true;
     };
     while (!ended && why.empty()) {
@@ -404,6 +407,7 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
     if (ended)
         for (pollfd p{ends[0], POLLIN, 0}; open && poll(&p, 1, 0) > 0 && read_some();) p.revents = 0;
     echo.finish();
+    mask_terminal_controls(run.output.data(), run.output.data() + run.output.size(), true);
     close(ends[0]);
     if (!why.empty()) {
         end_group(pid, wakes);

@@ -205,6 +205,14 @@ private:
     void unpack_many(const std::vector<int32_t>& indexes, const std::string& strip, const std::string& destination,
                      const std::string& where);
     void unpack_all();
+    // Shift+F1: the names typed go into the folder shown (add_command.cpp).
+    void add_files();
+    // The bar on the row that shows the entry of that stored name, or leads to it.
+    void select_stored(const std::string& stored);
+    // Shift+F3: the kind's test, its result on a screen of its own, the
+    // bad entries marked (test_command.cpp).
+    void test_archive_shown();
+    void show_test_result(const TestReport& report);
     void remove_many(const std::vector<int32_t>& indexes);
 
     Console& console;

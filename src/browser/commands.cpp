@@ -100,13 +100,13 @@ int ABM::run() {
         BrowserCommand command = read_command();
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
-        if (items.empty()) continue;
+        if (items.empty() && command != BrowserCommand::Add && command != BrowserCommand::Test) continue;
         // A hangup or SIGTERM during a command ends vm once it has cleaned
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;
         if (command == BrowserCommand::View || command == BrowserCommand::Unpack || command == BrowserCommand::UnpackAll ||
-            command == BrowserCommand::Delete || command == BrowserCommand::UnpackTo ||
-            command == BrowserCommand::UnpackAllTo) {
+            command == BrowserCommand::Delete || command == BrowserCommand::Add || command == BrowserCommand::Test ||
+            command == BrowserCommand::UnpackTo || command == BrowserCommand::UnpackAllTo) {
             under_way.emplace();
             remove_stale_folders(arc_name.c_str());
             forget_namings();
@@ -119,6 +119,8 @@ int ABM::run() {
         case BrowserCommand::UnpackAllTo: unpack_to(true); break;
         case BrowserCommand::Delete: remove_entry(); break;
         case BrowserCommand::Names: next_names_code_page(); break;
+        case BrowserCommand::Add: add_files(); break;
+        case BrowserCommand::Test: test_archive_shown(); break;
         default: break;
         }
         if (quit_asked || pending_stop_signal()) break;
@@ -313,6 +315,8 @@ void ABM::unpack_all() {
 
 bool ABM::delete_asked(const std::vector<int32_t>& targets) {
     if (targets.empty()) return false;
+    // A Delete the definitions do not give says so at once, with no question.
+    if (!command_defined(kw_delete)) return true;
     std::string subject;
     if (marks.any()) {
         FolderTotals marked = marks.totals(FolderIndex::top);

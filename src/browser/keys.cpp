@@ -25,6 +25,8 @@ const KeyBinding key_bindings[] = {
     // The key bar shows "5Unpack", so F5 unpacks as well.
     {true, key::F5, BrowserCommand::Unpack, Movement::None, "F5", unpack},
     {true, key::F6, BrowserCommand::UnpackAll, Movement::None, "F6", "Unpack all, into a new folder named after the archive"},
+    {true, key::ShiftF1, BrowserCommand::Add, Movement::None, "Shift+F1", "Add files, folders or patterns into the folder shown"},
+    {true, key::ShiftF3, BrowserCommand::Test, Movement::None, "Shift+F3", "Test the archive with its own archiver"},
     {true, key::ShiftF5, BrowserCommand::UnpackTo, Movement::None, "Shift+F5",
      "Unpack the entry (or the marks) into a folder you name"},
     {true, key::ShiftF6, BrowserCommand::UnpackAllTo, Movement::None, "Shift+F6", "Unpack all into a folder you name"},

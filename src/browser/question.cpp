@@ -36,6 +36,8 @@ const Question replace_one_question{"Onto a file", replace_one_answers,
                                     sizeof replace_one_answers / sizeof replace_one_answers[0]};
 const Question replace_many_question{"Onto many files", replace_many_answers,
                                      sizeof replace_many_answers / sizeof replace_many_answers[0]};
+const Question replace_entries_question{"Add onto entries", replace_many_answers,
+                                        sizeof replace_many_answers / sizeof replace_many_answers[0]};
 const Question view_large_question{"View of a large entry", view_large_answers,
                                    sizeof view_large_answers / sizeof view_large_answers[0]};
 

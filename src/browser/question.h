@@ -27,6 +27,8 @@ struct Question {
 extern const Question replace_one_question;
 // Unpack of many entries, some of them onto files of their names.
 extern const Question replace_many_question;
+// Add of files, some of them by names the archive holds.
+extern const Question replace_entries_question;
 // View of an entry larger than the configured view limit.
 extern const Question view_large_question;
 

@@ -46,7 +46,8 @@ void append_converted(std::string& out, const ArcBrowser& archive, std::string_v
 
 void usage(std::FILE* out) {
     print_usage(out, "Usage: vmlist [OPTION]... FILE",
-                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo; also behind a program or script stub)",
+                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo, also behind a program or script stub;",
+                 "tar, tar.gz, tar.bz2, tar.xz, tar.zst, ar and .deb, cpio; gz, bz2, xz, zst of one file)",
                  "as comma-separated lines: the header line, one line per entry (original size, packed size, ratio,",
                  "date, time, name), the totals line.  Reads no other file."});
 }
@@ -179,7 +180,8 @@ int main(int argc, char** argv) {
     // Scripts keep working on what could be listed: the damage is said, the
     // status stays 0.
     if (archive.damaged_at != ArcBrowser::not_damaged)
-        std::fprintf(stderr, "vmlist: %s: damaged at byte %llu; the entries before it are listed\n", file,
-                     static_cast<unsigned long long>(archive.damaged_at));
+        std::fprintf(stderr, "vmlist: %s: damaged at byte %llu%s; the entries before it are listed\n", file,
+                     static_cast<unsigned long long>(archive.damaged_at),
+                     archive.damage_in_stream ? " of the unpacked stream" : "");
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

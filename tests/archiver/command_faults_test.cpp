@@ -18,6 +18,7 @@
 #include "archiver/arc_manager.h"
 #include "archiver/definitions.h"
 #include "archiver/shell.h"
+#include "support/in_child.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -49,33 +50,6 @@ std::map<std::string, std::string> files_in(const TempDir& dir) {
     return files;
 }
 
-// Runs `f` in a child process that `limit` has restricted first; gives what
-// the child wrote on its standard output.
-template <class Limit, class F>
-std::string in_child(Limit limit, F f) {
-    int ends[2];
-    if (pipe(ends) != 0) return "no pipe";
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ends[0]);
-        dup2(ends[1], 1);
-        limit();
-        std::string said = f();
-        std::fflush(stdout);
-        std::printf("\n=%s", said.c_str());
-        std::fflush(stdout);
-        _exit(0);
-    }
-    close(ends[1]);
-    std::string out;
-    std::vector<char> chunk(4096);
-    for (ssize_t n; (n = read(ends[0], chunk.data(), chunk.size())) > 0;) out.append(chunk.data(), static_cast<size_t>(n));
-    close(ends[0]);
-    waitpid(pid, nullptr, 0);
-    size_t mark = out.rfind("\n=");
-    return mark == std::string::npos ? "the child said nothing" : out.substr(mark + 2);
-}
 }  // namespace
 
 TEST(DeleteFaults, TheArchiveStaysAsItWasAndTheTroubleIsSaid) {
@@ -92,6 +66,9 @@ TEST(DeleteFaults, TheArchiveStaysAsItWasAndTheTroubleIsSaid) {
         {"deletes nothing", "true\n", "the archiver removed nothing"},
         {"removes the archive", "rm \"$1\"\n", "the archiver would have removed the whole archive"},
         {"writes a text", "echo text > \"$1\"\n", "the archiver left an archive that vm cannot read"},
+        // The local headers still list what is left; the zip is damaged all the same.
+        {"cuts the end of the directory", "zip -q -d \"$1\" a.txt && truncate -s -10 \"$1\"\n",
+         "the archiver left a damaged archive"},
         // The archiver names the copy it worked on; the user knows the archive.
         {"names the copy", "echo \"cannot open ($1)\"; exit 3\n", "tool ended with status 3 (cannot open (ARCHIVE))"},
     };

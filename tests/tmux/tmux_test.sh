@@ -323,6 +323,24 @@ nested)
   wait_for "AFTER-VM 143"
   [ -z "$(ls -A "$work/view")" ] || fail "SIGTERM in the inner list left $(ls -A "$work/view")"
   ;;
+streams)
+  # A tar.gz on a real terminal: "-" where a member has no packed size, View
+  # through GNU tar, and F8 says in words why there is no Delete.
+  cp "$source/tests/fixtures/stream/gnu.tar.gz" "$work/cwd/gnu.tar.gz"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' gnu.tar.gz; sleep 30"
+  wait_for "5Unpack"
+  screen | grep -qF "TAR.GZ: " || fail "the kind in the title"
+  screen | grep -qxF "║      640        -   -   06-05-24 07:08  readme.txt                           ║" || fail "first entry"
+  screen | grep -qF "║  1050330     1215   0%                  14 files" || fail "totals"
+  keys Enter
+  wait_file "$work/viewed"
+  sleep 0.3
+  [ "$(tail -1 "$work/viewed")" = "Hello from the stream fixtures." ] || fail "the entry shown"
+  wait_for "5Unpack"
+  keys F8
+  wait_for "Delete is not offered for tar.gz archives: no archiver"
+  cmp -s "$source/tests/fixtures/stream/gnu.tar.gz" "$work/cwd/gnu.tar.gz" || fail "the archive changed"
+  ;;
 self-extracting)
   # A zip behind a stub of a program, as vm and vmlist see it.
   head -c 3000 /dev/zero | tr '\0' 'x' | sed '1s/^xx/MZ/' > "$work/stub"
@@ -370,7 +388,7 @@ hangup)
   for _ in $(seq 1 200); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
   echo "FAIL: vm is still running after its terminal went away"; exit 1
   ;;
-signals-unpack|signals-delete|signals-view)
+signals-unpack|signals-delete|signals-view|signals-add)
   # A hangup, SIGTERM or Ctrl+C while the archiver or the viewer runs (a slow
   # one, which says when it has started): the command's private folder goes,
   # the archive stays byte for byte, the terminal comes back as it was; the
@@ -383,8 +401,8 @@ signals-unpack|signals-delete|signals-view)
   chmod +x "$work/slow"
   viewer="$work/bin/viewer" extract="$work/slow"
   [ "$command" = view ] && viewer="$work/slow" extract="unzip -o -j -qq"
-  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nend\n' \
-    "$extract" "$work/slow" > "$work/slow.def"
+  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nos2 add %s %%a %%f\nend\n' \
+    "$extract" "$work/slow" "$work/slow" > "$work/slow.def"
   printf '%s\n%s\n%s\n' "$work/slow.def" "$work/view" "$viewer" > "$work/bin/vm.cfg"
   # Runs vm as a user's shell does, noting its process id and the terminal's
   # settings before and after.
@@ -399,7 +417,9 @@ stty -g > "$work/stty-after"
 echo "AFTER-VM \$status"
 RUN
   chmod +x "$work/run-vm"
-  case $command in unpack) key=F4 ;; delete) key=F8 ;; view) key=Enter ;; esac
+  case $command in unpack) key=F4 ;; delete) key=F8 ;; view) key=Enter ;; add) key=S-F1 ;; esac
+  # Add takes a file of the current directory, which stays.
+  [ "$command" = add ] && echo new > "$work/cwd/new.txt"
   signals="HUP TERM INT"
   [ "$command" = view ] && signals="HUP TERM"
   no_private_folders() {
@@ -416,6 +436,7 @@ RUN
     wait_for "5Unpack"
     keys "$key"
     [ "$command" = delete ] && { wait_for "Delete \`"; keys y; }
+    if [ "$command" = add ]; then wait_for "Add into the top"; keys "new.txt" Enter; fi
     wait_file "$work/started"
     [ -n "$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')" ] || fail "$sig: no private folder while the command runs"
     if [ "$sig" = INT ]; then
@@ -432,9 +453,45 @@ RUN
     cmp -s "$work/stty-before" "$work/stty-after" || fail "$sig: the terminal's settings are not as they were"
     no_private_folders "$sig"
     cmp -s "$work/arc/files.zip" "$work/original.zip" || fail "$sig: the archive changed"
-    [ -z "$(ls -A "$work/cwd")" ] || fail "$sig: the current directory holds $(ls -A "$work/cwd")"
+    [ -z "$(ls -A "$work/cwd" | grep -vx new.txt)" ] || fail "$sig: the current directory holds $(ls -A "$work/cwd")"
     tmux -L "$socket" kill-server 2>/dev/null
   done
+  ;;
+add-test)
+  # Shift+F1 with Tab, into the top: the list read again, the bar on the
+  # entry added; Shift+F3 on an archive with a damaged entry: its screen,
+  # the output in the viewer, the entry marked.
+  cp "$source/tests/fixtures/zip/ten.zip" "$work/cwd/ten.zip"
+  echo "an added file" > "$work/cwd/added one.txt"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' ten.zip; sleep 30"
+  wait_for "10 files"
+  keys S-F1
+  wait_for "Add into the top"
+  keys "add" Tab
+  wait_for "'added one.txt'"
+  keys Enter
+  wait_for "Added 1 file into the top"
+  wait_for "11 files"
+  colours | grep -F $'\e[30m\e[46m' | grep -qF "added one.txt" || fail "the bar is on the entry added"
+  [ "$(unzip -p "$work/cwd/ten.zip" "added one.txt")" = "an added file" ] || fail "the added file's bytes"
+  python3 - "$work/cwd/ten.zip" <<'PY'
+import sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+at = b.find(b'an added file')
+b[at + 1] ^= 0x20
+open(p, 'wb').write(b)
+PY
+  keys S-F3
+  wait_for "1 entry bad (marked on the list):"
+  wait_for "V: the archiver's whole output"
+  keys v
+  # The viewer writes the path first, then the output.
+  for _ in $(seq 1 200); do grep -qF "bad CRC" "$work/viewed" 2>/dev/null && break; sleep 0.05; done
+  grep -qF "bad CRC" "$work/viewed" || fail "the output in the viewer: $(cat "$work/viewed")"
+  wait_for "1 entry bad (marked on the list):"
+  keys x
+  wait_for "Test: 1 entry bad, marked"
   ;;
 hangup-command)
   # The terminal goes away while the archiver runs: vm ends it, removes its
