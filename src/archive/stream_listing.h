@@ -36,6 +36,10 @@ public:
     // `damage_in_stream`, of the decompressed stream.
     uint64_t damaged_at = not_damaged;
     bool damage_in_stream = false;
+    // The kept entry whose data the damage cuts, or not_damaged.
+    uint64_t cut_position = not_damaged;
+    // The compression around the format (None for a plain tar, ar or cpio).
+    Compression compression() const { return compression_around; }
 
 private:
     StreamListing(ArchiveFile& file, Compression compression, std::unique_ptr<StreamFormat> format);
@@ -44,6 +48,7 @@ private:
     std::unique_ptr<StreamSource> source;
     StreamReader reader;
     std::unique_ptr<StreamFormat> format;
+    Compression compression_around;
     bool compressed;
     // A compressed file of one member: its packed size is the file's.
     bool single = false;

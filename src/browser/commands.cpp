@@ -120,7 +120,7 @@ void ABM::view() {
     message.clear();
     std::string name = entry_name(selected_entry());
     std::string dir = program_config.expanded_view_directory();
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), cut_position(), damaged_at, damage_in_stream);
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
     CodePage page = code_page_of(name);
@@ -198,7 +198,7 @@ void ABM::unpack() {
         return unpack_many(targets, shown_folder(), ".", "below the current directory");
     std::string name = entry_name(selected_entry());
     std::string file_name = base_name(name, code_page_of(name));
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), cut_position(), damaged_at, damage_in_stream);
     std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
     message.clear();
     UnpackPlan plan;
@@ -289,7 +289,7 @@ void ABM::remove_entry() {
     std::vector<int32_t> targets = command_targets();
     if (targets != std::vector<int32_t>{selected_entry()}) return remove_many(targets);
     std::string name = entry_name(selected_entry());
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), cut_position(), damaged_at, damage_in_stream);
     {
         ProgressLine line(console, "Delete");
         delete_entry(name.c_str(), selected_entry(), line.progress());
