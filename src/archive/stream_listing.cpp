@@ -99,7 +99,7 @@ std::unique_ptr<StreamListing> StreamListing::recognise(ArchiveFile& file, const
     if (c == Compression::None) {
         got = file.read_past_window(0, block, sizeof block);
     } else {
-        auto probe = open_decompressed(file, c);
+        auto probe = open_decompressed(file, c, false);
         got = 0;
         while (got < sizeof block) {
             size_t n = probe->read(block + got, sizeof block - got);
