@@ -287,10 +287,8 @@ bool ArcBrowser::in_compressed_stream() const {
 
 uint64_t ArcBrowser::cut_position() const { return stream ? stream->cut_position : damaged_at; }
 
-std::string ArcBrowser::hard_link_target(uint64_t position) const {
-    StoredEntry kept;
-    if (!stream || !stream->entry_at(position, kept)) return std::string();
-    return std::string(kept.link_target);
+std::string ArcBrowser::hard_link_target(const std::string& name) const {
+    return stream ? stream->hard_link_target(name) : std::string();
 }
 
 // Only the decoding runs: nothing is added to the totals, and the walk's

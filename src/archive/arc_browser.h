@@ -65,9 +65,10 @@ public:
     // The position of the entry the damage cuts off (its data, or its
     // header), or not_damaged.
     uint64_t cut_position() const;
-    // The member a hard link at `position` names, where the kind records
-    // one (tar); empty for any other entry.
-    std::string hard_link_target(uint64_t position) const;
+    // The member the hard link `name` names, where the kind records one
+    // (tar): an archiver extracts a hard link only with its target.  Empty
+    // for any other entry.
+    std::string hard_link_target(const std::string& name) const;
     // The stored name of the entry at `position`, read again without
     // copying it: valid until the next entry is read.  Empty when no entry
     // is there.

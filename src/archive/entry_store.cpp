@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-constexpr uint8_t flag_packed = 1, flag_utf8 = 2, flag_folder = 4, flag_symlink = 8, flag_hard_link = 16, flag_cut = 32;
+constexpr uint8_t flag_packed = 1, flag_utf8 = 2, flag_folder = 4, flag_symlink = 8, flag_cut = 16;
 constexpr int offset_bits = 32;
 constexpr size_t longest_varint = 10;
 
@@ -29,7 +29,7 @@ bool get_varint(const uint8_t*& p, const uint8_t* end, uint64_t& v) {
 }  // namespace
 
 uint64_t EntryStore::add(const StoredEntry& e) {
-    size_t need = 1 + 5 * longest_varint + e.name.size() + e.link_target.size();
+    size_t need = 1 + 4 * longest_varint + e.name.size();
     if (chunks.empty() || chunks.back().capacity - chunks.back().size < need) {
         Chunk c;
         c.capacity = std::max(chunk_size, need);
@@ -41,7 +41,7 @@ uint64_t EntryStore::add(const StoredEntry& e) {
     uint8_t* p = start;
     *p++ = static_cast<uint8_t>((e.packed_known ? flag_packed : 0) | (e.utf8 ? flag_utf8 : 0) |
                                 (e.folder ? flag_folder : 0) | (e.symlink ? flag_symlink : 0) |
-                                (e.link_target.empty() ? 0 : flag_hard_link) | (e.cut ? flag_cut : 0));
+                                (e.cut ? flag_cut : 0));
     p = put_varint(p, e.original);
     if (e.packed_known) p = put_varint(p, e.packed);
     uint64_t zigzag = (static_cast<uint64_t>(e.mtime) << 1) ^ static_cast<uint64_t>(e.mtime >> 63);
@@ -49,11 +49,6 @@ uint64_t EntryStore::add(const StoredEntry& e) {
     p = put_varint(p, e.name.size());
     if (!e.name.empty()) std::memcpy(p, e.name.data(), e.name.size());
     p += e.name.size();
-    if (!e.link_target.empty()) {
-        p = put_varint(p, e.link_target.size());
-        std::memcpy(p, e.link_target.data(), e.link_target.size());
-        p += e.link_target.size();
-    }
     uint64_t position = (static_cast<uint64_t>(chunks.size() - 1) << offset_bits) | c.size;
     c.size += static_cast<size_t>(p - start);
     used += static_cast<size_t>(p - start);
@@ -74,17 +69,11 @@ bool EntryStore::read(uint64_t position, StoredEntry& e) const {
     e.symlink = flags & flag_symlink;
     e.cut = flags & flag_cut;
     e.packed = 0;
-    e.link_target = {};
     if (!get_varint(p, end, e.original) || (e.packed_known && !get_varint(p, end, e.packed)) ||
         !get_varint(p, end, zigzag) || !get_varint(p, end, length) || length > static_cast<uint64_t>(end - p))
         return false;
     e.mtime = static_cast<int64_t>(zigzag >> 1) ^ -static_cast<int64_t>(zigzag & 1);
     e.name = std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(length));
-    p += length;
-    if (flags & flag_hard_link) {
-        if (!get_varint(p, end, length) || length > static_cast<uint64_t>(end - p)) return false;
-        e.link_target = std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(length));
-    }
     return true;
 }
 

@@ -1,13 +1,12 @@
 // The entries of an archive read from a stream, kept as the walk read them,
 // since a compressed stream cannot be read again at a position.  One record:
 //   1        flags: 1 the packed size is kept, 2 the name is UTF-8, 4 a
-//            folder, 8 a symlink, 16 a hard link, 32 cut by the damage
+//            folder, 8 a symlink, 16 cut by the damage
 //   varint   original size
 //   varint   packed size, when kept
 //   varint   mtime, zigzag (times before 1970 are below 0)
 //   varint   name length
 //   n        name
-//   varint   target length, then the target: a hard link's only
 // so an entry takes about 10 bytes and its name (the browser's list adds 8).
 #pragma once
 
@@ -26,7 +25,6 @@ struct StoredEntry {
     bool symlink = false;
     bool cut = false;               // its data ends where the archive is damaged
     std::string_view name;          // valid while the store lives
-    std::string_view link_target;   // a hard link's; empty for any other
 };
 
 class EntryStore {

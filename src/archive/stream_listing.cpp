@@ -161,7 +161,7 @@ bool StreamListing::next(StoredEntry& out, uint64_t& position) {
     out.name = entry.name;
     out.folder = entry.folder;
     out.symlink = entry.symlink;
-    out.link_target = entry.link_target;
+    if (!entry.link_target.empty()) hard_links[entry.name] = entry.link_target;
     position = store.add(out) | kept_mark;
     if (out.cut) cut_position = position;
     entry_at(position, out);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,11 @@ public:
         return position & kept_mark && store.read(position & ~kept_mark, entry);
     }
     size_t kept_bytes() const { return store.bytes(); }
+    // The member the hard link `name` names; empty for any other entry.
+    std::string hard_link_target(const std::string& name) const {
+        auto link = hard_links.find(name);
+        return link == hard_links.end() ? std::string() : link->second;
+    }
 
     // Where the walk found the archive damaged: a byte of the file, or, with
     // `damage_in_stream`, of the decompressed stream.
@@ -56,4 +62,6 @@ private:
     bool ended = false;
     StreamEntry entry;
     EntryStore store;
+    // Few archives hold hard links: they are kept apart, by name.
+    std::map<std::string, std::string> hard_links;
 };
