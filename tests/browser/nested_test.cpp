@@ -266,8 +266,9 @@ TEST(StreamCommands, ACompressedCpioAndAHardLinkAreViewedAndUnpackedWithTheShipp
         std::vector<std::string> unpacked;
         std::string message;
     } cases[] = {
-        {"initramfs.cpio.gz", "CPIO, GZIP: ", {Enter}, readme, {}, ""},
-        {"payload.cpio.zst", "CPIO, ZSTD: ", {Down, Down, F4}, "", {"numbers.txt"},
+        // GNU cpio writes readme.txt, which has a hard link in the tree, last.
+        {"initramfs.cpio.gz", "CPIO, GZIP: ", {End, Enter}, readme, {}, ""},
+        {"payload.cpio.zst", "CPIO, ZSTD: ", {Down, F4}, "", {"numbers.txt"},
          "Unpacked `sub/numbers.txt` as numbers.txt (1,092 bytes)"},
         {"links.tar", "TAR: ", {Down, Enter}, "the target's text\n", {}, ""},
         // The target comes out too, but only the link lands.
