@@ -369,8 +369,8 @@ void ArcBrowser::take_stored_entry(const StoredEntry& entry) {
     entry_unicode_path = {};
     entry_backslash_folders = false;
     take_unix_time(entry.mtime);
-    stream_entry_flags = static_cast<uint8_t>((entry.folder ? entry_folder : 0) | (entry.symlink ? entry_link : 0) |
-                                              (entry.cut ? entry_damaged : 0));
+    entry_marks = static_cast<uint8_t>((entry.folder ? entry_folder : 0) | (entry.symlink ? entry_link : 0) |
+                                       (entry.cut ? entry_damaged : 0));
 }
 
 bool ArcBrowser::in_compressed_stream() const {
@@ -429,7 +429,6 @@ Entry ArcBrowser::reached_entry() const {
     Entry e{entry_position, original, packed, ratio, day, month, year, hour, minute, std::string(stored),
             code_page_of(stored), entry_marks};
     if (!stored.empty() && stored.back() == '/') e.flags |= entry_folder;
-    if (stream) e.flags |= stream_entry_flags;
     if (!packed_known) e.flags |= entry_no_packed;
     return e;
 }

@@ -248,5 +248,4 @@ private:
     std::unique_ptr<StreamListing> stream;
     bool next_stream_entry();
     void take_stored_entry(const StoredEntry& entry);
-    uint8_t stream_entry_flags = 0;  // entry_folder, entry_link of the entry taken
 };
