@@ -231,6 +231,7 @@ bool ArcBrowser::next_header() {
         entry_position = next_offset;
         entry_utf8 = d.utf8_name;
         entry_unicode_path = {};
+        entry_made_by = made_by_unknown;
         entry_marks = static_cast<uint8_t>((d.folder ? entry_folder : 0) | (d.link ? entry_link : 0) |
                                            (d.encrypted ? entry_encrypted : 0));
         if (d.text_name.empty()) {
@@ -342,6 +343,8 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     take_stamp(entry.stamp, false);
     entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
     entry_unicode_path = entry.unicode_path;
+    entry_made_by = entry.made_by;
+    entry_made_version = entry.made_version;
     entry_marks = static_cast<uint8_t>((entry.link ? entry_link : 0) | (entry.encrypted ? entry_encrypted : 0));
 }
 
