@@ -63,6 +63,13 @@ public:
     // again; the walk, the totals and the fields of the entry reached stay
     // as they are.  False when no entry is there any more.
     bool entry_at(uint64_t position, Entry& entry);
+    // The position of the entry the damage cuts off (its data, or its
+    // header), or not_damaged.
+    uint64_t cut_position() const;
+    // The member the hard link `name` names, where the kind records one
+    // (tar): an archiver extracts a hard link only with its target.  Empty
+    // for any other entry.
+    std::string hard_link_target(const std::string& name) const;
     // The stored name of the entry at `position`, read again without
     // copying it: valid until the next entry is read.  Empty when no entry
     // is there.
@@ -116,6 +123,11 @@ public:
     // The entry decoded last marks its name as UTF-8, or has a Unicode path.
     bool entry_utf8 = false;
     std::string_view entry_unicode_path;
+    // The "version made by" of the entry decoded last, from a zip's central
+    // directory; made_by_unknown elsewhere.
+    static constexpr uint8_t made_by_unknown = 0xFF;
+    uint8_t entry_made_by = made_by_unknown;
+    uint8_t entry_made_version = 0;
     // What the header says of the entry decoded last, where the kind says
     // it: EntryFlag bits (folder, link, encrypted).
     uint8_t entry_marks = 0;
@@ -175,7 +187,10 @@ protected:
     uint64_t shown_total(uint64_t total) const { return wide_totals ? total : static_cast<uint32_t>(total); }
     // Sums of packed sizes over some of the entries mean something: not for
     // the members of a compressed stream.
-    bool packed_sums() const { return !compressed_archive(kind); }
+    bool packed_sums() const { return !in_compressed_stream(); }
+    // A tar or cpio inside gzip, bzip2, xz or zstd: its members have no
+    // packed sizes of their own.
+    bool in_compressed_stream() const;
     const char* file_word() const { return count <= 1 ? "file" : "files"; }
 
 private:

@@ -62,6 +62,7 @@ struct CentralEntry {
     bool encrypted = false;  // flag bit 0
     bool link = false;       // made on Unix with the mode of a symbolic link
     uint8_t made_by = 0;     // the system of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS, 14 VFAT
+    uint8_t made_version = 0;  // and its version, 20 for 2.0
     // The UTF-8 name of an extra field 0x7075 whose CRC is the stored name's;
     // empty when there is none.  Valid until the next read.
     std::string_view unicode_path;

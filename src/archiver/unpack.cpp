@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +41,28 @@ bool is_folder_entry(const std::string& name, CodePage page) { return base_name(
 std::string below(std::string path, const std::string& strip) {
     if (!strip.empty() && path.compare(0, strip.size(), strip) == 0) path.erase(0, strip.size());
     return path;
+}
+
+// The progress of a run over `part` of `all` names counts all of them, as the
+// messages do: the others (folders, names given twice, files already out)
+// are done before it starts.
+Progress counted_over(const Progress& progress, size_t all, size_t part) {
+    if (!progress) return progress;
+    int64_t before = static_cast<int64_t>(all - part);
+    return [=](int64_t done, int64_t, const std::string& name) {
+        return progress(before + done, static_cast<int64_t>(all), name);
+    };
+}
+
+// The path less its first `count` folders.
+std::string without_folders(const std::string& path, std::ptrdiff_t count) {
+    size_t at = 0;
+    for (; count > 0; --count) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) return path;
+        at = slash + 1;
+    }
+    return path.substr(at);
 }
 
 // What stands at `target` below `destination` now, and why it cannot be
@@ -210,29 +233,44 @@ int64_t UnpackPlan::count(UnpackItem::There there) const {
     return n;
 }
 
+// A hard link comes out only beside the member it names: that member comes
+// out too, into the private folder alone, unless it is asked for itself.
+std::vector<std::string> ArcManager::with_link_targets(std::vector<std::string> names,
+                                                       std::map<std::string, int>& seen) const {
+    for (size_t i = 0, n = names.size(); i < n; ++i) {
+        std::string target = hard_link_target(names[i]);
+        if (!target.empty() && !seen[target]++) names.push_back(target);
+    }
+    return names;
+}
+
 bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
                                     const std::string& destination, UnpackPlan& plan, const Progress& progress) {
     trouble.clear();
     cancelled = false;
     if (!command_available(kw_extract)) return false;
-    std::string here = current_directory();
+    // A destination of its own (Unpack to) gets the private folder inside
+    // it, so that the files move within one file system.
+    bool elsewhere = !destination.empty() && destination[0] == '/';
+    std::string here = elsewhere ? destination : current_directory();
     plan.folder = here.empty() ? std::string() : make_private_folder(here);
     if (plan.folder.empty()) {
-        trouble = std::string("no private folder can be made in the current directory (") + std::strerror(errno) + ")";
+        trouble = std::string("no private folder can be made in ") + (elsewhere ? quoted(destination) : "the current directory") +
+                  " (" + std::strerror(errno) + ")";
         return false;
     }
-    plan.destination = destination == "." ? here : here + "/" + destination;
+    plan.destination = destination == "." || elsewhere ? here : here + "/" + destination;
     // Each name once; a stored folder is made, not extracted.
     std::vector<std::string> files;
     std::map<std::string, int> seen, base_names;
     for (const std::string& name : names) {
         if (seen[name]++) continue;
-        if (is_folder_entry(name, code_page_of(name))) {
+        if (is_folder_entry(name, page_of(name))) {
             if (keep_paths && stays_below(below(name, strip))) plan.folders.push_back(below(name, strip));
             continue;
         }
         files.push_back(name);
-        ++base_names[base_name(name, code_page_of(name))];
+        ++base_names[base_name(name, page_of(name))];
     }
     SavedLocation saved;
     save_drive_dir(saved);
@@ -245,14 +283,14 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     std::map<std::string, std::string> found_at;  // by the patterns' run
     if (extract_patterns(files, patterns) && set_drive_dir(plan.folder.c_str())) {
         auto everything = [&](int64_t, int64_t, const std::string&) {
-            return progress(0, static_cast<int64_t>(files.size()), "all entries");
+            return progress(0, static_cast<int64_t>(names.size()), "all entries");
         };
         Progress step = !progress ? Progress() : patterns == std::vector<std::string>{"*"} ? Progress(everything) : progress;
         if (run_command_over(kw_extract, arc_name.c_str(), patterns, step, true)) {
             rest.clear();
             ArrivedFiles arrived(plan.folder);
             for (const std::string& name : files) {
-                std::string found = found_below(plan.folder, name, false, code_page_of(name),
+                std::string found = found_below(plan.folder, name, false, page_of(name),
                                                 archiver_form(name).value_or(""), &arrived);
                 if (found.empty()) rest.push_back(name);
                 else found_at[name] = found;
@@ -271,7 +309,8 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str()))
             trouble = "the private folder cannot be entered";
         else
-            run_command_over(kw_extract, arc_name.c_str(), rest, progress);
+            run_command_over(kw_extract, arc_name.c_str(), with_link_targets(rest, seen),
+                             counted_over(progress, names.size(), rest.size()));
     }
     restore_drive_dir(saved);
     if (!trouble.empty()) return false;
@@ -282,10 +321,13 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         auto known = found_at.find(name);
         std::string found = known != found_at.end()
                                 ? known->second
-                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, code_page_of(name))] == 1,
-                                              code_page_of(name), archiver_form(name).value_or(""));
+                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, page_of(name))] == 1,
+                                              page_of(name), archiver_form(name).value_or(""));
         if (found.empty()) {
-            if (plan.missing++ == 0) plan.first_missing = name;
+            if (plan.missing++ == 0) {
+                plan.first_missing = name;
+                if (std::find(unreached.begin(), unreached.end(), name) != unreached.end()) plan.missing_why = unreachable_why();
+            }
             continue;
         }
         UnpackItem item;
@@ -294,12 +336,20 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         // The file keeps the names the archiver gave it: a backslash in a
         // stored name is a folder to some archivers and a letter to others.
         // One that dropped the stored folders still lands at the stored path.
-        bool folders_dropped = found == base_name(name, code_page_of(name)) && found != name;
+        bool folders_dropped = found == base_name(name, page_of(name)) && found != name;
         std::string stored = folders_dropped ? name : found;
         if (folders_dropped)
             for (char& c : stored)
                 if (c == '\\') c = '/';
-        item.target = keep_paths ? below(stored, strip) : found.substr(found.find_last_of('/') + 1);
+        // Named as the list shows it, in the locale's code page.
+        std::string local = target_in_locale(stored, name, item.kept_stored);
+        plan.kept_stored += item.kept_stored ? 1 : 0;
+        if (!keep_paths)
+            item.target = local.substr(local.find_last_of('/') + 1);
+        else if (local == stored)
+            item.target = below(stored, strip);
+        else
+            item.target = without_folders(local, name.compare(0, strip.size(), strip) == 0 ? std::count(strip.begin(), strip.end(), '/') : 0);
         if (!stays_below(item.target) || base_name(item.target).empty()) {
             if (plan.missing++ == 0) plan.first_missing = name;
             continue;

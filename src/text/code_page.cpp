@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -239,10 +240,21 @@ std::string name_as_utf8(std::string_view stored, CodePage page) {
 }
 
 std::string locale_code_set() {
+    // Asked for each name converted: the answer is kept while the variables
+    // that choose the locale stay as they are (glibc keeps a little memory
+    // for each look-up along LOCPATH, too).
+    static std::string known_for = "\n", known;
+    std::string key;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) {
+        const char* value = getenv(variable);
+        key += std::string(value ? value : "") + '\0';
+    }
+    if (key == known_for) return known;
     locale_t here = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (here == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
-    std::string set = nl_langinfo_l(CODESET, here);
-    freelocale(here);
+    std::string set = here == static_cast<locale_t>(0) ? "ANSI_X3.4-1968" : nl_langinfo_l(CODESET, here);
+    if (here != static_cast<locale_t>(0)) freelocale(here);
+    known_for = key;
+    known = set;
     return set;
 }
 

@@ -338,3 +338,41 @@ TEST_F(ManyCommands, WholeFoldersAndNearlyAllOfTheArchiveComeOutByPatternsAndOnl
         EXPECT_EQ(files_in(cwd), expected);
     }
 }
+
+// The progress counts every name asked for, folders and names given twice
+// among them, as the messages of Unpack of many and Unpack all count them.
+TEST_F(ManyCommands, TheProgressCountsEveryNameAskedFor) {
+    TempDir dir, cwd;
+    ArcManager m(make_archive("zip", dir, tree).c_str());
+    std::vector<std::string> names = {"inc/", "inc/linux/", "top.txt", "top.txt", "inc/c.h"};
+    std::vector<std::pair<int64_t, int64_t>> told;
+    UnpackPlan plan;
+    EXPECT_TRUE(extract(m, cwd, names, "", plan, [&](int64_t done, int64_t all, const std::string&) {
+        told.push_back({done, all});
+        return true;
+    }));
+    ASSERT_FALSE(told.empty());
+    for (const auto& [done, all] : told) EXPECT_EQ(all, 5);
+    EXPECT_EQ(told.front().first, 3);
+    EXPECT_EQ(told.back().first, 5);
+}
+
+// Unpack to a folder given by its path: the files land below it, nothing in
+// the current directory, and the private folder goes.
+TEST_F(ManyCommands, UnpackIntoAFolderGivenByItsPathLandsOnlyThere) {
+    TempDir dir, cwd, elsewhere;
+    ArcManager m(make_archive("zip", dir, tree).c_str());
+    EXPECT_EQ(chdir(cwd.path.c_str()), 0);
+    {
+        UnpackPlan plan;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(m.extract_for_unpack({"inc/c.h", "top.txt"}, "", true, elsewhere.path, plan));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(plan.folder.compare(0, elsewhere.path.size(), elsewhere.path), 0);
+        UnpackResult result = move_unpacked(plan, OnExisting::Replace, dir.file("test.zip"));
+        EXPECT_EQ(result.landed, 2);
+    }
+    EXPECT_EQ(files_in(elsewhere), (std::map<std::string, std::string>{
+                                       {"inc", "(folder)"}, {"inc/c.h", bytes_of("inc/c.h")}, {"top.txt", bytes_of("top.txt")}}));
+    EXPECT_TRUE(cwd.list().empty());
+}

@@ -224,6 +224,7 @@ TEST(FolderView, AfterADeleteTheFolderIsShownAgainOrTheNearestAbove) {
     // opens its folder, F8 deletes it.
     b.frontend.press(F2);
     b.frontend.press(66);
+    b.frontend.type('y');
     b.abm->run();
     ASSERT_EQ(b.abm->items.size(), 1u) << b.abm->message;
     auto shown = [&](int r) { return b.frontend.row_text(r); };
@@ -236,6 +237,7 @@ TEST(FolderView, AfterADeleteTheFolderIsShownAgainOrTheNearestAbove) {
     open();
     b.frontend.press(F2);
     b.frontend.press(66);
+    b.frontend.type('y');
     b.abm->run();
     ASSERT_EQ(b.abm->items.size(), 1u) << b.abm->message;
     EXPECT_NE(shown(23).find("╚ /src/sub/ ═"), std::string::npos);
