@@ -2,6 +2,7 @@
 // 80 x 25 cells, the selection bar, and the View, Unpack and Delete commands.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -136,6 +137,9 @@ public:
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
     int slice_milliseconds = 15;
+    // How long a command runs before its progress line shows; the line reads
+    // the keys typed meanwhile.
+    std::chrono::milliseconds progress_delay{500};
 
 private:
     void reset_selection();

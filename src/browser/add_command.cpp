@@ -68,7 +68,7 @@ void ABM::add_files() {
         }
     int added;
     {
-        ProgressLine line(console, "Add");
+        ProgressLine line(console, "Add", progress_delay);
         added = add_entries(plan, replace, [&](int64_t done, int64_t all, const std::string& name) {
             return line.update(done, all, name);
         });

@@ -170,7 +170,7 @@ void ABM::view() {
         } else {
             CommandOutcome extracted;
             {
-                ProgressLine line(console, "View");
+                ProgressLine line(console, "View", progress_delay);
                 extracted = extract(name.c_str(), folder.c_str(), line.progress());
             }
             // Only the entry's own file is shown, never a link or whatever
@@ -229,7 +229,8 @@ void ABM::unpack(const std::string& destination) {
     UnpackPlan plan;
     if (file_name.empty() || file_name == "." || file_name == "..")
         message = said + "the entry has no file name to unpack to; nothing was run";
-    else if (ProgressLine line(console, "Unpack"); !extract_for_unpack({name}, "", false, destination, plan, line.progress()))
+    else if (ProgressLine line(console, "Unpack", progress_delay);
+             !extract_for_unpack({name}, "", false, destination, plan, line.progress()))
         message = said + trouble + "; nothing was unpacked";
     else if (plan.items.empty())
         message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
@@ -267,7 +268,7 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     UnpackPlan plan;
     bool extracted;
     {
-        ProgressLine line(console, "Unpack");
+        ProgressLine line(console, "Unpack", progress_delay);
         extracted = extract_for_unpack(names, strip, true, destination, plan, line.progress());
     }
     message.clear();
@@ -348,7 +349,7 @@ void ABM::remove_entry() {
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), cut_position(), damaged_at, damage_in_stream);
     bool deleted = false;
     {
-        ProgressLine line(console, "Delete");
+        ProgressLine line(console, "Delete", progress_delay);
         deleted = delete_entry(name.c_str(), selected_entry(), line.progress()) == 1;
     }
     message = command_message("Delete", name, cut, trouble);
@@ -369,7 +370,7 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
     {
-        ProgressLine line(console, "Delete");
+        ProgressLine line(console, "Delete", progress_delay);
         delete_entries(targets, line.progress());
     }
     bool deleted = trouble.empty();

@@ -175,11 +175,14 @@ Key Console::read_key() {
 bool Console::key_waiting() { return !pending.empty() || frontend.key_waiting(); }
 
 void Console::give_back(const std::vector<Key>& keys) {
+    // Before the strokes still pending: those came after the keys given back.
+    std::vector<KeyStroke> strokes;
     for (const Key& key : keys) {
-        if (key.kind == Key::Kind::Named) pending.push_back(KeyStroke{0, key.scan});
+        if (key.kind == Key::Kind::Named) strokes.push_back(KeyStroke{0, key.scan});
         if (key.kind == Key::Kind::Char)
-            for (char c : key.text) pending.push_back(KeyStroke{static_cast<uint8_t>(c), 0});
+            for (char c : key.text) strokes.push_back(KeyStroke{static_cast<uint8_t>(c), 0});
     }
+    pending.insert(pending.begin(), strokes.begin(), strokes.end());
 }
 
 void Console::put_attributes(int row, int column, int count, uint8_t attr) {

@@ -23,6 +23,8 @@ ABM::ABM(ABM& outer, const char* archive, const std::string& name) : ArcManager(
     if (nested_path.empty()) nested_path.push_back(outer.arc_name.c_str());
     nested_path.push_back(name);
     saved_screen = outer.saved_screen;
+    slice_milliseconds = outer.slice_milliseconds;
+    progress_delay = outer.progress_delay;
     reset_selection();
 }
 

@@ -15,8 +15,8 @@ namespace {
 constexpr uint8_t attr_progress = Palette::bar;
 }  // namespace
 
-ProgressLine::ProgressLine(Console& c, std::string what)
-    : console(c), command(std::move(what)), start(std::chrono::steady_clock::now()) {
+ProgressLine::ProgressLine(Console& c, std::string what, std::chrono::milliseconds wait)
+    : console(c), command(std::move(what)), delay(wait), start(std::chrono::steady_clock::now()) {
     // What the archivers write would land on vm's screen: it goes nowhere
     // until the command is done.
     std::fflush(stdout);

@@ -13,7 +13,7 @@
 
 class ProgressLine {
 public:
-    ProgressLine(Console& console, std::string command);
+    ProgressLine(Console& console, std::string command, std::chrono::milliseconds delay);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -26,12 +26,10 @@ public:
     }
     bool shown() const { return drawn; }
 
-    // How long a command runs before the line shows.
-    std::chrono::milliseconds delay{500};
-
 private:
     Console& console;
     std::string command;
+    std::chrono::milliseconds delay;  // how long the command runs before the line shows
     std::chrono::steady_clock::time_point start;
     bool drawn = false;
     bool stopped = false;

@@ -31,7 +31,7 @@ void ABM::test_archive_shown() {
     }
     TestReport report;
     {
-        ProgressLine line(console, "Test");
+        ProgressLine line(console, "Test", progress_delay);
         test_archive(report, [&](int64_t done, int64_t all, const std::string& name) {
             return line.update(done, all, name);
         });

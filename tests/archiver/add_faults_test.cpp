@@ -17,6 +17,7 @@
 #include "archiver/definitions.h"
 #include "archiver/stop_signals.h"
 #include "support/in_child.h"
+#include "support/process.h"
 #include "support/real_archives.h"
 #include "support/shipped_definitions.h"
 #include "support/temp_dir.h"
@@ -102,7 +103,7 @@ TEST_F(AddFaults, ASignalDuringASlowAddLeavesTheArchiveAndNothingBeside) {
             end_by_pending_signal();
             _exit(0);
         }
-        for (int i = 0; i < 500 && access(marks.file("started").c_str(), F_OK) != 0; ++i) usleep(10000);
+        wait_until([&] { return access(marks.file("started").c_str(), F_OK) == 0; }, std::chrono::seconds(30));
         kill(pid, sig);
         int status = 0;
         waitpid(pid, &status, 0);

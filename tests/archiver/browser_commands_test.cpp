@@ -57,8 +57,8 @@ struct Browser {
     }
     // Runs the queued keys from the current directory `cwd`; gives the browser
     // as it was left.
-    std::unique_ptr<ABM> run() {
-        return run_browser_in(console, dir.file("vm"), archive, cwd.path);
+    std::unique_ptr<ABM> run(std::chrono::milliseconds progress_delay = progress_never) {
+        return run_browser_in(console, dir.file("vm"), archive, cwd.path, progress_delay);
     }
 };
 
@@ -245,7 +245,7 @@ TEST(BrowserCommands, EscCancelsALongUnpackAllAndNothingIsLeft) {
     b.frontend.press(F6);
     b.frontend.type(27);
     auto began = std::chrono::steady_clock::now();
-    std::unique_ptr<ABM> abm = b.run();
+    std::unique_ptr<ABM> abm = b.run(std::chrono::milliseconds(500));
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
     EXPECT_EQ(abm->message, "Unpack of 2 entries: slow was cancelled; nothing was unpacked");
     EXPECT_TRUE(b.cwd.list().empty());
@@ -396,7 +396,7 @@ TEST(BrowserCommands, KeysTypedWhileASlowCommandRunsActAfterIt) {
     b.frontend.press(Down);
     b.frontend.type(13);
     b.frontend.press(F10);
-    std::unique_ptr<ABM> abm = b.run();
+    std::unique_ptr<ABM> abm = b.run(std::chrono::milliseconds(500));
     EXPECT_EQ(contents(b.viewed), "the bytes of a.txt\nthe bytes of b.txt\n");
     EXPECT_EQ(abm->message, "");
     bool shown = false;
@@ -466,8 +466,9 @@ TEST(BrowserKeys, EveryLoopReadsATypedE0CharacterAndAnE0Home) {
         b.dir.write("vm.cfg", b.dir.file("archivers.def") + "\n" + b.dir.file("view") + "\n" + b.dir.file("viewer") + "\n");
         b.frontend.press(F6);
         give(b, input);
-        std::unique_ptr<ABM> abm = b.run();
+        std::unique_ptr<ABM> abm = b.run(std::chrono::milliseconds(0));
         EXPECT_EQ(abm->message.substr(0, 24), "Unpacked 2 files into te") << input;
+        EXPECT_NE(b.frontend.bars.at(1).find("Esc cancels"), std::string::npos) << b.frontend.bars.at(1);
     }
 }
 

@@ -65,9 +65,9 @@ struct Browser {
         for (int k : keys) k < 0 ? frontend.type(static_cast<uint8_t>(-k)) : frontend.press(static_cast<uint8_t>(k));
     }
     // Runs the queued keys, then F10, from the current directory `cwd`.
-    std::unique_ptr<ABM> run() {
+    std::unique_ptr<ABM> run(std::chrono::milliseconds progress_delay = progress_never) {
         frontend.press(F10);
-        return run_browser_in(console, dir.file("vm"), archive, cwd.path);
+        return run_browser_in(console, dir.file("vm"), archive, cwd.path, progress_delay);
     }
     // The name under the bar when F10 was read.
     std::string selected_at_end() const { return frontend.selected.back(); }
@@ -242,7 +242,7 @@ TEST(BrowserMany, EscDuringASlowDeleteChangesNothing) {
     std::string before = read_whole_file(b.archive);
     b.keys({Down, Down, Insert, Insert, F8, typed('y'), typed(Esc)});
     auto began = std::chrono::steady_clock::now();
-    std::unique_ptr<ABM> abm = b.run();
+    std::unique_ptr<ABM> abm = b.run(std::chrono::milliseconds(500));
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
     EXPECT_EQ(abm->message, "Delete of 2 entries: slow was cancelled; nothing was changed");
     EXPECT_EQ(abm->marks.entries().size(), 2u);
@@ -465,7 +465,7 @@ TEST(BrowserMany, EscDuringASlowAddOrTestChangesNothing) {
         std::string before = read_whole_file(b.archive);
         b.keys(c.keys);
         auto began = std::chrono::steady_clock::now();
-        std::unique_ptr<ABM> abm = b.run();
+        std::unique_ptr<ABM> abm = b.run(std::chrono::milliseconds(500));
         EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
         EXPECT_EQ(abm->message, c.message);
         EXPECT_EQ(read_whole_file(b.archive), before);

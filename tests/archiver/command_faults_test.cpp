@@ -268,8 +268,7 @@ TEST(ShellEchoed, AVmKilledWhileItRunsLeavesNothingOfTheCommandRunning) {
         run_shell_echoed(line.c_str());
         _exit(0);
     }
-    for (int i = 0; i < 200 && dir.read("pid").empty(); ++i) usleep(20000);
-    ASSERT_FALSE(dir.read("pid").empty());
+    ASSERT_TRUE(wait_until([&] { return !dir.read("pid").empty(); }, std::chrono::seconds(30)));
     pid_t sleeper = static_cast<pid_t>(std::stol(dir.read("pid")));
     kill(vm, SIGKILL);
     waitpid(vm, nullptr, 0);
@@ -278,6 +277,7 @@ TEST(ShellEchoed, AVmKilledWhileItRunsLeavesNothingOfTheCommandRunning) {
         size_t after = stat.rfind(')');
         return after != std::string::npos && stat.size() > after + 2 && stat[after + 2] != 'Z';
     };
-    for (int i = 0; i < 100 && running(sleeper); ++i) usleep(20000);
-    EXPECT_FALSE(running(sleeper)) << "the command's sleeper outlived vm";
+    // Well before the sleeper's own 30 seconds are up.
+    EXPECT_TRUE(wait_until([&] { return !running(sleeper); }, std::chrono::seconds(10)))
+        << "the command's sleeper outlived vm";
 }

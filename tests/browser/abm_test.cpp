@@ -16,6 +16,7 @@
 #include "browser/name_cells.h"
 #include "browser/memory_frontend.h"
 #include "setup/program_config.h"
+#include "support/browser_run.h"
 #include "support/builders.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -63,6 +64,7 @@ struct Browser {
         dir.write(sub + "vm.cfg",
                   dir.file(sub + "archivers.def") + "\n" + dir.file(sub + "view") + "\n" + viewer + "\n");
         abm = std::make_unique<ABM>(console, dir.file(sub + "vm").c_str(), archive.c_str());
+        abm->progress_delay = progress_never;
         abm->load_list();
         abm->draw_screen();
     }

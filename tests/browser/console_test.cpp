@@ -166,6 +166,20 @@ TEST_F(Screen, TheBytesOfACharacterComeAsOneKey) {
     EXPECT_TRUE(console.read_key().named(key::F3));
 }
 
+// Keys read ahead and given back come again before those read after them,
+// though the stroke after a cut character is still waiting.
+TEST_F(Screen, KeysGivenBackComeBeforeTheStrokesStillWaiting) {
+    frontend.type(0xE0);
+    frontend.press(61);  // F3
+    frontend.type('z');
+    Key cut = console.read_key();  // the F3 after it waits
+    ASSERT_TRUE(cut.is(0xE0));
+    console.give_back({cut});
+    EXPECT_TRUE(console.read_key().is(0xE0));
+    EXPECT_TRUE(console.read_key().named(key::F3));
+    EXPECT_TRUE(console.read_key().is('z'));
+}
+
 TEST_F(Screen, OverwritingHalfOfAWideCharacterBlanksTheOtherHalf) {
     const Cell wide[] = {Cell{U'日', 0x1B, CellPart::Left}, Cell{' ', 0x1B, CellPart::Right},
                          Cell{U'本', 0x1B, CellPart::Left}, Cell{' ', 0x1B, CellPart::Right}};

@@ -12,6 +12,7 @@
 #include "browser/find.h"
 #include "browser/memory_frontend.h"
 #include "browser/name_cells.h"
+#include "support/browser_run.h"
 #include "support/builders.h"
 #include "support/temp_dir.h"
 
@@ -35,6 +36,7 @@ struct Browser {
         mkdir(dir.file("view").c_str(), 0700);
         dir.write("vm.cfg", dir.file("archivers.def") + "\n" + dir.file("view") + "\ntrue\n");
         abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), dir.file("test.zip").c_str());
+        abm->progress_delay = progress_never;
         abm->load_list();
         abm->draw_screen();
     }
@@ -211,7 +213,10 @@ TEST(FolderView, AfterADeleteTheFolderIsShownAgainOrTheNearestAbove) {
                            "; do mkdir -p \"$(dirname $f)\" && echo x > $f; done && zip -qD test.zip " + files;
         ASSERT_EQ(std::system(line.c_str()), 0);
     };
-    auto open = [&] { b.abm = std::make_unique<ABM>(b.console, b.dir.file("vm").c_str(), b.dir.file("test.zip").c_str()); };
+    auto open = [&] {
+        b.abm = std::make_unique<ABM>(b.console, b.dir.file("vm").c_str(), b.dir.file("test.zip").c_str());
+        b.abm->progress_delay = progress_never;
+    };
     // src/sub goes with its last file.
     zip("src/sub/b.h src/a.c");
     open();
@@ -547,6 +552,7 @@ TEST(FolderView, BackspaceLeavesAFolderBeforeItLeavesAnInnerArchive) {
     TitleRecorder frontend;
     Console console(frontend);
     ABM abm(console, dir.file("vm").c_str(), dir.file("outer.zip").c_str());
+    abm.progress_delay = progress_never;
     // Open inner.zip and its folder view, which opens on a/ (b.txt is selected); then Backspace three times.
     frontend.type(Enter);
     frontend.press(F2);
@@ -578,6 +584,7 @@ TEST(FolderView, UnpackOfAFolderRowOrOfMarksKeepsThePathsBelowTheFolderShown) {
     ASSERT_EQ(chdir(cwd.path.c_str()), 0);
     {
         ABM abm(console, dir.file("vm").c_str(), dir.file("test.zip").c_str());
+        abm.progress_delay = progress_never;
         // F2 opens src/sub (b.h is selected); up to src, the bar on sub/: F5.
         frontend.press(F2);
         frontend.type(Backspace);
@@ -587,6 +594,7 @@ TEST(FolderView, UnpackOfAFolderRowOrOfMarksKeepsThePathsBelowTheFolderShown) {
     EXPECT_EQ(cwd.list(), (std::vector<std::string>{"sub", "sub/b.h"}));
     {
         ABM abm(console, dir.file("vm").c_str(), dir.file("test.zip").c_str());
+        abm.progress_delay = progress_never;
         // In the flat list: mark src/a.c and top.txt, then F5.
         frontend.press(Down);
         frontend.press(Insert);

@@ -16,6 +16,7 @@
 #include "browser/abm.h"
 #include "browser/cp437.h"
 #include "browser/memory_frontend.h"
+#include "support/browser_run.h"
 #include "support/builders.h"
 #include "support/temp_dir.h"
 
@@ -70,6 +71,7 @@ struct Sandbox {
         std::string start = getcwd(buf, sizeof buf);
         ASSERT_EQ(chdir(cwd.c_str()), 0);
         ABM abm(console, root.file("vm").c_str(), archive.c_str());
+        abm.progress_delay = progress_never;
         abm.run();
         ASSERT_EQ(chdir(start.c_str()), 0);
     }

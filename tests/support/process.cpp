@@ -56,3 +56,12 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }
+
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds patience) {
+    auto until = std::chrono::steady_clock::now() + patience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        usleep(10000);
+    }
+    return true;
+}

@@ -1,6 +1,8 @@
 // Runs a program as a child process and collects what it writes.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,3 +16,7 @@ struct ProcessResult {
 // the child's standard input.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& dir = "",
                           const std::vector<std::string>& env = {}, const std::string& input = "");
+
+// Asks `done` every 10 ms until it holds or `patience` has passed (a loaded
+// machine may take long); gives its last answer.
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds patience);

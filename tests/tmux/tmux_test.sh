@@ -17,21 +17,24 @@ fail() { echo "FAIL: $*"; echo "--- screen ---"; screen; exit 1; }
 screen() { tmux -L "$socket" capture-pane -p -t vm 2>/dev/null; }
 colours() { tmux -L "$socket" capture-pane -p -e -t vm 2>/dev/null; }
 keys() { tmux -L "$socket" send-keys -t vm "$@"; }
-# Waits until the screen holds the text (a fixed string).
-wait_for() {
-  for _ in $(seq 1 200); do screen | grep -qF -- "$1" && return 0; sleep 0.05; done
-  fail "the screen never showed: $1"
+# How long a wait goes on before the test fails, in seconds: long enough for
+# the sanitizer build on a small, loaded machine, while a passing test waits
+# only as long as vm takes.
+patience=30
+# Runs the command until it succeeds, for `patience` seconds at most.
+waiting() {
+  local until=$((SECONDS + patience))
+  until "$@"; do
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.05
+  done
 }
-wait_gone() {
-  for _ in $(seq 1 200); do screen | grep -qF -- "$1" || return 0; sleep 0.05; done
-  fail "the screen still shows: $1"
-}
-# The screen's text as one line, without blanks and frame lines: a path shown
-# over several rows is found whole in it.
-wait_file() {
-  for _ in $(seq 1 200); do [ -e "$1" ] && return 0; sleep 0.05; done
-  fail "no file $1"
-}
+shows() { screen | grep -qF -- "$1"; }
+hides() { ! shows "$1"; }
+# Waits until the screen holds the text (a fixed string), or no longer does.
+wait_for() { waiting shows "$1" || fail "the screen never showed: $1"; }
+wait_gone() { waiting hides "$1" || fail "the screen still shows: $1"; }
+wait_file() { waiting test -e "$1" || fail "no file $1"; }
 # Starts a shell (or the given command) in an 80 x 25 terminal, or another size.
 start() {
   local cols=${COLS:-80} rows=${ROWS:-25}
@@ -43,10 +46,12 @@ start() {
 mkdir -p "$work/bin" "$work/view" "$work/cwd"
 chmod 700 "$work/view"
 cp "$build/vm" "$work/bin/vm"
+# It adds the path and the text to the record in one step: once the record
+# is there, the viewer is done with it.
 cat > "$work/bin/viewer" <<VIEWER
 #!/bin/sh
-printf '%s\n' "\$1" >> "$work/viewed"
-cat "\$1" >> "$work/viewed"
+{ cat "$work/viewed" 2>/dev/null; printf '%s\n' "\$1"; cat "\$1"; } > "$work/viewing"
+mv "$work/viewing" "$work/viewed"
 VIEWER
 chmod +x "$work/bin/viewer"
 printf '%s\n%s\n%s\n' "$source/archivers.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
@@ -174,12 +179,16 @@ keys)
   wait_for "ready"
   screen | head -1 | grep -qF "╔═╗╚╝║╟─╢ ☺←⌂α" || fail "code page 437 glyphs"
   colours | sed -n 2p | grep -qF $'\e[30m\e[46mbar' || fail "driver colours"
+  # Each key once the one before it was read: an Esc with more bytes at its
+  # heels would be taken for the start of a key sequence.
+  logged() { [ "$(wc -l < "$work/keys")" -gt "$1" ]; }
   for k in F1 F3 F10 Home Up PPage Left Right End Down NPage IC DC Enter Escape Tab BSpace a Z S-F7 C-f C-b; do
-    keys "$k"; sleep 0.1
+    read_so_far=$(wc -l < "$work/keys")
+    keys "$k"
+    waiting logged "$read_so_far" || fail "$k was never read"
   done
   keys q
-  wait_file "$work/keys"
-  for _ in $(seq 1 50); do grep -qx 113 "$work/keys" && break; sleep 0.05; done
+  waiting grep -qx 113 "$work/keys"
   expected="0 59 0 61 0 68 0 71 0 72 0 73 0 75 0 77 0 79 0 80 0 81 0 82 0 83 13 27 9 8 97 90 0 90 6 2 113"
   got=$(tr '\n' ' ' < "$work/keys" | sed 's/ $//')
   [ "$got" = "$expected" ] || fail "keys: got '$got', expected '$expected'"
@@ -239,9 +248,12 @@ view)
   *) fail "viewed $(head -1 "$work/viewed")" ;;
   esac
   [ "$(sed -n 2p "$work/viewed")" = "1" ] && [ "$(tail -1 "$work/viewed")" = "2000" ] || fail "content shown"
-  [ -z "$(ls -A "$work/view")" ] || fail "the view directory keeps $(ls -A "$work/view")"
+  # vm is back once the view directory is empty and the bar is drawn again.
+  view_emptied() { [ -z "$(ls -A "$work/view")" ]; }
+  waiting view_emptied || fail "the view directory keeps $(ls -A "$work/view")"
   [ -z "$(ls -A "$work/cwd" | grep -v files.zip)" ] || fail "something landed in the current directory"
-  colours | grep -F $'\e[30m\e[46m' | grep -qF "sub/numbers.txt" || fail "the bar stays on the entry viewed"
+  bar_on_viewed() { colours | grep -F $'\e[30m\e[46m' | grep -qF "sub/numbers.txt"; }
+  waiting bar_on_viewed || fail "the bar stays on the entry viewed"
   ;;
 unpack)
   cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
@@ -334,7 +346,6 @@ streams)
   screen | grep -qF "║  1050330     1215   0%                  14 files" || fail "totals"
   keys Enter
   wait_file "$work/viewed"
-  sleep 0.3
   [ "$(tail -1 "$work/viewed")" = "Hello from the stream fixtures." ] || fail "the entry shown"
   wait_for "5Unpack"
   keys F8
@@ -385,7 +396,8 @@ hangup)
   start sh -c "cd '$work/cwd' && exec '$work/bin/vm' files.zip"
   wait_for "5Unpack"
   tmux -L "$socket" kill-server
-  for _ in $(seq 1 200); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
+  vm_gone() { ! pgrep -f "$work/bin/vm files.zip" >/dev/null; }
+  waiting vm_gone && exit 0
   echo "FAIL: vm is still running after its terminal went away"; exit 1
   ;;
 signals-unpack|signals-delete|signals-view|signals-add)
@@ -487,8 +499,8 @@ PY
   wait_for "V: the archiver's whole output"
   keys v
   # The viewer writes the path first, then the output.
-  for _ in $(seq 1 200); do grep -qF "bad CRC" "$work/viewed" 2>/dev/null && break; sleep 0.05; done
-  grep -qF "bad CRC" "$work/viewed" || fail "the output in the viewer: $(cat "$work/viewed")"
+  crc_viewed() { grep -qF "bad CRC" "$work/viewed" 2>/dev/null; }
+  waiting crc_viewed || fail "the output in the viewer: $(cat "$work/viewed")"
   wait_for "1 entry bad (marked on the list):"
   keys x
   wait_for "Test: 1 entry bad, marked"
@@ -507,8 +519,8 @@ hangup-command)
   wait_file "$work/started"
   pid=$(cat "$work/vm.pid")
   tmux -L "$socket" kill-server
-  for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$pid" 2>/dev/null && { echo "FAIL: vm is still running after its terminal went away"; exit 1; }
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  waiting ended || { echo "FAIL: vm is still running after its terminal went away"; exit 1; }
   [ -z "$(ls -A "$work/cwd" | grep -v '^files.zip$')" ] || { echo "FAIL: left in the current directory: $(ls -A "$work/cwd")"; exit 1; }
   ;;
 terminal-wanted)
@@ -532,8 +544,8 @@ sizes)
   wait_for "30 files"
   selected() { colours | grep -F $'\e[30m\e[46m' | grep -oE 'file[0-9]+\.txt' | head -1; }
   expect_selected() {
-    for _ in $(seq 1 200); do [ "$(selected)" = "$1" ] && return 0; sleep 0.05; done
-    fail "$2: $1 is not the selected entry on screen (${3:-}$(selected))"
+    is_selected() { [ "$(selected)" = "$1" ]; }
+    waiting is_selected "$1" || fail "$2: $1 is not the selected entry on screen (${3:-}$(selected))"
   }
   file() { printf 'file%02d.txt' "$1"; }
   [ "$(screen | wc -l)" = 21 ] || fail "21 rows"
@@ -653,11 +665,12 @@ names)
   check_selected() {
     local name=$1
     # Cut names are shown whole below; the others are on their row.
+    whole_below() { screen | sed -n 24p | grep -qF -- "$1"; }
+    bottom_plain() { screen | sed -n 24p | grep -qE '^╚═+╝$'; }
     if [ "$(printf '%s' "$name" | wc -L)" -gt 37 ]; then
-      for _ in $(seq 1 200); do screen | sed -n 24p | grep -qF -- "$name" && break; sleep 0.02; done
-      screen | sed -n 24p | grep -qF -- "$name" || fail "the whole name of $name"
+      waiting whole_below "$name" || fail "the whole name of $name"
     else
-      for _ in $(seq 1 200); do screen | sed -n 24p | grep -qE '^╚═+╝$' && break; sleep 0.02; done
+      waiting bottom_plain
     fi
     frame_whole "$name"
   }
@@ -676,10 +689,11 @@ resize)
   wait_for "30 files"
   for _ in $(seq 1 24); do keys Down; done
   selected() { colours | grep -F $'\e[30m\e[46m' | grep -oE 'file[0-9]+\.txt' | head -1; }
-  for _ in $(seq 1 200); do [ "$(selected)" = file25.txt ] && break; sleep 0.05; done
-  [ "$(selected)" = file25.txt ] || fail "file25.txt selected before the resize"
+  is_selected() { [ "$(selected)" = "$1" ]; }
+  row_holds() { screen | sed -n "$1p" | grep -q"$2" -- "$3"; }
+  waiting is_selected file25.txt || fail "file25.txt selected before the resize"
   tmux -L "$socket" resize-window -t vm -x 132 -y 43
-  for _ in $(seq 1 200); do screen | sed -n 42p | grep -qF "╚" && break; sleep 0.05; done
+  waiting row_holds 42 F "╚"
   screen > "$work/screen"
   [ "$(wc -l < "$work/screen")" = 43 ] || fail "43 rows"
   sed -n 2p "$work/screen" | grep -qxE '╔═{130}╗' || fail "the top frame across 132 columns"
@@ -689,12 +703,10 @@ resize)
   [ "$(selected)" = file25.txt ] || fail "the selection after growing: $(selected)"
   screen | grep -qF "file01.txt" || fail "the list fills the rows"
   tmux -L "$socket" resize-window -t vm -x 80 -y 25
-  for _ in $(seq 1 200); do screen | sed -n 24p | grep -qxE '╚═{78}╝' && break; sleep 0.05; done
-  screen | sed -n 24p | grep -qxE '╚═{78}╝' || fail "the bottom frame after shrinking back"
+  waiting row_holds 24 xE '╚═{78}╝' || fail "the bottom frame after shrinking back"
   [ "$(selected)" = file25.txt ] || fail "the selection after shrinking: $(selected)"
   keys Down
-  for _ in $(seq 1 200); do [ "$(selected)" = file26.txt ] && break; sleep 0.05; done
-  [ "$(selected)" = file26.txt ] || fail "Down after the resizes"
+  waiting is_selected file26.txt || fail "Down after the resizes"
   ;;
 help)
   # The definition file of its own, so that no path depends on where the
@@ -705,7 +717,8 @@ help)
   start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
   wait_for "5Unpack"
   keys Down Down
-  sleep 0.2
+  bar_on_third() { colours | sed -n 6p | grep -qF $'\e[30m\e[46m'; }
+  waiting bar_on_third || fail "Down Down"
   colours > "$work/before"
   keys F1
   wait_for "returns to the list"
@@ -727,10 +740,8 @@ help)
   done
   grep -qF "Commands for zip     View yes, Unpack yes, Delete yes" "$work/help" || fail "the commands"
   keys x
-  wait_for "5Unpack"
-  sleep 0.2
-  colours > "$work/after"
-  cmp -s "$work/before" "$work/after" || fail "the list is not back as it was"
+  back_as_before() { colours > "$work/after" && cmp -s "$work/before" "$work/after"; }
+  waiting back_as_before || fail "the list is not back as it was"
   ;;
 locale)
   # In a locale that is not UTF-8 the characters the terminal cannot show
