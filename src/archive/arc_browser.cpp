@@ -41,6 +41,7 @@ int ArcBrowser::detect() {
     next_offset = 0;
     kind = kind_none;
     count = 0;
+    encrypted_count = 0;
     ratio_sum = total_original = total_packed = 0;
     damaged_at = not_damaged;
     zip_directory.reset();
@@ -120,6 +121,7 @@ void ArcBrowser::add_to_totals() {
     wide_totals = wide_totals || wide;
     ratio_sum += ratio;
     count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
+    if (entry_encrypted) ++encrypted_count;
 }
 
 void ArcBrowser::take_ratio() {
@@ -167,6 +169,7 @@ bool ArcBrowser::next_header() {
         entry_position = next_offset;
         entry_utf8 = d.utf8_name;
         entry_unicode_path = {};
+        entry_encrypted = d.encrypted;
         take_name(d.directory, d.name);
         feed_guess(d.system);
         original = d.original;
@@ -230,6 +233,7 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     take_stamp(entry.stamp, false);
     entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
     entry_unicode_path = entry.unicode_path;
+    entry_encrypted = entry.encrypted;
 }
 
 // Only the decoding runs: nothing is added to the totals, and the walk's
@@ -268,6 +272,7 @@ Entry ArcBrowser::reached_entry() const {
     Entry e{entry_position, original, packed, ratio, day, month, year, hour, minute, std::string(stored),
             code_page_of(stored), 0};
     if (!stored.empty() && stored.back() == '/') e.flags |= entry_folder;
+    if (entry_encrypted) e.flags |= EntryFlag::entry_encrypted;
     return e;
 }
 

@@ -103,6 +103,8 @@ public:
     // The entry decoded last marks its name as UTF-8, or has a Unicode path.
     bool entry_utf8 = false;
     std::string_view entry_unicode_path;
+    // The entry decoded last has encrypted data, where the kind says so.
+    bool entry_encrypted = false;
 
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
@@ -112,6 +114,7 @@ public:
     uint64_t next_offset = 0;
     uint64_t entry_position = 0;  // of the header (or central record) next() reported last
     int32_t count = 0;
+    int64_t encrypted_count = 0;  // of the entries counted, those with encrypted data
     uint32_t ratio_sum = 0;
     // The sums in 64 bits; shown_total() gives them as they are listed.
     uint64_t total_original = 0;

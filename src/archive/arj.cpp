@@ -4,6 +4,7 @@
 //   4   1  first-header size f
 //   7   1  host system: 2 (Unix) stores the time stamp as seconds since 1970;
 //          0 is MS-DOS, 10 and 11 Windows
+//   8   1  flags: bit 0, the data are encrypted
 //   10  1  file type: 0 binary, 1 text, 3 directory; 2 (comment) and 4
 //          (volume label) are not stored files
 //   12  4  time word, date word
@@ -17,6 +18,8 @@ namespace {
 constexpr int basic_size_at = 2, first_size_at = 4, host_at = 7, file_type_at = 10, stamp_at = 12, packed_at = 16,
               original_at = 20;
 constexpr uint64_t header_overhead = 10;
+constexpr int flags_at = 8;
+constexpr uint8_t garbled = 1;  // the data are encrypted
 constexpr uint8_t host_unix = 2;
 constexpr uint8_t binary_file = 0, text_file = 1, directory = 3;
 
@@ -36,6 +39,7 @@ Decoded decode_arj(const HeaderView& view) {
     d.unix_time = h[host_at] == host_unix;
     uint8_t host = h[host_at];
     d.system = host == host_unix ? NameSystem::Unix : host == 0 || host == 10 || host == 11 ? NameSystem::Dos : NameSystem::Unknown;
+    d.encrypted = (h[flags_at] & garbled) != 0;
     d.packed = le32(h + packed_at);
     d.original = le32(h + original_at);
     d.name = {4u + h[first_size_at], longest_terminated_name, false};

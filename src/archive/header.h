@@ -44,6 +44,7 @@ struct Decoded {
     NameField directory;      // listed before the name, when its length is not 0
     NameField name;
     bool utf8_name = false;  // the archive marks this name as UTF-8
+    bool encrypted = false;
     NameSystem system = NameSystem::Unknown;  // where the archiver ran, when the header says
 };
 

@@ -4,12 +4,13 @@
 #include "archiver/ictlfile.h"
 
 const char* const DefinitionKeywords[] = {"dos", "os2", "archiver", "extension", "add",
-                                          "extract", "delete", "end", "names", nullptr};
+                                          "extract", "delete", "end", "names", "password", nullptr};
 
 const char* const not_available = "--- Not avalaible ---";
 
 std::vector<str> CommandTable;
 NameForm NameForms[kind_count];
+PasswordForm PasswordForms[kind_count];
 
 namespace {
 // "stored", "locale" or "locale CP"; a line vm cannot read changes nothing.
@@ -28,12 +29,27 @@ void read_name_form(ictlfile& file, int kind) {
         NameForms[kind] = read;
     }
 }
+
+// "stdin" or "tty", then the words %w stands for; a way vm does not know
+// leaves the kind without one.
+void read_password_form(ictlfile& file, int kind) {
+    owned_text way = file.get_lower_word();
+    if (!way || kind < 0 || kind >= kind_count) return;
+    std::string word = way.get();
+    PasswordForm form;
+    if (word == "stdin") form.way = PasswordForm::Way::Stdin;
+    else if (word == "tty") form.way = PasswordForm::Way::Tty;
+    if (form.way != PasswordForm::Way::None)
+        if (owned_text option = file.get_rest()) form.option = option.get();
+    PasswordForms[kind] = form;
+}
 }  // namespace
 
 int load_definitions(const char* path) {
     ictlfile file(path, 2048, ';');
     CommandTable.assign(command_table_size, str(not_available));
     for (NameForm& form : NameForms) form = NameForm{};
+    for (PasswordForm& form : PasswordForms) form = PasswordForm{};
     bool in_block = false;
     int current_kind = kind_pak;
     while (file.next_line()) {
@@ -63,6 +79,9 @@ int load_definitions(const char* path) {
             break;
         case kw_names:
             read_name_form(file, current_kind);
+            break;
+        case kw_password:
+            read_password_form(file, current_kind);
             break;
         case kw_end:
             in_block = false;

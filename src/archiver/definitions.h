@@ -2,7 +2,9 @@
 // entries, for each archive kind.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "text/code_page.h"
@@ -12,7 +14,7 @@
 // Keyword indexes of the definition file; a template keyword less 4 is its
 // command number.
 enum DefinitionKeyword {
-    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names,
+    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names, kw_password,
 };
 
 extern const char* const DefinitionKeywords[];
@@ -35,6 +37,19 @@ struct NameForm {
     std::optional<CodePage> archiver_reads;
 };
 extern NameForm NameForms[];
+
+// How a kind's archiver is handed a password, never on its command line:
+// "password stdin" writes it into a pipe on the archiver's standard input,
+// "password tty" answers the archiver's own prompt on a pseudo-terminal
+// that vm owns and makes the archiver's terminal.  Without the line the
+// archiver cannot be handed one unseen.  Words after the way are what %w
+// stands for in a template run with a password (and nothing in another).
+struct PasswordForm {
+    enum class Way : uint8_t { None, Stdin, Tty };
+    Way way = Way::None;
+    std::string option;
+};
+extern PasswordForm PasswordForms[];
 
 // Reads the definition file into a fresh table of 18 templates; gives 1.
 int load_definitions(const char* path);

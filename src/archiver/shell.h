@@ -32,6 +32,16 @@ struct ShellRun {
     std::string why_ended;   // for a cancelled command, in words
 };
 
+// What a command that is handed a password reads: `input`, when not -1,
+// becomes its standard input in place of /dev/null; `terminal`, when not
+// -1, is a pseudo-terminal's slave that becomes its controlling terminal,
+// in a session of its own.  `output`, when given, sees all it writes.
+struct ChildSide {
+    int input = -1;
+    int terminal = -1;
+    std::function<void(const char*, size_t)> output;
+};
+
 // Runs the line with its standard output and error through a pipe, copied to
 // our standard output as it comes, and keeps its last line for a message.
 // Its standard input is /dev/null and the terminal stays vm's: a command that
@@ -39,4 +49,5 @@ struct ShellRun {
 // asked at least every 100 ms while the command runs; when it says false the
 // command is ended.  Stops reading when the command has ended, even if
 // something it started keeps the pipe open.
-ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going = {});
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going = {},
+                          const ChildSide& side = {});

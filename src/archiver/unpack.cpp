@@ -134,6 +134,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
                                     const std::string& destination, UnpackPlan& plan, const Progress& progress) {
     trouble.clear();
     cancelled = false;
+    password_refused = false;
     if (!command_available(kw_extract)) return false;
     std::string here = current_directory();
     plan.folder = here.empty() ? std::string() : make_private_folder(here);

@@ -81,7 +81,8 @@ int ABM::run() {
         BrowserCommand command = read_command();
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
-        if (items.empty()) continue;
+        if (command == BrowserCommand::ForgetPassword) forget_password();
+        if (items.empty() || command == BrowserCommand::ForgetPassword) continue;
         // A hangup or SIGTERM during a command ends vm once it has cleaned
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;
@@ -98,6 +99,7 @@ int ABM::run() {
         case BrowserCommand::Names: next_names_code_page(); break;
         default: break;
         }
+        touches_encrypted = terminal_lent = false;
         if (quit_asked || pending_stop_signal()) break;
     }
     // Leaving an archive opened from another, the outer list is drawn at once.
@@ -128,10 +130,13 @@ void ABM::view() {
         if (folder.empty()) {
             message = "View " + quoted(name) + ": no private folder can be made in the view directory";
         } else {
+            touches_encrypted = any_encrypted({selected_entry()});
+            terminal_lent = true;
             CommandOutcome extracted = extract(name.c_str(), folder.c_str());
             // Only the entry's own file is shown, never a link or whatever
-            // else the archiver wrote.
+            // else the archiver wrote, nor what a wrong password made.
             std::string path = find_extracted(folder, name, page, archiver_form(name).value_or(""));
+            if (password_refused) path.clear();
             if (!path.empty() && !command_should_end()) {
                 // An archive opened from the entry is browsed as this list
                 // is; a signal while it waits for a key closes it, and its
@@ -166,6 +171,8 @@ void ABM::unpack() {
     std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
     message.clear();
     UnpackPlan plan;
+    touches_encrypted = any_encrypted({selected_entry()});
+    terminal_lent = true;
     if (file_name.empty() || file_name == "." || file_name == "..")
         message = said + "the entry has no file name to unpack to; nothing was run";
     else if (!extract_for_unpack({name}, "", false, ".", plan))
@@ -202,6 +209,7 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     std::string said = "Unpack of " + counted(static_cast<int64_t>(names.size()), "entry", "entries") + ": ";
     UnpackPlan plan;
     bool extracted;
+    touches_encrypted = any_encrypted(indexes);
     {
         ProgressLine line(console, "Unpack");
         extracted = extract_for_unpack(names, strip, true, destination, plan,

@@ -23,6 +23,9 @@ ABM::ABM(ABM& outer, const char* archive, const std::string& name) : ArcManager(
     if (nested_path.empty()) nested_path.push_back(outer.arc_name.c_str());
     nested_path.push_back(name);
     saved_screen = outer.saved_screen;
+    // One password for the archive and those opened from it.
+    password = outer.password;
+    ask_password = [this](const std::string& note) { return ask_for_password(note); };
     reset_selection();
 }
 
