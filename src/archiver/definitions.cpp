@@ -40,7 +40,10 @@ void read_password_form(ictlfile& file, int kind) {
     if (word == "stdin") form.way = PasswordForm::Way::Stdin;
     else if (word == "tty") form.way = PasswordForm::Way::Tty;
     if (form.way != PasswordForm::Way::None)
-        if (owned_text option = file.get_rest()) form.option = option.get();
+        if (owned_text option = file.get_rest()) {
+            form.option = option.get();
+            form.option.erase(form.option.find_last_not_of(" \t") + 1);
+        }
     PasswordForms[kind] = form;
 }
 }  // namespace

@@ -37,6 +37,7 @@ public:
 private:
     void answer_prompt();
     void take_prompt(const char* data, size_t size);
+    bool terminal_read_waiting() const;
     void take_words(const char* data, size_t size);
 
     const Password& password;
@@ -44,6 +45,8 @@ private:
     int child_input = -1;  // the pipe's reading end, or the pseudo-terminal's slave
     int master = -1;
     bool asked_again = false;
+    bool prompt_waiting = false;  // the archiver's last words asked for the password
+    int answers = 0;              // written since it asked
     std::string prompt;  // what the archiver wrote since the last answer
     std::string tail;    // the end of its output, folded to lower case
     bool sure_wrong = false, maybe_wrong = false, said_damaged = false;
