@@ -255,3 +255,70 @@ TEST(PasswordMemory, HeldInAPageLeftOutOfDumpsAndWipedWhenForgotten) {
     EXPECT_EQ(at[0], 0);
     EXPECT_EQ(prctl(PR_GET_DUMPABLE), 1);
 }
+
+namespace {
+// Runs the command and, while it runs, copies the command line and the
+// environment of every process into the file named first.
+// (A command started with & reads /dev/null unless given the input by another
+// descriptor.)
+const char snapshot_script[] = R"(out=$1; shift
+exec 3<&0
+{ "$@" <&3 3<&-; echo $? > "$out.status"; } &
+until [ -e "$out.status" ]; do
+  for p in /proc/[0-9]*; do
+    { tr '\0' ' ' < $p/cmdline; echo; tr '\0' ' ' < $p/environ; echo; } 2>/dev/null
+  done >> "$out"
+done
+wait
+exit $(cat "$out.status")
+)";
+
+// The regular files below `dir` changed since `since`, up to 64 MiB each,
+// that hold `text`.
+std::vector<std::string> files_holding(const std::string& dir, const std::string& since, const std::string& text) {
+    ProcessResult found = run_process({"/usr/bin/find", dir, "-xdev", "-type", "f", "-newer", since, "-size", "-64M"});
+    std::vector<std::string> holding;
+    size_t start = 0;
+    for (size_t end; (end = found.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string path = found.out.substr(start, end - start);
+        if (contents(path).find(text) != std::string::npos) holding.push_back(path);
+    }
+    return holding;
+}
+}  // namespace
+
+TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
+    struct Case {
+        const char* kind;
+        const char* block;  // the definitions, with SNAP for the snapshot's start
+        const char* archiver;
+    };
+    const Case cases[] = {
+        {"zip", "extension zip\nos2 extract SNAP unzip -o -qq %a %p\npassword tty\n", "unzip -o -qq"},
+        {"arj", "extension arj\nos2 extract SNAP arj x -y -p %w %a -- %f\npassword stdin -g?\n", "arj x -y -p -g?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir, into;
+        std::string password = "pw-" + std::to_string(getpid()) + "-" + std::to_string(time(nullptr)) + c.kind;
+        // A large entry keeps the archiver running while the processes are read.
+        std::string archive = make_encrypted(c.kind, dir, password, {{"big.txt", noise(24 << 20)}});
+        dir.write("snap.sh", snapshot_script);
+        dir.write("stamp", "");
+        std::string snap = "sh " + dir.file("snap.sh") + " " + dir.file("seen");
+        std::string block = c.block;
+        block.replace(block.find("SNAP"), 4, snap);
+        dir.write("p.def", "archiver traced\n" + block + "end\n");
+        load_definitions(dir.file("p.def").c_str());
+        ArcManager m(archive.c_str());
+        Asked asked{{password}};
+        asked.attach(m);
+        EXPECT_TRUE(extract_encrypted(m, "big.txt", into.path).done()) << m.trouble;
+        std::string seen = contents(dir.file("seen"));
+        EXPECT_NE(seen.find(c.archiver), std::string::npos) << "the archiver was never seen running";
+        EXPECT_EQ(seen.find(password), std::string::npos);
+        const char* tmp = std::getenv("TMPDIR");
+        for (const std::string& place : {dir.path, into.path, std::string(tmp && *tmp ? tmp : "/tmp")})
+            EXPECT_EQ(files_holding(place, dir.file("stamp"), password), std::vector<std::string>{}) << place;
+    }
+}
