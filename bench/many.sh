@@ -34,12 +34,7 @@ make_zip() {  # SIZE -> path of a zip of 20,000 entries of SIZE bytes
   echo "$zip"
 }
 
-mean_ms() {  # hyperfine's mean in ms of COMMAND, run from $work with PREPARE before each run
-  hyperfine -N --warmup 1 --runs "$3" --prepare "$2" --export-csv "$work/t.csv" "$1" >/dev/null 2>&1
-  awk -F, 'NR==2 { printf "%.0f", $2 * 1000 }' "$work/t.csv"
-}
-
-verdict() { if [ "$(echo "$1 <= 2 * $2" | bc)" = 1 ]; then echo "✓ ($(echo "scale=2; $1 / $2" | bc)x)"; else echo "✗ ($(echo "scale=2; $1 / $2" | bc)x)"; fi; }
+source "$root/bench/timing.sh"
 
 out=$bin/results-many.md
 {

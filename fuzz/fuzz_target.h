@@ -44,3 +44,4 @@ int fuzz_walk(const uint8_t* data, size_t size);
 int fuzz_definitions(const uint8_t* data, size_t size);
 int fuzz_regex(const uint8_t* data, size_t size);
 int fuzz_command(const uint8_t* data, size_t size);
+int fuzz_typed(const uint8_t* data, size_t size);

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
-mkdir -p "$out"/{walk,definitions,regex,command}
+mkdir -p "$out"/{walk,definitions,regex,command,typed}
 
 # walk: every archive of the fixtures, the demo and the corpus, and a zoo
 # and a hyp archive as the walk tests build them.
@@ -49,3 +49,11 @@ grep -E '^os2 ' "$root/archivers.def" | sed -E 's/^os2 [a-z]+ //' | while IFS= r
 done
 printf 'unzip "%%a" '"'"'%%f'"'"' >"%%a.log"\0a"b\0c'"'"'d' > "$out/command/quoted"
 printf 'x $(echo %%f) %%a\0p\0n' > "$out/command/refused"
+
+# typed: a line typed at the Add prompt, an archiver's test output and the
+# entry names, separated by zero bytes.
+printf '%s\0%s\0%s' "src/*.c 'a b' \"it's\" \\[x\\] -lead" \
+  $'big.txt   bad CRC 69b20603  (should be 6cfaef7d)\nAt least one error was detected in /archive.' \
+  $'big.txt\nsmall.txt\nsub/big.txt' > "$out/typed/unzip"
+printf '%s\0%s\0%s' "'open \"x\\\"y\" *" $'Testing sub/a.txt   CRC error!\nTesting a.txt   OK\nbig.txt... Checksum failed!' \
+  $'a.txt\nsub/a.txt\nbig.txt' > "$out/typed/arj"

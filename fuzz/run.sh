@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-ci}
 root=$PWD
-targets=(walk definitions regex command)
+targets=(walk definitions regex command typed)
 bash scripts/install-deps clang libclang-rt-14-dev
 CXX=clang++ cmake -S . -B build-fuzz -DVM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null

@@ -2,7 +2,8 @@
 // Properties: the walk ends, a second walk after detect lists the same, each
 // entry decoded again from its position gives its line, the damage found is
 // inside the file and found again, and a zip walked through its local
-// headers instead of its central directory ends too.
+// headers instead of its central directory ends too.  Compressed streams
+// (tar.gz and the rest) are unpacked on the way.
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ FUZZ_TARGET(fuzz_walk) {
         positions.push_back(a.entry_position);
         report.clear();
         append_screen_entry(report, a.original, a.packed, a.ratio, a.day, a.month, a.year, a.hour, a.minute);
-        // Every advance is at least two bytes.
-        FUZZ_CHECK(first.size() <= size / 2 + 1);
+        // Every advance is at least two bytes (of the file, or of the
+        // stream a compressed file unpacks to).
+        FUZZ_CHECK(first.size() <= size / 2 + 1 || (read_from_stream(a.kind) && a.kind != kind_tar &&
+                                                     a.kind != kind_ar && a.kind != kind_cpio));
     }
     a.top_report(report);
     a.bottom_report(report);
@@ -30,7 +33,7 @@ FUZZ_TARGET(fuzz_walk) {
                          "files");
     FUZZ_CHECK(static_cast<size_t>(a.count) == first.size());
     uint64_t damaged_at = a.damaged_at;
-    FUZZ_CHECK(damaged_at == ArcBrowser::not_damaged || damaged_at <= size);
+    FUZZ_CHECK(damaged_at == ArcBrowser::not_damaged || damaged_at <= size || a.damage_in_stream);
     a.detect();
     size_t i = 0;
     while (a.next(line)) {

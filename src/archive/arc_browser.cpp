@@ -50,6 +50,18 @@ int ArcBrowser::detect() {
     wide_totals = false;
     last_local_time = {};  // the time zone may have changed
     read_header(0);
+    arc_size = in.end_position();
+    damage_in_stream = false;
+    packed_known = true;
+    self_extracting = false;
+    stream = StreamListing::recognise(in, header, read_count, arc_name.c_str(), kind);
+    if (stream) {
+        from_central = false;
+        // Members inside a compressed stream have no packed size of their
+        // own: the archive's size on disk stands for them all.
+        if (compressed_archive(kind)) total_packed = arc_size;
+        return kind;
+    }
     // An lzh header of a four-character name is 26 bytes long: its first
     // byte is 0x1A, the mark of the ARC family, so the lzh test comes first.
     if (is_lzh_method(header + 2)) {
@@ -68,12 +80,14 @@ int ArcBrowser::detect() {
         next_offset = 42;
     }
     self_extracting = false;
+    archive_start = 0;
     if (kind == kind_none) {
         // Nothing at the start: an archive behind a script or a program.
         StubFind found = find_behind_stub(in, header);
         kind = found.kind;
         self_extracting = kind != kind_none && found.behind_program;
         next_offset = found.archive_start;
+        archive_start = found.archive_start;
         if (kind == kind_arj) {
             read_header(next_offset);
             next_offset += le16(header + 2) + 10;
@@ -110,6 +124,7 @@ int ArcBrowser::next_entry() {
 
 bool ArcBrowser::decode_next() {
     if (kind < 0 || kind >= kind_count) return false;
+    if (stream) return next_stream_entry();
     return from_central ? next_central_record() : next_header();
 }
 
@@ -125,6 +140,10 @@ void ArcBrowser::add_to_totals() {
 }
 
 void ArcBrowser::take_ratio() {
+    if (!packed_known) {
+        ratio = 0;
+        return;
+    }
     if (original != ratio_original || packed != ratio_packed || wide != ratio_wide) {
         ratio_original = original;
         ratio_packed = packed;
@@ -236,11 +255,46 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     entry_encrypted = entry.encrypted;
 }
 
+bool ArcBrowser::next_stream_entry() {
+    StoredEntry entry;
+    uint64_t position = 0;
+    bool read = stream->next(entry, position);
+    if (stream->damaged_at != not_damaged && damaged_at == not_damaged) {
+        damaged_at = stream->damaged_at;
+        damage_in_stream = stream->damage_in_stream;
+    }
+    if (!read) return false;
+    entry_position = position;
+    take_stored_entry(entry);
+    feed_guess(NameSystem::Unix);
+    return true;
+}
+
+void ArcBrowser::take_stored_entry(const StoredEntry& entry) {
+    name_at = entry.name.data();
+    name_length = entry.name.size();
+    original = entry.original;
+    packed = entry.packed;
+    packed_known = entry.packed_known;
+    wide = true;
+    entry_utf8 = entry.utf8;
+    entry_unicode_path = {};
+    entry_backslash_folders = false;
+    take_unix_time(entry.mtime);
+}
+
 // Only the decoding runs: nothing is added to the totals, and the walk's
 // place is put back.
 bool ArcBrowser::read_again(uint64_t position) {
     uint64_t walk_offset = next_offset, walk_position = entry_position, walk_damage = damaged_at;
     bool read = false;
+    if (stream) {
+        StoredEntry kept;
+        if (!stream->entry_at(position, kept)) return false;
+        take_stored_entry(kept);
+        take_ratio();
+        return true;
+    }
     if (from_central) {
         CentralEntry entry;
         if (central.read_at(in, position, entry)) {
@@ -273,6 +327,7 @@ Entry ArcBrowser::reached_entry() const {
             code_page_of(stored), 0};
     if (!stored.empty() && stored.back() == '/') e.flags |= entry_folder;
     if (entry_encrypted) e.flags |= EntryFlag::entry_encrypted;
+    if (!packed_known) e.flags |= entry_no_packed;
     return e;
 }
 
@@ -370,7 +425,7 @@ void ArcBrowser::take_stamp(uint32_t v, bool date_first) {
 
 // A Unix time in local time, as the archivers list it; a year before 1980
 // is kept as it is, so that it shows as its calendar year.
-void ArcBrowser::take_unix_time(uint32_t seconds) {
+void ArcBrowser::take_unix_time(int64_t seconds) {
     if (seconds != last_unix_time || last_local_time.month == 0) {
         last_unix_time = seconds;
         time_t t = static_cast<time_t>(seconds);
@@ -391,6 +446,8 @@ void ArcBrowser::take_unix_time(uint32_t seconds) {
 }
 
 uint32_t ArcBrowser::average_ratio() const {
+    // The members of a compressed stream: the archive against all they hold.
+    if (compressed_archive(kind)) return total_original == 0 ? 0 : wide_entry_ratio(total_original, total_packed);
     return count == 0 ? 0 : ratio_sum / static_cast<uint32_t>(count);
 }
 
@@ -404,13 +461,13 @@ std::string& ArcBrowser::top_report(std::string& buf) {
 
 std::string& ArcBrowser::item_report(std::string& buf) {
     buf.clear();
-    append_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute);
+    append_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute, packed_known);
     buf.append(item_name.c_str(), static_cast<size_t>(item_name.length()));
     return buf;
 }
 
 char* ArcBrowser::put_item(char* out) const {
-    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute);
+    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
     if (name_length > 0) std::memcpy(p, name_at, name_length);
     return p + name_length;
 }
@@ -418,7 +475,7 @@ char* ArcBrowser::put_item(char* out) const {
 size_t ArcBrowser::item_room() const { return longest_entry_part + name_length; }
 
 void ArcBrowser::append_item(std::string& out) const {
-    append_comma_entry(out, original, packed, ratio, day, month, year, hour, minute);
+    append_comma_entry(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
     out.append(name_at, name_length);
 }
 

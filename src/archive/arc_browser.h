@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "archive/entry.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
+#include "archive/report_format.h"
+#include "archive/stream_listing.h"
 #include "archive/zip_directory.h"
 #include "text/code_page.h"
 #include "text/str.h"
@@ -109,6 +112,8 @@ public:
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
     bool self_extracting = false;
+    // Where the archive begins: the length of a program or script before it.
+    uint64_t archive_start = 0;
     str arc_name;
     ArchiveFile in;
     uint64_t next_offset = 0;
@@ -124,6 +129,9 @@ public:
     // hold any size.
     uint64_t original = 0;
     uint64_t packed = 0;
+    // The entry has a packed size of its own: not a member of a compressed
+    // stream (its `packed` is then 0).
+    bool packed_known = true;
     bool wide = false;
     // Some entry so far had a 64-bit size: the totals are listed in 64 bits,
     // else in 32 bits, wrapping round as they always have.
@@ -140,10 +148,15 @@ public:
     // Where the walk found the archive damaged (see walk_end.h), or not_damaged.
     static constexpr uint64_t not_damaged = UINT64_MAX;
     uint64_t damaged_at = not_damaged;
+    // The damage is at that byte of the decompressed stream, not of the file.
+    bool damage_in_stream = false;
 
 protected:
     uint32_t average_ratio() const;
     uint64_t shown_total(uint64_t total) const { return wide_totals ? total : static_cast<uint32_t>(total); }
+    // Sums of packed sizes over some of the entries mean something: not for
+    // the members of a compressed stream.
+    bool packed_sums() const { return !compressed_archive(kind); }
     const char* file_word() const { return count <= 1 ? "file" : "files"; }
 
 private:
@@ -185,12 +198,17 @@ private:
         int32_t year;
         uint32_t hour, minute;
     };
-    uint32_t last_unix_time = 0;
+    int64_t last_unix_time = 0;
     LocalTime last_local_time{};
     // Neighbouring entries often have the same sizes: the last ratio.
     uint64_t ratio_original = 0, ratio_packed = 0;
     bool ratio_wide = false;
     uint32_t last_ratio = 0;
     void take_stamp(uint32_t stamp, bool date_first);
-    void take_unix_time(uint32_t seconds);
+    void take_unix_time(int64_t seconds);
+
+    // tar, ar, cpio and compressed files: read from a stream, their entries kept.
+    std::unique_ptr<StreamListing> stream;
+    bool next_stream_entry();
+    void take_stored_entry(const StoredEntry& entry);
 };

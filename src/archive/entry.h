@@ -13,6 +13,7 @@ enum EntryFlag : uint8_t {
     entry_link = 2,       // a symbolic link, where the kind records one
     entry_damaged = 4,    // its data is cut or damaged, where a reader can tell
     entry_encrypted = 8,  // its data is encrypted, where the kind records it
+    entry_no_packed = 16, // a member of a compressed stream: no packed size of its own
 };
 
 struct Entry {

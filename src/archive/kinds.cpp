@@ -1,6 +1,8 @@
 #include "archive/kinds.h"
 
-const char* const kind_names[kind_count + 1] = {"pak", "zip", "lzh", "arj", "hyp", "zoo", nullptr};
+const char* const kind_names[kind_count + 1] = {
+    "pak", "zip", "lzh", "arj", "hyp", "zoo",
+    "tar", "tar.gz", "tar.bz2", "tar.xz", "tar.zst", "ar", "cpio", "gz", "bz2", "xz", "zst", nullptr};
 
 const Decoder kind_decoders[kind_count] = {decode_pak, decode_zip, decode_lzh, decode_arj, decode_hyp, decode_zoo};
 

@@ -100,8 +100,9 @@ char* put_text(char* p, const char* text) {
 
 [[gnu::always_inline]] inline char* put_date_time(char* p, uint32_t day, uint32_t month, int32_t year,
                                                   uint32_t hour, uint32_t minute, char separator) {
-    // The calendar year's last two digits; a Unix time is never before 1901.
-    uint32_t yy = static_cast<uint32_t>(year + 1980) % 100;
+    // The calendar year's last two digits (a tar's time may lie before 1901).
+    int32_t calendar = year + 1980;
+    uint32_t yy = static_cast<uint32_t>((calendar % 100 + 100) % 100);
     // The stamp's fields are narrower than 100: two digits each, as a rule.
     if ((day | month | hour | minute) >= 100) {
         p = put_two_digits(p, day);
@@ -127,22 +128,26 @@ char* put_text(char* p, const char* text) {
 }  // namespace
 
 char* put_comma_entry(char* p, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day, uint32_t month,
-                      int32_t year, uint32_t hour, uint32_t minute) {
+                      int32_t year, uint32_t hour, uint32_t minute, bool packed_known) {
     p = put_small_first(p, original);
     *p++ = ',';
-    p = put_small_first(p, packed);
-    *p++ = ',';
-    p = put_ratio(p, ratio);
-    *p++ = ',';
+    if (!packed_known) {
+        p = put_text(p, "-,  -,");
+    } else {
+        p = put_small_first(p, packed);
+        *p++ = ',';
+        p = put_ratio(p, ratio);
+        *p++ = ',';
+    }
     p = put_date_time(p, day, month, year, hour, minute, ',');
     *p++ = ',';
     return p;
 }
 
 void append_comma_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
-                        uint32_t month, int32_t year, uint32_t hour, uint32_t minute) {
+                        uint32_t month, int32_t year, uint32_t hour, uint32_t minute, bool packed_known) {
     char buf[longest_fixed_part];
-    char* p = put_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute);
+    char* p = put_comma_entry(buf, original, packed, ratio, day, month, year, hour, minute, packed_known);
     out.append(buf, static_cast<size_t>(p - buf));
 }
 
@@ -162,26 +167,34 @@ void append_comma_totals(std::string& out, uint64_t total_original, uint64_t tot
 }
 
 void append_screen_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
-                         uint32_t month, int32_t year, uint32_t hour, uint32_t minute) {
+                         uint32_t month, int32_t year, uint32_t hour, uint32_t minute, bool packed_known) {
     char buf[longest_fixed_part];
     char* p = put_size(buf, original, 9, 9);
-    p = put_size(p, packed, 9, 8);
-    *p++ = ' ';
-    p = put_number(p, ratio, 3);
-    p = put_text(p, "%  ");
+    if (!packed_known) {
+        p = put_text(p, "        -   -   ");
+    } else {
+        p = put_size(p, packed, 9, 8);
+        *p++ = ' ';
+        p = put_number(p, ratio, 3);
+        p = put_text(p, "%  ");
+    }
     p = put_date_time(p, day, month, year, hour, minute, ' ');
     p = put_text(p, "  ");
     out.append(buf, static_cast<size_t>(p - buf));
 }
 
 void append_screen_totals(std::string& out, uint64_t total_original, uint64_t total_packed, uint32_t average,
-                          uint32_t count, const char* word) {
+                          uint32_t count, const char* word, bool packed_known) {
     char buf[longest_fixed_part];
     char* p = put_size(buf, total_original, 9, 9);
-    p = put_size(p, total_packed, 9, 8);
-    *p++ = ' ';
-    p = put_number(p, average, 3);
-    p = put_text(p, "%                  ");
+    if (!packed_known) {
+        p = put_text(p, "        -   -                   ");
+    } else {
+        p = put_size(p, total_packed, 9, 8);
+        *p++ = ' ';
+        p = put_number(p, average, 3);
+        p = put_text(p, "%                  ");
+    }
     p = put_number(p, count, 0);
     *p++ = ' ';
     p = put_text(p, word);
@@ -189,7 +202,8 @@ void append_screen_totals(std::string& out, uint64_t total_original, uint64_t to
 }
 
 size_t append_entry_line(std::string& out, const Entry& e) {
-    append_screen_entry(out, e.original, e.packed, e.ratio, e.day, e.month, e.year, e.hour, e.minute);
+    append_screen_entry(out, e.original, e.packed, e.ratio, e.day, e.month, e.year, e.hour, e.minute,
+                        !e.has(entry_no_packed));
     // The blank before the marks' column says that the data are encrypted.
     if (e.has(entry_encrypted) && out.size() >= 2) out[out.size() - 2] = '#';
     size_t name_at = out.size();

@@ -56,7 +56,8 @@ bool last_word(const std::string& line, int32_t at) {
 
 // unzip ends with status 1, a warning, when it drops the leading "/" of a
 // stored absolute name, as every archiver does, and when the zip stands
-// behind a stub (a script or a program) that zip -A did not account for:
+// behind a stub (a script or a program) that zip -A did not account for,
+// and when another entry's name is too long for the system:
 // the file still arrives below the folder it runs in, and whether it did is
 // what Unpack and View check.  Only those warnings, from unzip, on an
 // extract, count so.
@@ -66,7 +67,10 @@ bool harmless_unzip_warning(int command, const std::string& program, const Shell
     const std::string& said = run.last_line;
     bool absolute = name && name[0] == '/' && said.rfind("warning:", 0) == 0 &&
                     said.find("stripped absolute path") != std::string::npos;
-    return absolute || said.find("(attempting to process anyway)") != std::string::npos;
+    // unzip reads every name of the directory, and one too long for the
+    // system warns whichever entry was asked for.
+    bool long_name = said.rfind("warning:", 0) == 0 && said.find("filename too long") != std::string::npos;
+    return absolute || long_name || said.find("(attempting to process anyway)") != std::string::npos;
 }
 }  // namespace
 
@@ -226,7 +230,7 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
         }
         std::fputc('\n', stdout);
         std::fflush(stdout);
-        ShellRun run = secret ? run_shell_echoed(line.c_str(), secret->watch(keep_going), secret->side())
+        ShellRun run = secret ? run_shell_echoed(line.c_str(), secret->watch(keep_going), false, secret->side())
                               : run_shell_echoed(line.c_str(), keep_going);
         if (secret && secret->wrong()) {
             password->forget();
@@ -278,27 +282,30 @@ str ArcManager::template_for(int command) const {
 }
 
 bool ArcManager::command_available(int command) {
-    size_t index = static_cast<size_t>(kind * commands_per_kind + command - kw_add);
-    bool defined = kind >= 0 && kind < kind_count && index < CommandTable.size() &&
-                   !(CommandTable[index].length() >= 3 && CommandTable[index].sub(0, 3) == "---");
+    bool defined = command_defined(command);
     if (!defined) {
         sound_unavailable_tones();
         trouble = kind >= 0 && kind < kind_count
                       ? std::string("no ") + command_word(command) + " command is defined for " + kind_names[kind] +
                             " archives"
                       : "the file is no archive vm knows";
+        // A compressed stream is written whole: no archiver takes one entry out of it.
+        if (command == kw_delete && (compressed_archive(kind) || (kind >= kind_gz && kind <= kind_zst)))
+            trouble = std::string("Delete is not offered for ") + kind_names[kind] +
+                      " archives: no archiver removes an entry from a compressed stream";
     }
     return defined;
 }
 
-CommandOutcome ArcManager::run_command(int command, const char* name) {
+CommandOutcome ArcManager::run_command(int command, const char* name, const Progress& progress) {
     trouble.clear();
     password_refused = false;
+    cancelled = false;
     if (!command_available(command)) return CommandOutcome::failed(trouble);
-    return run_command_on(command, arc_name.c_str(), name);
+    return run_command_on(command, arc_name.c_str(), name, progress);
 }
 
-CommandOutcome ArcManager::run_command_on(int command, const char* archive, const char* name) {
+CommandOutcome ArcManager::run_command_on(int command, const char* archive, const char* name, const Progress& progress) {
     str line = template_for(command);
     if (!make_command_for(line, archive, name)) {
         if (trouble.empty())
@@ -306,20 +313,23 @@ CommandOutcome ArcManager::run_command_on(int command, const char* archive, cons
                       " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
         return CommandOutcome::failed(trouble);
     }
-    // One run, which nothing but a signal stops: it ends well or fails.
-    if (!run_line(command, line.c_str(), {}, name)) return CommandOutcome::failed(trouble);
+    // One run, which Esc (through `progress`) or a signal stops: it ends well, or fails or is cancelled.
+    std::function<bool()> keep_going;
+    if (progress) keep_going = [&] { return progress(0, 1, name); };
+    if (!run_line(command, line.c_str(), keep_going, name))
+        return {cancelled ? CommandOutcome::Kind::Cancelled : CommandOutcome::Kind::Failed, trouble};
     return {};
 }
 
-CommandOutcome ArcManager::extract(const char* name, const char* dir) {
+CommandOutcome ArcManager::extract(const char* name, const char* dir, const Progress& progress) {
     trouble.clear();
-    if (!dir) return run_command(kw_extract, name);
+    if (!dir) return run_command(kw_extract, name, progress);
     SavedLocation saved;
     save_drive_dir(saved);
     // Run only inside the target: extracting elsewhere would overwrite the
     // user's files in the current directory.
     CommandOutcome result = set_drive_dir(dir)
-                                ? run_command(kw_extract, name)
+                                ? run_command(kw_extract, name, progress)
                                 : CommandOutcome::failed("the folder " + quoted(dir) + " cannot be entered; nothing was run");
     trouble = result.words;
     restore_drive_dir(saved);

@@ -13,9 +13,11 @@
 #include "archiver/command_outcome.h"
 #include "archiver/definitions.h"
 #include "archive/arc_browser.h"
+#include "archiver/add_plan.h"
 #include "archiver/delete_check.h"
 #include "archiver/password.h"
 #include "archiver/progress.h"
+#include "archiver/test_report.h"
 #include "archiver/unpack.h"
 #include "text/str.h"
 
@@ -27,7 +29,9 @@ public:
     static int load_commands(const char* path);
 
     // Extracts the entry into `dir`, or into the current directory when null.
-    CommandOutcome extract(const char* name, const char* dir);
+    // `progress`, when given, is asked while the archiver runs (with 0 of 1)
+    // and ends it when it says no, as for many entries.
+    CommandOutcome extract(const char* name, const char* dir, const Progress& progress = {});
     // Extracts the entry into a private folder inside the current directory
     // and moves only the entry's file out of it, into the current directory;
     // 1 when it arrived.
@@ -36,11 +40,37 @@ public:
     // archive's place only when it lists as the archive did less that one
     // entry (the `ordinal`-th of the walk, counted from 0, when given); then
     // reads the archive's kind afresh.  1 when the entry was deleted.
-    int delete_entry(const char* name, int64_t ordinal = -1);
+    int delete_entry(const char* name, int64_t ordinal = -1, const Progress& progress = {});
     // The same for many entries (in the order of the walk) on one copy: it
     // replaces the archive only when it lists as the archive less exactly
     // those entries.  1 when they were deleted.
     int delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress = {});
+
+    // Reads the names typed for an Add (see typed_names.h), relative to the
+    // current directory, into the files they name, each with the stored
+    // name it gets below `into` (a folder of the archive in its stored
+    // form, "" or ending in '/'); a folder gives its whole tree.  False,
+    // with `trouble`, for a name that cannot be added.
+    bool plan_add(const std::string& typed, const std::string& into, AddPlan& plan);
+    // Marks the items whose stored name the archive holds; how many.
+    int64_t count_existing(AddPlan& plan);
+    // Adds the items (those that exist only when `replace`) on a copy of the
+    // archive that replaces it only when it holds what it held (less the
+    // replaced entries) and each item once, with its size; then reads the
+    // archive's kind afresh.  1 when they were added.
+    int add_entries(const AddPlan& plan, bool replace, const Progress& progress = {});
+    // Runs the kind's test command over the archive; 1 when it found no
+    // error.  0, with `trouble`, when no test could run.
+    int test_archive(TestReport& report, const Progress& progress = {});
+    bool has_test_command() const;
+    // The definitions give a template for the command (kw_add, kw_extract, kw_delete).
+    bool command_defined(int command) const;
+    // The code page the names of an Add are stored in: the one the
+    // archiver writes, the one asked for, else the guess from the names.
+    CodePage add_code_page() const;
+    // The name as the locale writes it, in that code page; nothing, with
+    // `trouble`, when it cannot be written so.
+    std::optional<std::string> stored_form(const std::string& local, CodePage page);
 
     // Extracts the entries into a private folder inside the current
     // directory and finds each one's file there, to land in `destination`
@@ -52,7 +82,7 @@ public:
                             const std::string& destination, UnpackPlan& plan, const Progress& progress = {});
     // Runs the command's template on the name: failed when the command is
     // not available, its template lacks a placeholder, or the run failed.
-    CommandOutcome run_command(int command, const char* name);
+    CommandOutcome run_command(int command, const char* name, const Progress& progress = {});
     // Puts the archive path and the name into the template's first "%a" and
     // its first "%f" (or, in a template without "%f", its first "%p", which
     // takes the name as a pattern that matches it alone); 1 when both were
@@ -110,13 +140,35 @@ public:
     std::string trouble;
 
 private:
+    struct AddWalk;
     int make_command_for(str& text, const char* archive, const char* name);
     // Runs the command's template on that archive path; the command must be
     // available.
-    CommandOutcome run_command_on(int command, const char* archive, const char* name);
+    CommandOutcome run_command_on(int command, const char* archive, const char* name, const Progress& progress);
     // False, with the tones and `trouble`, when the definition file gives no
     // template for the command.
     bool command_available(int command);
+    // A change made by the archiver on a copy of the archive in a private
+    // folder beside it; the copy replaces the archive only when `check`
+    // finds it right.
+    struct ChangeOnCopy {
+        const char* what = "";  // "delete", "add": for the messages
+        int64_t all = 0;        // entries, for the progress
+        std::string first;
+        // Makes what the archiver needs inside the private folder and gives
+        // the folder it runs in; empty, with `trouble`, when it cannot.
+        std::function<std::string(const std::string& folder)> prepare;
+        // Runs the archiver on the copy; `trouble` says when it failed.
+        std::function<void(const std::string& copy)> run;
+        // What is wrong with the copy, in words; empty when it may replace the archive.
+        std::function<std::string(const std::string& archive, const std::string& copy,
+                                  const std::function<bool()>& keep_going)> check;
+        // The archiver removed the copy: true when that is right, and done
+        // (`copied`: the archive as it was when it was copied).
+        std::function<bool(const std::string& archive, const struct stat& copied)> emptied;
+    };
+    // False, with `trouble`, when the archive was left as it was.
+    bool change_on_copy(const ChangeOnCopy& change, const Progress& progress);
     // The delete on a private copy; false, with `trouble`, when the archive
     // was left as it was.
     bool delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress);

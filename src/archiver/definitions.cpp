@@ -4,13 +4,16 @@
 #include "archiver/ictlfile.h"
 
 const char* const DefinitionKeywords[] = {"dos", "os2", "archiver", "extension", "add",
-                                          "extract", "delete", "end", "names", "password", nullptr};
+                                          "extract", "delete", "end", "names", "test",
+                                          "links", "password", nullptr};
 
 const char* const not_available = "--- Not avalaible ---";
 
 std::vector<str> CommandTable;
 NameForm NameForms[kind_count];
 PasswordForm PasswordForms[kind_count];
+std::vector<str> TestCommands;
+bool LinksStored[kind_count];
 
 namespace {
 // "stored", "locale" or "locale CP"; a line vm cannot read changes nothing.
@@ -46,6 +49,14 @@ void read_password_form(ictlfile& file, int kind) {
         }
     PasswordForms[kind] = form;
 }
+
+// "stored" or "followed"; any other word changes nothing.
+void read_links(ictlfile& file, int kind) {
+    owned_text word = file.get_lower_word();
+    if (!word || kind < 0 || kind >= kind_count) return;
+    std::string how = word.get();
+    if (how == "stored" || how == "followed") LinksStored[kind] = how == "stored";
+}
 }  // namespace
 
 int load_definitions(const char* path) {
@@ -53,6 +64,8 @@ int load_definitions(const char* path) {
     CommandTable.assign(command_table_size, str(not_available));
     for (NameForm& form : NameForms) form = NameForm{};
     for (PasswordForm& form : PasswordForms) form = PasswordForm{};
+    TestCommands.assign(kind_count, str(not_available));
+    for (bool& stored : LinksStored) stored = false;
     bool in_block = false;
     int current_kind = kind_pak;
     while (file.next_line()) {
@@ -69,7 +82,7 @@ int load_definitions(const char* path) {
         }
         switch (k) {
         case kw_extension:
-            current_kind = file.match_keyword(kind_names);
+            current_kind = file.match_longest_keyword(kind_names);
             break;
         case kw_add:
         case kw_extract:
@@ -85,6 +98,13 @@ int load_definitions(const char* path) {
             break;
         case kw_password:
             read_password_form(file, current_kind);
+            break;
+        case kw_test:
+            if (for_this_system && current_kind >= 0)
+                if (owned_text text = file.get_rest()) TestCommands[static_cast<size_t>(current_kind)] = text.get();
+            break;
+        case kw_links:
+            read_links(file, current_kind);
             break;
         case kw_end:
             in_block = false;

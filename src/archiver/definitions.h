@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/kinds.h"
 #include "text/code_page.h"
 
 #include "text/str.h"
@@ -14,13 +15,14 @@
 // Keyword indexes of the definition file; a template keyword less 4 is its
 // command number.
 enum DefinitionKeyword {
-    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names, kw_password,
+    kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names, kw_test, kw_links,
+    kw_password,
 };
 
 extern const char* const DefinitionKeywords[];
 
 constexpr int commands_per_kind = 3;
-constexpr int command_table_size = 18;
+constexpr int command_table_size = kind_count * commands_per_kind;
 extern const char* const not_available;
 
 // Entry kind * 3 + command (0 add, 1 extract, 2 delete).
@@ -50,6 +52,12 @@ struct PasswordForm {
     std::string option;
 };
 extern PasswordForm PasswordForms[];
+// The command line that tests a kind's archive ("test" in the definition
+// file), with %a for the archive; not_available until defined.
+extern std::vector<str> TestCommands;
+// Whether a kind's archiver stores a link as a link ("links stored", zip -y)
+// or reads the file it points to ("links followed", the default).
+extern bool LinksStored[];
 
 // Reads the definition file into a fresh table of 18 templates; gives 1.
 int load_definitions(const char* path);

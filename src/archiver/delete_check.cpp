@@ -71,6 +71,7 @@ std::string check_after_delete(const std::string& before_path, const std::string
         after.step();
     }
     if (!differs && next < targets.size()) return "the archive changed since it was read";
+    if (!differs && !after.has && damaged_since(before.archive, after.archive)) return "the archiver left a damaged archive";
     if (!differs && !after.has) return std::string();
     // What the archiver did, from both lists whole.
     Walk whole_before(before_path), whole_after(after_path);
@@ -92,6 +93,11 @@ std::string check_after_delete(const std::string& before_path, const std::string
 std::string check_after_delete(const std::string& before, const std::string& after, const std::string& name,
                                int64_t ordinal) {
     return check_after_delete(before, after, std::vector<DeleteTarget>{{name, ordinal}});
+}
+
+bool damaged_since(const ArcBrowser& before, const ArcBrowser& after) {
+    return (after.damaged_at != ArcBrowser::not_damaged && before.damaged_at == ArcBrowser::not_damaged) ||
+           (before.from_central_directory() && !after.from_central_directory());
 }
 
 bool holds_only(const std::string& archive, const std::vector<DeleteTarget>& asked) {

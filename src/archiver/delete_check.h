@@ -27,5 +27,11 @@ std::string check_after_delete(const std::string& before, const std::string& aft
 std::string check_after_delete(const std::string& before, const std::string& after, const std::string& name,
                                int64_t ordinal);
 
+class ArcBrowser;
+// The copy, walked to its end, reads damaged where the archive did not: its
+// walk ended at damage, or a zip whose central directory read whole is now
+// listed from its local headers (which still list, but the zip is damaged).
+bool damaged_since(const ArcBrowser& before, const ArcBrowser& after);
+
 // True when the archive lists the targets and nothing else.
 bool holds_only(const std::string& archive, const std::vector<DeleteTarget>& targets);

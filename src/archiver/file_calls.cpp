@@ -1,5 +1,6 @@
 #include "archiver/file_calls.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,4 +27,11 @@ bool write_all(int fd, const char* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+std::string home_directory() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : std::string();
 }

@@ -11,3 +11,6 @@ std::string current_directory();
 std::string resolved_path(const std::string& path);
 // Writes all the bytes, going on after a signal; false when the file takes no more.
 bool write_all(int fd, const char* data, size_t size);
+// The user's home: HOME, or where the password database says when HOME is
+// unset or empty; empty when neither names one.
+std::string home_directory();

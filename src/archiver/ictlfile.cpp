@@ -100,6 +100,21 @@ int ictlfile::match_keyword(const char* const* table) {
     return -1;
 }
 
+int ictlfile::match_longest_keyword(const char* const* table) {
+    owned_text word = get_lower_word();
+    if (!word) return -1;
+    int found = -1;
+    size_t found_length = 0;
+    for (int i = 0; table[i]; ++i) {
+        size_t n = std::strlen(table[i]);
+        if (n > found_length && std::strncmp(word.get(), table[i], n) == 0) {
+            found = i;
+            found_length = n;
+        }
+    }
+    return found;
+}
+
 int ictlfile::get_int(int32_t& value) {
     owned_text word = get_word();
     if (!word) return 0;

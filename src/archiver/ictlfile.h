@@ -24,6 +24,9 @@ public:
     // An index into a table of lower-case keywords ended by a null entry: the
     // first keyword that the next word is or begins with; -1 for none.
     int match_keyword(const char* const* table);
+    // The same, but the longest keyword the word is or begins with, so that
+    // "tar.gz" is not taken for "tar".
+    int match_longest_keyword(const char* const* table);
     owned_text get_word();
     owned_text get_lower_word();
     owned_text get_rest();

@@ -14,10 +14,66 @@
 
 std::string private_folder_mark_text(long pid) { return "vm " + std::to_string(pid) + "\n"; }
 
+std::string private_folder_record_text(long pid, const std::string& name) {
+    return "vm " + std::to_string(pid) + " " + name + "\n";
+}
+
+std::string private_folder_records() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string base = cache && cache[0] == '/' ? cache : home_directory();
+    if (base.empty()) return std::string();
+    return base + (cache && cache[0] == '/' ? "" : "/.cache") + "/vm/private-folders";
+}
+
+std::string private_folder_record(dev_t device, ino_t inode) {
+    std::string records = private_folder_records();
+    if (records.empty()) return records;
+    return records + "/" + std::to_string(static_cast<unsigned long long>(device)) + "-" +
+           std::to_string(static_cast<unsigned long long>(inode));
+}
+
+long private_folder_pid(const std::string& name) {
+    size_t prefix = sizeof private_folder_prefix - 1;
+    if (name.compare(0, prefix, private_folder_prefix) != 0) return 0;
+    size_t dash = name.find('-', prefix);
+    if (dash == std::string::npos || dash == prefix || dash - prefix > 9 || name.size() != dash + 7) return 0;
+    long pid = 0;
+    for (size_t i = prefix; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+namespace {
+// Writes the record of the outer folder just made; a folder without one is
+// only never removed by a later vm.
+void record_private_folder(const std::string& outer) {
+    struct stat st {};
+    std::string record = lstat(outer.c_str(), &st) == 0 ? private_folder_record(st.st_dev, st.st_ino) : "";
+    if (record.empty()) return;
+    for (size_t slash = record.find('/', 1); slash != std::string::npos; slash = record.find('/', slash + 1))
+        mkdir(record.substr(0, slash).c_str(), 0700);
+    // A record left by a folder of that inode that is gone is replaced.
+    int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::string text = private_folder_record_text(static_cast<long>(getpid()), base_name(outer));
+    write_all(fd, text.data(), text.size());
+    close(fd);
+}
+
+void forget_private_folder(const std::string& outer) {
+    struct stat st {};
+    std::string record = lstat(outer.c_str(), &st) == 0 ? private_folder_record(st.st_dev, st.st_ino) : "";
+    if (!record.empty()) unlink(record.c_str());
+}
+}  // namespace
+
 std::string make_private_folder(const std::string& parent) {
     std::string outer = parent + (!parent.empty() && parent.back() == '/' ? "" : "/") + private_folder_prefix +
                         std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
     if (!mkdtemp(outer.data())) return std::string();
+    record_private_folder(outer);
     std::string work = outer + "/" + private_folder_work;
     std::string mark = private_folder_mark_text(static_cast<long>(getpid()));
     int fd = open((outer + "/" + private_folder_mark).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -26,6 +82,7 @@ std::string make_private_folder(const std::string& parent) {
     if (fd >= 0 && close(fd) != 0 && made) made = false, saved = errno;
     if (made && mkdir(work.c_str(), 0700) != 0) made = false, saved = errno;
     if (!made) {
+        forget_private_folder(outer);
         remove_tree(outer);
         errno = saved;
         return std::string();
@@ -37,9 +94,10 @@ void remove_private_folder(const std::string& folder) {
     if (folder.empty()) return;
     std::string outer = folder_of(folder);
     // Only the shape make_private_folder gave: a slip can never remove more.
-    if (base_name(folder) == private_folder_work && base_name(outer).rfind(private_folder_prefix, 0) == 0)
+    if (base_name(folder) == private_folder_work && base_name(outer).rfind(private_folder_prefix, 0) == 0) {
+        forget_private_folder(outer);
         remove_tree(outer);
-    else
+    } else
         remove_tree(folder);
 }
 

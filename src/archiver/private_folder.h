@@ -1,6 +1,8 @@
 // Private folders that an archiver works in, and what is found in them.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "text/code_page.h"
@@ -8,11 +10,26 @@
 // A fresh folder for a command to work in, readable by the user only, inside
 // `parent`; empty when none can be made (errno tells why).  It stands inside
 // a folder named for vm's process id (`.vm-PID-XXXXXX/work`), beside a mark
-// file that no archiver writes to, so that a later vm can tell it for one of
-// its own and remove it once this process is gone (stale_folders.h).
+// file that no archiver writes to.  So that a later vm can tell it for one of
+// its own and remove it once this process is gone (stale_folders.h), the
+// outer folder's device and inode are recorded outside it, in
+// private_folder_records(): a folder that an archive brings, mark and all,
+// has no record and is never removed.
 std::string make_private_folder(const std::string& parent);
-// Removes a folder that make_private_folder gave, with the folder around it.
+// Removes a folder that make_private_folder gave, with the folder around it
+// and its record.
 void remove_private_folder(const std::string& folder);
+
+// Where the records of private folders are kept: `vm/private-folders` in
+// XDG_CACHE_HOME, else in ~/.cache; empty when there is no home.
+std::string private_folder_records();
+// The record of the folder of that device and inode (a file whose text is
+// private_folder_record_text), or empty when records cannot be kept.
+std::string private_folder_record(dev_t device, ino_t inode);
+std::string private_folder_record_text(long pid, const std::string& name);
+// The process id in a name of the form `.vm-PID-XXXXXX`; 0 for any other
+// name.  Unpack never lands a name of that form.
+long private_folder_pid(const std::string& name);
 
 // The names of the folder around a private folder and of its mark.
 constexpr char private_folder_prefix[] = ".vm-";

@@ -1,8 +1,8 @@
-// Delete, all or nothing: the archiver works on a copy of the archive in a
-// private folder beside it, and the copy takes the archive's place, by
-// rename, only when vm's own reader lists it as the archive less exactly
-// the entries asked for.  Whatever else the archiver leaves (backups, temporary files) goes
-// with the folder.
+// Delete and Add, all or nothing: the archiver works on a copy of the
+// archive in a private folder beside it, and the copy takes the archive's
+// place, by rename, only when vm's own reader lists it as the archive less
+// exactly the entries asked for (or with exactly the files added).  Whatever
+// else the archiver leaves (backups, temporary files) goes with the folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/arc_browser.h"
 #include "archive/kinds.h"
 #include "archiver/arc_manager.h"
+#include "archiver/copy_file.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
 #include "archiver/delete_check.h"
@@ -51,13 +53,16 @@ ssize_t copy_some(int in, int out, std::vector<char>& buffer, bool& in_kernel) {
     return static_cast<ssize_t>(done);
 }
 
-// Copies the file's bytes to a new file, readable by the user only; errno
-// tells why when it fails.  The copy is not flushed here: the archiver
-// rewrites it, and what takes the archive's place is flushed then.
-// `keep_going` is asked between steps and stops the copy when it says no.
-bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going) {
+}  // namespace
+
+bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going,
+                struct stat& copied) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
+    if (fstat(in, &copied) != 0) {
+        close(in);
+        return false;
+    }
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool good = out >= 0, in_kernel = true;
     std::vector<char> buffer;
@@ -80,6 +85,7 @@ bool copy_bytes(const std::string& from, const std::string& to, const std::funct
     return good;
 }
 
+namespace {
 // Gives the copy the archive's mode (and, for root, its owner), flushes it
 // and renames it over the archive.
 bool put_in_place(const std::string& copy, const std::string& archive, const struct stat& was) {
@@ -93,12 +99,70 @@ bool put_in_place(const std::string& copy, const std::string& archive, const str
     return good && rename(copy.c_str(), archive.c_str()) == 0;
 }
 
+// The archive is the file that was copied, as it was: nothing wrote to it,
+// replaced or renamed it meanwhile.
+bool unchanged_since(const std::string& archive, const struct stat& copied) {
+    struct stat now {};
+    return stat(archive.c_str(), &now) == 0 && now.st_dev == copied.st_dev && now.st_ino == copied.st_ino &&
+           now.st_size == copied.st_size && now.st_mtim.tv_sec == copied.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == copied.st_mtim.tv_nsec && now.st_ctim.tv_sec == copied.st_ctim.tv_sec &&
+           now.st_ctim.tv_nsec == copied.st_ctim.tv_nsec;
+}
+
+constexpr char changed_meanwhile[] = "the archive changed meanwhile (while the archiver worked on a copy of it)";
+
+// The file's first `count` bytes; fewer when it is shorter.
+std::string first_bytes(const std::string& path, uint64_t count) {
+    std::string bytes(static_cast<size_t>(count), '\0');
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t n = fd >= 0 ? pread(fd, bytes.data(), bytes.size(), 0) : -1;
+    if (fd >= 0) close(fd);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+}
+
+// Puts `program` before the copy's bytes, in the copy's place.
+bool put_before(const std::string& program, const std::string& copy) {
+    std::string joined = copy + ".program";
+    int out = open(joined.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int in = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    bool good = out >= 0 && in >= 0 && write_all(out, program.data(), program.size());
+    std::vector<char> buffer;
+    bool in_kernel = true;
+    for (ssize_t n = 1; good && n > 0;) {
+        n = copy_some(in, out, buffer, in_kernel);
+        good = n >= 0;
+    }
+    if (in >= 0) close(in);
+    if (out >= 0 && close(out) != 0) good = false;
+    return good && rename(joined.c_str(), copy.c_str()) == 0;
+}
+
+// A self-extracting archive (or one behind a script) keeps the bytes before
+// the archive through a delete: arj and jlha write the archive without them,
+// and they are put back; a zip cannot have them put back (its offsets count
+// from the file's start), and zip keeps them itself.  Empty when the copy
+// has them as the archive had; otherwise why it is not put in its place.
+// `length` and `kind` are the archive's, as it was read.
+std::string keep_program(const std::string& archive, const std::string& copy, uint64_t length, int32_t kind) {
+    if (length == 0) return std::string();
+    std::string program = first_bytes(archive, length);
+    ArcBrowser after(copy.c_str());
+    if (after.valid() && after.archive_start == length && first_bytes(copy, length) == program) return std::string();
+    bool scanned_for = kind == kind_lzh || kind == kind_arj;
+    if (after.valid() && after.archive_start == 0 && scanned_for && put_before(program, copy)) {
+        ArcBrowser restored(copy.c_str());
+        if (restored.valid() && restored.archive_start == length) return std::string();
+    }
+    return "the archiver dropped the program before the archive (it is self-extracting), and it cannot be put back";
+}
+
 std::string because(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
 // Asked to stop before the archive is replaced: it stays as it was.
-bool stopped_by_signal(std::string& trouble) {
+bool stopped_by_signal(const char* what, std::string& trouble) {
     if (!command_should_end()) return false;
-    trouble = "the delete was cancelled before the archive was replaced";
+    trouble = std::string("the ") + what + " was cancelled before the archive was replaced";
     return true;
 }
 
@@ -109,8 +173,8 @@ struct FolderOnLoan {
 };
 }  // namespace
 
-int ArcManager::delete_entry(const char* name, int64_t ordinal) {
-    return delete_entries({DeleteTarget{name, ordinal}});
+int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& progress) {
+    return delete_entries({DeleteTarget{name, ordinal}}, progress);
 }
 
 int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {
@@ -125,12 +189,50 @@ int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const P
 }
 
 bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress) {
-    int64_t all = static_cast<int64_t>(targets.size());
-    std::string first = targets.empty() ? std::string() : targets.front().name;
+    // Each name once: entries of one name go in one removal.
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const DeleteTarget& t : targets)
+        if (seen.insert(t.name).second) names.push_back(t.name);
+    ChangeOnCopy change;
+    change.what = "delete";
+    change.all = static_cast<int64_t>(targets.size());
+    change.first = targets.empty() ? std::string() : targets.front().name;
+    // The archiver runs inside the folder, where it keeps its temporary
+    // files and where zip looks for files of the names given.
+    change.prepare = [](const std::string& folder) { return folder; };
+    change.run = [&](const std::string& copy) { run_command_over(kw_delete, copy.c_str(), names, progress); };
+    change.check = [&](const std::string& archive, const std::string& copy, const std::function<bool()>& keep_going) {
+        return check_after_delete(archive, copy, targets, keep_going);
+    };
+    change.emptied = [&](const std::string& archive, const struct stat& copied) {
+        // The archiver removed an archive it had emptied, as arj does.
+        if (!holds_only(archive, targets)) {
+            trouble = "the archiver would have removed the whole archive";
+            return false;
+        }
+        if (archive_start > 0) {
+            trouble = "the archiver would have removed the whole file, the program before the archive with it";
+            return false;
+        }
+        if (!unchanged_since(archive, copied)) {
+            trouble = changed_meanwhile;
+            return false;
+        }
+        if (unlink(archive.c_str()) != 0) {
+            trouble = because("the emptied archive cannot be removed");
+            return false;
+        }
+        return true;
+    };
+    return change_on_copy(change, progress);
+}
+
+bool ArcManager::change_on_copy(const ChangeOnCopy& change, const Progress& progress) {
     // Asked during the copy (no entry done yet) and during the check (all
     // done but the check).
     auto still = [&](int64_t done) {
-        if (!progress || progress(done, all, first)) return true;
+        if (!progress || progress(done, change.all, change.first)) return true;
         cancelled = true;
         return false;
     };
@@ -155,44 +257,45 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const 
     // The copy is named for its kind: zip and arj add their extension to
     // an archive name that has none, and would then miss the copy.
     std::string copy = folder.path + "/archive." + kind_name(kind);
-    if (!copy_bytes(archive, copy, [&] { return still(0) && !command_should_end(); })) {
-        if (!stopped_by_signal(trouble)) trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
+    struct stat copied {};
+    if (!copy_bytes(archive, copy, [&] { return still(0) && !command_should_end(); }, copied)) {
+        if (!stopped_by_signal(change.what, trouble))
+            trouble = cancelled ? "cancelled" : because("no copy of the archive can be made beside it");
         return false;
     }
-    // Each name once: entries of one name go in one removal.
-    std::vector<std::string> names;
-    std::set<std::string> seen;
-    for (const DeleteTarget& t : targets)
-        if (seen.insert(t.name).second) names.push_back(t.name);
-    // The archiver runs inside the folder, where it keeps its temporary
-    // files and where zip looks for files of the names given.
+    std::string run_in = change.prepare(folder.path);
+    if (stopped_by_signal(change.what, trouble) || run_in.empty()) return false;
     SavedLocation saved;
     save_drive_dir(saved);
-    if (set_drive_dir(folder.path.c_str()))
-        run_command_over(kw_delete, copy.c_str(), names, progress);
+    if (set_drive_dir(run_in.c_str()))
+        change.run(copy);
     else
         trouble = because("the private folder cannot be entered");
     restore_drive_dir(saved);
     // The archiver's words name the copy; the user knows the archive.
     for (size_t at = trouble.find(copy); at != std::string::npos; at = trouble.find(copy, at + archive.size()))
         trouble.replace(at, copy.size(), archive);
-    if (!trouble.empty() || stopped_by_signal(trouble)) return false;
-
-    if (access(copy.c_str(), F_OK) != 0) {
-        // The archiver removed an archive it had emptied, as arj does.
-        if (!holds_only(archive, targets)) {
-            trouble = "the archiver would have removed the whole archive";
-            return false;
-        }
-        if (unlink(archive.c_str()) != 0) {
-            trouble = because("the emptied archive cannot be removed");
-            return false;
-        }
-        return true;
+    if (!trouble.empty() || stopped_by_signal(change.what, trouble)) return false;
+    // Checked before the lists are compared (which reads the archive as it
+    // is now) and again just before it is replaced.
+    if (!unchanged_since(archive, copied)) {
+        trouble = changed_meanwhile;
+        return false;
     }
-    trouble = check_after_delete(archive, copy, targets, [&] { return still(all) && !command_should_end(); });
+    if (access(copy.c_str(), F_OK) != 0) {
+        if (change.emptied) return change.emptied(archive, copied);
+        trouble = "the archiver left no archive";
+        return false;
+    }
+    trouble = keep_program(archive, copy, archive_start, kind);
+    if (!trouble.empty()) return false;
+    trouble = change.check(archive, copy, [&] { return still(change.all) && !command_should_end(); });
     if (cancelled) trouble = "cancelled";
-    if (!trouble.empty() || stopped_by_signal(trouble)) return false;
+    if (!trouble.empty() || stopped_by_signal(change.what, trouble)) return false;
+    if (!unchanged_since(archive, copied)) {
+        trouble = changed_meanwhile;
+        return false;
+    }
     if (!put_in_place(copy, archive, was)) {
         trouble = because("the new archive cannot take the old one's place");
         return false;

@@ -30,7 +30,9 @@ struct ShellRun {
     bool cancelled = false;  // ended by vm: asked to stop, a signal, or it wanted the terminal
     std::string last_line;   // the last line it wrote that holds more than blanks
     std::string why_ended;   // for a cancelled command, in words
+    std::string output;      // all it wrote (controls masked), when asked for, up to output_kept bytes
 };
+constexpr size_t output_kept = 16 << 20;
 
 // What a command that is handed a password reads: `input`, when not -1,
 // becomes its standard input in place of /dev/null; `terminal`, when not
@@ -49,5 +51,6 @@ struct ChildSide {
 // asked at least every 100 ms while the command runs; when it says false the
 // command is ended.  Stops reading when the command has ended, even if
 // something it started keeps the pipe open.
-ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going = {},
+// With `keep_output`, all it wrote is kept in `output` too.
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going = {}, bool keep_output = false,
                           const ChildSide& side = {});

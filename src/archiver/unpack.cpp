@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,36 @@ int open_folder_below(int at, const std::string& relative) {
         fd = next;
     }
     return fd;
+}
+
+// A later vm would take a folder of that name for one of its own private
+// folders: such a name is never landed, at any depth.
+bool names_private_folder(const std::string& target) {
+    for (size_t start = 0; start < target.size();) {
+        size_t end = std::min(target.find('/', start), target.size());
+        if (private_folder_pid(target.substr(start, end - start)) > 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+constexpr char private_folder_name[] = "a name of the form of vm's private folders is never unpacked";
+
+// The process's umask, which only setting it tells.
+mode_t user_umask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// The mode a file leaves the private folder with: what the archive stored,
+// less setuid, setgid and sticky and less what the user's umask takes away,
+// as tar gives it.  (The archivers restore stored modes, 6777 included,
+// whatever the umask.)  False when it cannot be set.
+bool give_users_mode(const std::string& file, mode_t umask_bits) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    mode_t wanted = st.st_mode & 0777 & ~umask_bits;
+    return (st.st_mode & 07777) == wanted || chmod(file.c_str(), wanted) == 0;
 }
 
 // Moves the file to `name` in the folder unless something of that name is
@@ -223,6 +254,10 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         struct stat st {};
         if (lstat(item.found.c_str(), &st) == 0) item.bytes = st.st_size;
         item.there = what_is_there(plan.destination, item.target, arc_name.c_str(), item.blocked);
+        if (names_private_folder(item.target)) {
+            item.there = UnpackItem::There::Blocked;
+            item.blocked = private_folder_name;
+        }
         plan.items.push_back(std::move(item));
     }
     return true;
@@ -237,7 +272,9 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
     }
     struct stat the_archive {};
     if (stat(archive.c_str(), &the_archive) != 0) the_archive.st_ino = 0;
+    mode_t umask_bits = user_umask();
     for (const std::string& folder : plan.folders) {
+        if (names_private_folder(folder)) continue;
         int fd = open_folder_below(top, folder);
         if (fd >= 0) close(fd);
     }
@@ -249,6 +286,10 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
     std::string folder_path = "\n";
     int folder = -1;
     for (const UnpackItem& item : plan.items) {
+        if (names_private_folder(item.target)) {
+            refuse(item, private_folder_name);
+            continue;
+        }
         size_t slash = item.target.find_last_of('/');
         std::string file = slash == std::string::npos ? item.target : item.target.substr(slash + 1);
         std::string path = slash == std::string::npos ? std::string() : item.target.substr(0, slash);
@@ -281,6 +322,10 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
         }
         if (there && rule == OnExisting::Skip) {
             ++result.skipped;
+            continue;
+        }
+        if (!give_users_mode(item.found, umask_bits)) {
+            refuse(item, std::string("its mode cannot be made safe (") + std::strerror(errno) + ")");
             continue;
         }
         std::string landed_as = file;

@@ -344,8 +344,10 @@ void ABM::write_totals() {
     if (list_complete && damaged_at != not_damaged) {
         std::string at = std::to_string(damaged_at);
         // The short form when the long one would not fit the row.
-        std::string notice = "  damaged at byte " + at;
-        if (report.size() + notice.size() > static_cast<size_t>(console.columns() - 2)) notice = " damaged at " + at;
+        // A tar inside a compressed stream is placed by its unpacked bytes.
+        std::string notice = "  damaged at byte " + at + (damage_in_stream ? " of the unpacked stream" : "");
+        if (report.size() + notice.size() > static_cast<size_t>(console.columns() - 2))
+            notice = " damaged at " + at + (damage_in_stream ? " unpacked" : "");
         report += notice;
     }
     report.resize(static_cast<size_t>(console.columns() - 2), ' ');

@@ -75,6 +75,10 @@ public:
     std::string shown_folder() const;
     // Asks the question over the key bar and waits for its answer.
     Answer ask(const Question& question, const std::string& subject);
+    // The selected entry fits in the free space of the view directory, and
+    // is within the view limit or the user says to view it anyway; false,
+    // with a message when it does not fit.
+    bool view_fits(const std::string& name, const std::string& dir);
 
     // The screen's shape, from the console's size.
     Layout layout() const { return Layout{console.columns(), console.rows()}; }
@@ -169,7 +173,6 @@ private:
     bool any_encrypted(const std::vector<int32_t>& indexes);
     // F11: the password held is wiped.
     void forget_password();
-    bool terminal_lent = false;  // a command runs with the terminal given back
     // View's turn when the extracted file at `path` is an archive vm knows:
     // browses it until it is left, then shows this list as it was; false,
     // with the file where it was, for any other file.
@@ -187,6 +190,14 @@ private:
     void unpack_many(const std::vector<int32_t>& indexes, const std::string& strip, const std::string& destination,
                      const std::string& where);
     void unpack_all();
+    // Shift+F1: the names typed go into the folder shown (add_command.cpp).
+    void add_files();
+    // The bar on the row that shows the entry of that stored name, or leads to it.
+    void select_stored(const std::string& stored);
+    // Shift+F3: the kind's test, its result on a screen of its own, the
+    // bad entries marked (test_command.cpp).
+    void test_archive_shown();
+    void show_test_result(const TestReport& report);
     void remove_many(const std::vector<int32_t>& indexes);
 
     Console& console;

@@ -1,5 +1,6 @@
 // The run loop and the View, Unpack and Delete commands.
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,14 @@ void remove_stale_folders(const std::string& archive) {
     if (!view_dir.empty()) remove_stale_private_folders(view_dir);
     remove_stale_private_folders(folder_of(archive));
     remove_stale_private_folders(".");
+}
+
+// The free bytes of the file system that holds `dir`; the most there is when
+// it cannot be told.
+uint64_t free_bytes(const std::string& dir) {
+    struct statvfs fs {};
+    if (statvfs(dir.c_str(), &fs) != 0) return UINT64_MAX;
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
 OnExisting rule_of(Answer answer) {
@@ -82,12 +91,14 @@ int ABM::run() {
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
         if (command == BrowserCommand::ForgetPassword) forget_password();
-        if (items.empty() || command == BrowserCommand::ForgetPassword) continue;
+        if ((items.empty() && command != BrowserCommand::Add && command != BrowserCommand::Test) ||
+            command == BrowserCommand::ForgetPassword)
+            continue;
         // A hangup or SIGTERM during a command ends vm once it has cleaned
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;
         if (command == BrowserCommand::View || command == BrowserCommand::Unpack || command == BrowserCommand::UnpackAll ||
-            command == BrowserCommand::Delete) {
+            command == BrowserCommand::Delete || command == BrowserCommand::Add || command == BrowserCommand::Test) {
             under_way.emplace();
             remove_stale_folders(arc_name.c_str());
         }
@@ -97,9 +108,11 @@ int ABM::run() {
         case BrowserCommand::UnpackAll: unpack_all(); break;
         case BrowserCommand::Delete: remove_entry(); break;
         case BrowserCommand::Names: next_names_code_page(); break;
+        case BrowserCommand::Add: add_files(); break;
+        case BrowserCommand::Test: test_archive_shown(); break;
         default: break;
         }
-        touches_encrypted = terminal_lent = false;
+        touches_encrypted = false;
         if (quit_asked || pending_stop_signal()) break;
     }
     // Leaving an archive opened from another, the outer list is drawn at once.
@@ -108,7 +121,6 @@ int ABM::run() {
 }
 
 void ABM::view() {
-    restore_screen();
     message.clear();
     std::string name = entry_name(selected_entry());
     std::string dir = program_config.expanded_view_directory();
@@ -116,23 +128,33 @@ void ABM::view() {
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
     CodePage page = code_page_of(name);
-    if (base_name(name, page).empty()) {
+    std::string file_name = base_name(name, page);
+    // arj, asked for ".", loops for ever: no name of a folder is a file to show.
+    if (file_name.empty() || file_name == "." || file_name == "..") {
         message = "View " + quoted(name) + ": the entry has no file name to show; nothing was run";
     } else if (!stays_inside(name, page)) {
         message = "View " + quoted(name) + ": the name leads out of the view directory; nothing was run";
     } else if (dir.empty()) {
-        message = "View " + quoted(name) + ": no view directory is configured; nothing was run";
+        message = "View " + quoted(name) + ": " +
+                  (program_config.view_directory.empty()
+                       ? "no view directory is configured"
+                       : "the view directory is under ~/ and no home is known (HOME is unset, the password database names none)") +
+                  "; nothing was run";
+    } else if (make_private_directory(dir), !view_fits(name, dir)) {
+        if (message.empty()) message = "View " + quoted(name) + ": cancelled; nothing was run";
     } else {
-        make_private_directory(dir);
         // Each view gets a fresh private folder inside the view directory,
         // removed afterwards with whatever the archiver left in it.
         std::string folder = make_private_folder(dir);
         if (folder.empty()) {
             message = "View " + quoted(name) + ": no private folder can be made in the view directory";
         } else {
+            CommandOutcome extracted;
             touches_encrypted = any_encrypted({selected_entry()});
-            terminal_lent = true;
-            CommandOutcome extracted = extract(name.c_str(), folder.c_str());
+            {
+                ProgressLine line(console, "View");
+                extracted = extract(name.c_str(), folder.c_str(), line.progress());
+            }
             // Only the entry's own file is shown, never a link or whatever
             // else the archiver wrote, nor what a wrong password made.
             std::string path = find_extracted(folder, name, page, archiver_form(name).value_or(""));
@@ -148,6 +170,7 @@ void ABM::view() {
                 }
             }
             if (path.empty() && extracted.done()) trouble = "no file " + quoted(base_name(name, page)) + " was extracted";
+            if (!path.empty()) restore_screen();
             int shown = path.empty() ? 0 : run_viewer(path);
             if (shown != 0 && trouble.empty())
                 trouble = shown < 0 ? std::string(interrupt_pending() ? "the viewer was cancelled by Ctrl+C"
@@ -160,11 +183,25 @@ void ABM::view() {
     draw_screen();
 }
 
+bool ABM::view_fits(const std::string& name, const std::string& dir) {
+    std::string stored;
+    if (!stored_name(selected_entry(), stored)) return true;
+    uint64_t size = original, room = free_bytes(dir);
+    std::string bytes = counted(static_cast<int64_t>(size), "byte", "bytes");
+    if (size > room) {
+        message = "View " + quoted(name) + ": the entry (" + bytes + ") is larger than the free space in the view directory (" +
+                  counted(static_cast<int64_t>(room), "byte", "bytes") + "); nothing was run";
+        return false;
+    }
+    if (program_config.view_limit == 0 || size <= program_config.view_limit) return true;
+    return ask(view_large_question, quoted(name) + " is " + bytes + ", over the view limit of " +
+                                        grouped(static_cast<int64_t>(program_config.view_limit))) == Answer::Proceed;
+}
+
 void ABM::unpack() {
     std::vector<int32_t> targets = command_targets();
     if (targets != std::vector<int32_t>{selected_entry()})
         return unpack_many(targets, shown_folder(), ".", "below the current directory");
-    restore_screen();
     std::string name = entry_name(selected_entry());
     std::string file_name = base_name(name, code_page_of(name));
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
@@ -172,10 +209,9 @@ void ABM::unpack() {
     message.clear();
     UnpackPlan plan;
     touches_encrypted = any_encrypted({selected_entry()});
-    terminal_lent = true;
     if (file_name.empty() || file_name == "." || file_name == "..")
         message = said + "the entry has no file name to unpack to; nothing was run";
-    else if (!extract_for_unpack({name}, "", false, ".", plan))
+    else if (ProgressLine line(console, "Unpack"); !extract_for_unpack({name}, "", false, ".", plan, line.progress()))
         message = said + trouble + "; nothing was unpacked";
     else if (plan.items.empty())
         message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
@@ -212,10 +248,7 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     touches_encrypted = any_encrypted(indexes);
     {
         ProgressLine line(console, "Unpack");
-        extracted = extract_for_unpack(names, strip, true, destination, plan,
-                                       [&](int64_t done, int64_t all, const std::string& name) {
-                                           return line.update(done, all, name);
-                                       });
+        extracted = extract_for_unpack(names, strip, true, destination, plan, line.progress());
     }
     message.clear();
     if (!extracted) {
@@ -263,10 +296,12 @@ void ABM::remove_entry() {
     if (refuse_nested_delete()) return;
     std::vector<int32_t> targets = command_targets();
     if (targets != std::vector<int32_t>{selected_entry()}) return remove_many(targets);
-    restore_screen();
     std::string name = entry_name(selected_entry());
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
-    delete_entry(name.c_str(), selected_entry());
+    {
+        ProgressLine line(console, "Delete");
+        delete_entry(name.c_str(), selected_entry(), line.progress());
+    }
     message = command_message("Delete", name, cut, trouble);
     load_list();
     // The bar stands where it stood: on the entry that followed the deleted
@@ -284,9 +319,7 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
     {
         ProgressLine line(console, "Delete");
-        delete_entries(targets, [&](int64_t done, int64_t all, const std::string& name) {
-            return line.update(done, all, name);
-        });
+        delete_entries(targets, line.progress());
     }
     bool deleted = trouble.empty();
     message = deleted ? "Deleted " + said : "Delete of " + said + ": " + trouble;

@@ -174,6 +174,14 @@ Key Console::read_key() {
 
 bool Console::key_waiting() { return !pending.empty() || frontend.key_waiting(); }
 
+void Console::give_back(const std::vector<Key>& keys) {
+    for (const Key& key : keys) {
+        if (key.kind == Key::Kind::Named) pending.push_back(KeyStroke{0, key.scan});
+        if (key.kind == Key::Kind::Char)
+            for (char c : key.text) pending.push_back(KeyStroke{static_cast<uint8_t>(c), 0});
+    }
+}
+
 void Console::put_attributes(int row, int column, int count, uint8_t attr) {
     if (row < 0 || column < 0 || column >= width) return;
     size_t end = cells.size();

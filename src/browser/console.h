@@ -99,6 +99,9 @@ public:
     Key read_key();
     // True when a key can be read at once.
     bool key_waiting();
+    // Keys read ahead, given back: read_key gives them again, in this order,
+    // before what the keyboard gives next (a resize is not given back).
+    void give_back(const std::vector<Key>& keys);
 
     // Cell operations: 0-based row and column, cursor untouched.
     void put_attributes(int row, int column, int count, uint8_t attr);

@@ -41,7 +41,8 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     // and its title says so.
     for (const KeyGroup& g : key_groups())
         if (g.command != BrowserCommand::Help) lines.push_back({"  " + g.keys, g.what, attr_text});
-    for (const Question* q : {&replace_one_question, &replace_many_question})
+    for (const Question* q : {&replace_one_question, &replace_many_question, &replace_entries_question,
+                              &view_large_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
@@ -51,6 +52,10 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2) && abm.depth == 0;
     std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
                         ", Delete " + (remove ? "yes" : "no");
+    if (!remove && (compressed_archive(abm.kind) || (abm.kind >= kind_gz && abm.kind <= kind_zst)))
+        given += " (no archiver removes an entry from a compressed stream)";
+    given += std::string(", Add ") + (defined(abm.kind, 0) && abm.depth == 0 ? "yes" : "no") + ", Test " +
+             (abm.has_test_command() ? "yes" : "no");
     lines.push_back({std::string("Commands for ") + kind_name(abm.kind), given, attr_text});
     lines.push_back({"Names read as", std::string(code_page_name(abm.names_code_page())) +
                                           (abm.names_asked ? " (chosen)" : " (as the names suggest)"),

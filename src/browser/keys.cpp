@@ -22,6 +22,8 @@ const KeyBinding key_bindings[] = {
     // The key bar shows "5Unpack", so F5 unpacks as well.
     {true, key::F5, BrowserCommand::Unpack, Movement::None, "F5", unpack},
     {true, key::F6, BrowserCommand::UnpackAll, Movement::None, "F6", "Unpack all, into a new folder named after the archive"},
+    {true, key::ShiftF1, BrowserCommand::Add, Movement::None, "Shift+F1", "Add files, folders or patterns into the folder shown"},
+    {true, key::ShiftF3, BrowserCommand::Test, Movement::None, "Shift+F3", "Test the archive with its own archiver"},
     {true, key::F8, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive"},
     {true, key::F9, BrowserCommand::Names, Movement::None, "F9", "Read the names in the next code page"},
     {true, key::F11, BrowserCommand::ForgetPassword, Movement::None, "F11", "Forget the password typed for this archive"},

@@ -5,6 +5,7 @@
 
 #include "archiver/message_text.h"
 #include "browser/abm.h"
+#include "browser/progress_line.h"
 #include "browser/prompt_line.h"
 
 namespace {
@@ -18,6 +19,7 @@ std::string stars(const Password& typed) {
 }  // namespace
 
 bool ABM::ask_for_password(const std::string& note) {
+    ProgressLine::ScreenBack screen_back;
     paint();
     PromptLine line("Password: ");
     Password typed;
@@ -44,8 +46,6 @@ bool ABM::ask_for_password(const std::string& note) {
     }
     draw_key_bar();
     console.show();
-    // A command that had lent the terminal to its archiver lends it again.
-    if (terminal_lent) restore_screen();
     return given;
 }
 

@@ -15,8 +15,25 @@ namespace {
 constexpr uint8_t attr_progress = Palette::bar;
 }  // namespace
 
+ProgressLine* ProgressLine::active = nullptr;
+
+ProgressLine::ScreenBack::ScreenBack() {
+    if (!active || active->screen_output < 0) return;
+    std::fflush(stdout);
+    nowhere = fcntl(1, F_DUPFD_CLOEXEC, 0);
+    if (nowhere >= 0) dup2(active->screen_output, 1);
+}
+
+ProgressLine::ScreenBack::~ScreenBack() {
+    if (nowhere < 0) return;
+    std::fflush(stdout);
+    dup2(nowhere, 1);
+    close(nowhere);
+}
+
 ProgressLine::ProgressLine(Console& c, std::string what)
     : console(c), command(std::move(what)), start(std::chrono::steady_clock::now()) {
+    active = this;
     // What the archivers write would land on vm's screen: it goes nowhere
     // until the command is done.
     std::fflush(stdout);
@@ -27,6 +44,7 @@ ProgressLine::ProgressLine(Console& c, std::string what)
 }
 
 ProgressLine::~ProgressLine() {
+    if (active == this) active = nullptr;
     std::fflush(stdout);
     if (screen_output >= 0) {
         dup2(screen_output, 1);
@@ -54,11 +72,16 @@ bool ProgressLine::update(int64_t done, int64_t all, const std::string& name) {
     if (nowhere >= 0) dup2(screen_output, 1);
     console.show();
     drawn = true;
-    // Other keys pressed meanwhile are dropped, as while the list is read.
-    while (console.key_waiting()) {
+    // Other keys typed meanwhile wait for the list, in their order.
+    std::vector<Key> typed_ahead;
+    while (!stopped && console.key_waiting()) {
         Key key = console.read_key();
-        if (key.is(key::Esc) || key.gone()) stopped = true;
+        if (key.is(key::Esc) || key.gone())
+            stopped = true;
+        else
+            typed_ahead.push_back(key);
     }
+    console.give_back(typed_ahead);
     std::fflush(stdout);
     if (nowhere >= 0) {
         dup2(nowhere, 1);

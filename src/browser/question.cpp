@@ -12,6 +12,11 @@ constexpr QuestionAnswer replace_many_answers[] = {
     {Answer::Cancel, 'C', "cancel"},
 };
 
+constexpr QuestionAnswer view_large_answers[] = {
+    {Answer::Proceed, 'V', "view it"},
+    {Answer::Cancel, 'C', "cancel"},
+};
+
 int upper(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
 }  // namespace
 
@@ -19,6 +24,10 @@ const Question replace_one_question{"Onto a file", replace_one_answers,
                                     sizeof replace_one_answers / sizeof replace_one_answers[0]};
 const Question replace_many_question{"Onto many files", replace_many_answers,
                                      sizeof replace_many_answers / sizeof replace_many_answers[0]};
+const Question replace_entries_question{"Add onto entries", replace_many_answers,
+                                        sizeof replace_many_answers / sizeof replace_many_answers[0]};
+const Question view_large_question{"View of a large entry", view_large_answers,
+                                   sizeof view_large_answers / sizeof view_large_answers[0]};
 
 Answer answer_for(const Question& question, int key) {
     if (key == 27) return Answer::Cancel;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-enum class Answer { None, Replace, KeepBoth, Skip, Cancel };
+enum class Answer { None, Replace, KeepBoth, Skip, Proceed, Cancel };
 
 struct QuestionAnswer {
     Answer answer;
@@ -25,6 +25,10 @@ struct Question {
 extern const Question replace_one_question;
 // Unpack of many entries, some of them onto files of their names.
 extern const Question replace_many_question;
+// Add of files, some of them by names the archive holds.
+extern const Question replace_entries_question;
+// View of an entry larger than the configured view limit.
+extern const Question view_large_question;
 
 // The answer the key gives; Esc always cancels; None for any other key.
 Answer answer_for(const Question& question, int key);

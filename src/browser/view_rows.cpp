@@ -33,9 +33,9 @@ uint32_t average(const FolderTotals& t) { return t.count == 0 ? 0 : static_cast<
 // A folder row's figures: its sizes and ratio, and in the date and time
 // columns how many entries it stands for.
 // The sizes come as the archive's totals show them.
-std::string folder_figures(uint64_t original, uint64_t packed, const FolderTotals& t, uint64_t below) {
+std::string folder_figures(uint64_t original, uint64_t packed, const FolderTotals& t, uint64_t below, bool packed_known) {
     std::string line;
-    append_screen_entry(line, original, packed, average(t), 0, 0, 0, 0, 0);
+    append_screen_entry(line, original, packed, average(t), 0, 0, 0, 0, 0, packed_known);
     constexpr size_t stamp_at = 25;
     std::string number = std::to_string(below) + (below == 1 ? " entry" : " entries");
     size_t stamp_end = line.size() - 2;
@@ -99,7 +99,7 @@ void ABM::write_view_row(int row, int32_t index) {
         name = "..";
     } else if (r.kind == RowKind::Folder) {
         const FolderTotals& t = folders.totals(r.id);
-        figures = folder_figures(shown_total(t.original), shown_total(t.packed), t, folders.below(r.id));
+        figures = folder_figures(shown_total(t.original), shown_total(t.packed), t, folders.below(r.id), packed_sums());
         name = name_as_utf8(folders.name(r.id), names_code_page()) + "/";
     } else {
         size_t name_at = 0;
@@ -136,7 +136,7 @@ void ABM::add_view_totals(std::string& report) {
         uint64_t below = folders.below(folder_view.folder());
         append_screen_totals(report, shown_total(t.original), shown_total(t.packed), average(t),
                              static_cast<uint32_t>(below),
-                             below == 1 ? "entry" : "entries");
+                             below == 1 ? "entry" : "entries", packed_sums());
     }
     std::string marked_text;
     if (marks.any()) {

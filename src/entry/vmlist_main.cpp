@@ -17,40 +17,9 @@
 #include "setup/command_line.h"
 #include "text/code_page.h"
 #include "text/out_of_memory.h"
+#include "text/terminal_text.h"
 
 namespace {
-// Length of the valid UTF-8 sequence at `c`, or 0.
-size_t utf8_length(const char* c, const char* to) {
-    auto at = [&](ptrdiff_t k) { return c + k < to ? static_cast<unsigned char>(c[k]) : 0u; };
-    unsigned b = at(0), low = 0x80, high = 0xBF;
-    size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;  // no surrogates
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-    for (size_t k = 1; k < n; ++k) {
-        unsigned next = at(static_cast<ptrdiff_t>(k));
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
-    }
-    return n;
-}
-
-// A stored name must not send escape sequences to the user's terminal: the
-// C0 controls and DEL, and the C1 controls (0x9B is a CSI), whether a byte
-// of their own or written in UTF-8, show as "?" (one for each byte).
-void mask_control_bytes(char* from, char* to) {
-    for (char* c = from; c < to;) {
-        unsigned char b = static_cast<unsigned char>(*c);
-        size_t n = b >= 0x80 ? utf8_length(c, to) : 1;
-        bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(c[1]) < 0xA0;
-        if (b < 32 || b == 127 || (n == 0 && b < 0xA0) || c1) {
-            for (size_t k = 0; k < (c1 ? 2 : 1); ++k) *c++ = '?';
-        } else {
-            c += n == 0 ? 1 : n;
-        }
-    }
-}
-
 // Why the file cannot be opened: the reader keeps no reason, so it is asked
 // again in the same way.
 int open_error(const char* path) {
@@ -77,7 +46,8 @@ void append_converted(std::string& out, const ArcBrowser& archive, std::string_v
 
 void usage(std::FILE* out) {
     print_usage(out, "Usage: vmlist [OPTION]... FILE",
-                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo; also behind a program or script stub)",
+                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo, also behind a program or script stub;",
+                 "tar, tar.gz, tar.bz2, tar.xz, tar.zst, ar and .deb, cpio; gz, bz2, xz, zst of one file)",
                  "as comma-separated lines: the header line, one line per entry (original size, packed size, ratio,",
                  "date, time, name), the totals line.  Reads no other file."});
 }
@@ -147,7 +117,7 @@ int main(int argc, char** argv) {
         return end;
     };
     auto finish = [&](char* from, char* to) {
-        if (terminal) mask_control_bytes(from, to);
+        if (terminal) mask_terminal_controls(from, to);
         *to++ = '\n';
         end = to;
     };
@@ -210,7 +180,8 @@ int main(int argc, char** argv) {
     // Scripts keep working on what could be listed: the damage is said, the
     // status stays 0.
     if (archive.damaged_at != ArcBrowser::not_damaged)
-        std::fprintf(stderr, "vmlist: %s: damaged at byte %llu; the entries before it are listed\n", file,
-                     static_cast<unsigned long long>(archive.damaged_at));
+        std::fprintf(stderr, "vmlist: %s: damaged at byte %llu%s; the entries before it are listed\n", file,
+                     static_cast<unsigned long long>(archive.damaged_at),
+                     archive.damage_in_stream ? " of the unpacked stream" : "");
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

@@ -117,6 +117,26 @@ TEST(Vmlist, C1ControlsReachATerminalAsQuestionMarksAndCharactersStay) {
     EXPECT_EQ(seen.find("\xc2\x9b"), std::string::npos);
 }
 
+TEST(Vmlist, BidirectionalControlsReachATerminalAsOnTheScreenAndAPipeAsStored) {
+    // U+202E turns "txt.exe" round to read as "exe.txt"; each control shows
+    // as U+FFFD, as the screen shows it (U+061C, two bytes, as "??").
+    const char* cases[][2] = {
+        {"report\xe2\x80\xaetxt.exe", "report\xef\xbf\xbdtxt.exe"},
+        {"iso\xe2\x81\xa6x\xe2\x81\xa9 rlm\xe2\x80\x8f.txt", "iso\xef\xbf\xbdx\xef\xbf\xbd rlm\xef\xbf\xbd.txt"},
+        {"alm\xd8\x9c.txt", "alm??.txt"},
+    };
+    Bytes zip;
+    for (const auto& c : cases) zip.add(zip_local({c[0], 1, 1, 0, 0}));
+    std::string path = write_temp_file(zip.add(zip_central_start()), "bidi.zip");
+    std::string seen = listed_on_a_terminal(path);
+    ProcessResult piped = run_process({vmlist(), path});
+    for (const auto& c : cases) {
+        EXPECT_NE(seen.find(c[1]), std::string::npos) << c[1] << "\n" << seen;
+        EXPECT_NE(piped.out.find(c[0]), std::string::npos) << c[0];
+    }
+    EXPECT_EQ(seen.find("\xe2\x80\xae"), std::string::npos);
+}
+
 TEST(Vmlist, OptionsBeforeTheFile) {
     ProcessResult help = run_process({vmlist(), "--help"});
     EXPECT_EQ(help.status, 0);

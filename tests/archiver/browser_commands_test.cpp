@@ -17,6 +17,7 @@
 #include "browser/memory_frontend.h"
 #include "support/browser_run.h"
 #include "support/process.h"
+#include "support/real_archives.h"
 #include "support/listing.h"
 #include "support/temp_dir.h"
 
@@ -114,6 +115,17 @@ TEST(BrowserCommands, ViewOfAFolderEntrySaysItHasNoFileToShow) {
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message, "View `sub/`: the entry has no file name to show; nothing was run");
     EXPECT_EQ(contents(b.viewed), "");
+    // Nor for a name that is a folder's own: "." and "..", as Python writes them.
+    for (const char* name : {".", "sub/.."}) {
+        Browser d({});
+        ProcessResult r = run_process({"/usr/bin/python3", "-c",
+                                       "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr(sys.argv[2], 'x')\n",
+                                       d.archive, name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        d.frontend.type(13);
+        d.frontend.press(F10);
+        EXPECT_EQ(d.run()->message, std::string("View `") + name + "`: the entry has no file name to show; nothing was run");
+    }
 }
 
 TEST(BrowserCommands, AViewerThatFailsLeavesAMessage) {
@@ -234,6 +246,157 @@ TEST(BrowserCommands, EscCancelsALongUnpackAllAndNothingIsLeft) {
     EXPECT_EQ(b.frontend.bars.at(1), " Unpack: 0 of 2  a.txt" + std::string(44, ' ') + "  Esc cancels ");
 }
 
+namespace {
+std::vector<std::string> entries_of(const ABM& abm) { return names_listed(abm.arc_name.c_str()); }
+}  // namespace
+
+TEST(BrowserAdd, ShiftF1AddsTheNamesTypedAndPutsTheBarOnTheFirst) {
+    Browser b({"a.txt", "b.txt"});
+    b.cwd.write("new one.txt", "new\n");
+    b.cwd.write("x.c", "x\n");
+    b.frontend.press(ShiftF1);
+    b.frontend.type_text("new");
+    b.frontend.type('\t');  // completes to 'new one.txt'
+    b.frontend.type_text("*.c");
+    b.frontend.type(13);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "Added 2 files into the top");
+    EXPECT_EQ(entries_of(*abm), (std::vector<std::string>{"a.txt", "b.txt", "new one.txt", "x.c"}));
+    EXPECT_EQ(abm->current, 2);
+}
+
+TEST(BrowserAdd, NamesThatExistAreReplacedSkippedOrNothingChanges) {
+    struct Case {
+        char answer;
+        std::string message;
+        std::vector<std::string> names;
+        size_t a_size;
+    } cases[] = {
+        {'R', "Added 2 files into the top, 1 replaced", {"a.txt", "b.txt", "new.txt"}, 7},
+        {'S', "Added 1 file into the top; 1 in the archive already skipped", {"a.txt", "b.txt", "new.txt"}, 19},
+        {'C', "Add of 2 files: cancelled; nothing was changed", {"a.txt", "b.txt"}, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Browser b({"a.txt", "b.txt"});
+        std::string before = read_whole_file(b.archive);
+        b.cwd.write("a.txt", "new a\n\n");
+        b.cwd.write("new.txt", "new\n");
+        b.frontend.press(ShiftF1);
+        b.frontend.type_text("a.txt new.txt");
+        b.frontend.type(13);
+        b.frontend.type(static_cast<uint8_t>(c.answer));
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        EXPECT_EQ(entries_of(*abm), c.names);
+        if (c.answer == 'C') EXPECT_EQ(read_whole_file(b.archive), before);
+        ArcBrowser walk(b.archive.c_str());
+        std::string line;
+        while (walk.next(line))
+            if (std::string(walk.item_name.c_str()) == "a.txt") EXPECT_EQ(walk.original, c.a_size);
+    }
+}
+
+TEST(BrowserAdd, IntoTheFolderShownAndWhereNoAddIsDefined) {
+    Browser b({"a.txt"});
+    make_archive("zip", b.dir, {"sub/x.txt"});
+    mkdir(b.cwd.file("src").c_str(), 0755);
+    b.cwd.write("src/n.c", "n\n");
+    b.frontend.press(F2);    // the folder view: sub/ and a.txt
+    b.frontend.press(Home);  // sub/
+    b.frontend.type(13);     // into it
+    b.frontend.press(ShiftF1);
+    b.frontend.type_text("src");
+    b.frontend.type(13);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(abm->message, "Added 1 file into sub/");
+    EXPECT_EQ(entries_of(*abm), (std::vector<std::string>{"a.txt", "sub/x.txt", "sub/src/n.c"}));
+    EXPECT_EQ(abm->shown_folder(), "sub/");
+    EXPECT_EQ(abm->selected_entry(), -1) << "the bar is on the folder src/";
+    EXPECT_EQ(abm->current, 1) << "the rows: .., src/, x.txt";
+
+    Browser without({"a.txt"}, "archiver t\nextension zip\nos2 extract unzip -o -qq %a %p\nend\n");
+    without.cwd.write("n.txt", "n\n");
+    without.frontend.press(ShiftF1);
+    without.frontend.press(F10);
+    abm = without.run();
+    EXPECT_EQ(abm->message, "Add: no add command is defined for zip archives (its archiver cannot add); nothing was changed");
+}
+
+TEST(BrowserTest, ShiftF3SaysNoErrorsOrMarksTheBadEntriesAndShowsTheOutput) {
+    Browser good({"a.txt", "b.txt"});
+    good.frontend.press(ShiftF3);
+    good.frontend.type('x');  // back to the list
+    good.frontend.press(F10);
+    std::unique_ptr<ABM> abm = good.run();
+    EXPECT_EQ(abm->message, "Test: no errors");
+
+    Browser bad({"a.txt", "b.txt"});
+    std::string bytes = read_whole_file(bad.archive);
+    bytes[bytes.find("bytes of b.txt") + 1] ^= 0x20;
+    bad.dir.write("test.zip", bytes);
+    bad.frontend.press(ShiftF3);
+    bad.frontend.type('v');   // the output in the viewer
+    bad.frontend.type('x');
+    bad.frontend.press(F10);
+    abm = bad.run();
+    EXPECT_EQ(abm->message, "Test: 1 entry bad, marked");
+    EXPECT_FALSE(abm->marks.marked(0));
+    EXPECT_TRUE(abm->marks.marked(1));
+    EXPECT_NE(contents(bad.viewed).find("b.txt"), std::string::npos) << contents(bad.viewed);
+    EXPECT_NE(contents(bad.viewed).find("bad CRC"), std::string::npos);
+}
+
+TEST(BrowserCommands, ViewAsksFirstForAnEntryOverTheViewLimit) {
+    struct Case {
+        const char* limit_line;  // the configuration's line after the third
+        std::vector<uint8_t> keys;
+        std::string viewed, message;
+    } cases[] = {
+        {"view_limit=10\n", {'c'}, "", "View `a.txt`: cancelled; nothing was run"},
+        {"view_limit=10\n", {27}, "", "View `a.txt`: cancelled; nothing was run"},
+        {"view_limit=10\n", {'v'}, "the bytes of a.txt\n", ""},
+        {"view_limit=1K\n", {}, "the bytes of a.txt\n", ""},  // 19 bytes: within it, no question
+        {"view_limit=0\n", {}, "the bytes of a.txt\n", ""},   // no limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit_line);
+        Browser b({"a.txt"});
+        b.dir.write("vm.cfg", read_whole_file(b.dir.file("vm.cfg")) + c.limit_line);
+        b.frontend.type(13);
+        for (uint8_t k : c.keys) b.frontend.type(k);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(contents(b.viewed), c.viewed);
+        EXPECT_EQ(abm->message, c.message);
+        if (!c.keys.empty())
+            EXPECT_NE(b.frontend.bars.at(1).find("`a.txt` is 19 bytes, over the view limit of 10: V view it, C cancel"),
+                      std::string::npos)
+                << b.frontend.bars.at(1);
+    }
+}
+
+TEST(BrowserCommands, KeysTypedWhileASlowCommandRunsActAfterIt) {
+    // The progress line shows (after half a second) and reads the keys for
+    // an Esc: the others wait for the list, in their order.
+    TempDir tools;
+    tools.write("slow", "#!/bin/sh\nsleep 0.8\nexec unzip -o -qq \"$1\" \"$2\"\n", true);
+    Browser b({"a.txt", "b.txt"}, "archiver slow\nextension zip\nos2 extract " + tools.file("slow") + " %a %p\nend\n");
+    b.frontend.type(13);
+    b.frontend.press(Down);
+    b.frontend.type(13);
+    b.frontend.press(F10);
+    std::unique_ptr<ABM> abm = b.run();
+    EXPECT_EQ(contents(b.viewed), "the bytes of a.txt\nthe bytes of b.txt\n");
+    EXPECT_EQ(abm->message, "");
+    bool shown = false;
+    for (const std::string& bar : b.frontend.bars) shown = shown || bar.find("Esc cancels") != std::string::npos;
+    EXPECT_TRUE(shown) << "the keys were not read while the line showed";
+}
+
 // Every loop that reads keys reads a typed character whose first byte is
 // 0xE0 (Thai ก) as that character, whole, and a Home that comes as 0xE0 and
 // its scan code as Home.
@@ -288,7 +451,7 @@ TEST(BrowserKeys, EveryLoopReadsATypedE0CharacterAndAnE0Home) {
         std::unique_ptr<ABM> abm = b.run();
         c.check(b, *abm);
     }
-    // The progress line drops either and the command goes on.
+    // The progress line gives either back to the list and the command goes on.
     for (Input input : {Thai, E0Home}) {
         Browser b({"a.txt", thai + ".txt"});
         b.dir.write("slow", "#!/bin/sh\nsleep 0.3\nunzip -o -qq \"$@\"\n", true);

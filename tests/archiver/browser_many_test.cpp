@@ -329,3 +329,33 @@ TEST(BrowserMany, DeleteInAFolderLeavesTheBarOnTheRowThatFollowed) {
         EXPECT_EQ(b.selected_at_end(), c.selected);
     }
 }
+
+TEST(BrowserMany, EscDuringASlowAddOrTestChangesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        std::string message;
+    } cases[] = {
+        {"add", {key::ShiftF1, typed('n'), typed('e'), typed('w'), typed(Enter), typed(Esc)},
+         "Add of 1 file: slow was cancelled; nothing was changed"},
+        {"test", {key::ShiftF3, typed(Esc)}, "Test: slow was cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Browser b("zip", tree);
+        b.cwd.write("new", "new\n");
+        b.dir.write("slow", "#!/bin/sh\nsleep 20\n", true);
+        b.dir.write("archivers.def", "archiver t\nextension zip\nos2 add " + b.dir.file("slow") + " %a %f\nos2 test " +
+                                         b.dir.file("slow") + " %a\nend\n");
+        b.configure(b.dir.file("archivers.def"));
+        std::vector<std::string> beside = b.dir.list();
+        std::string before = read_whole_file(b.archive);
+        b.keys(c.keys);
+        auto began = std::chrono::steady_clock::now();
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+        EXPECT_EQ(abm->message, c.message);
+        EXPECT_EQ(read_whole_file(b.archive), before);
+        EXPECT_EQ(b.dir.list(), beside);
+    }
+}

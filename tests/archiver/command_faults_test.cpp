@@ -18,6 +18,7 @@
 #include "archiver/arc_manager.h"
 #include "archiver/definitions.h"
 #include "archiver/shell.h"
+#include "support/in_child.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -49,33 +50,6 @@ std::map<std::string, std::string> files_in(const TempDir& dir) {
     return files;
 }
 
-// Runs `f` in a child process that `limit` has restricted first; gives what
-// the child wrote on its standard output.
-template <class Limit, class F>
-std::string in_child(Limit limit, F f) {
-    int ends[2];
-    if (pipe(ends) != 0) return "no pipe";
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ends[0]);
-        dup2(ends[1], 1);
-        limit();
-        std::string said = f();
-        std::fflush(stdout);
-        std::printf("\n=%s", said.c_str());
-        std::fflush(stdout);
-        _exit(0);
-    }
-    close(ends[1]);
-    std::string out;
-    std::vector<char> chunk(4096);
-    for (ssize_t n; (n = read(ends[0], chunk.data(), chunk.size())) > 0;) out.append(chunk.data(), static_cast<size_t>(n));
-    close(ends[0]);
-    waitpid(pid, nullptr, 0);
-    size_t mark = out.rfind("\n=");
-    return mark == std::string::npos ? "the child said nothing" : out.substr(mark + 2);
-}
 }  // namespace
 
 TEST(DeleteFaults, TheArchiveStaysAsItWasAndTheTroubleIsSaid) {
@@ -92,6 +66,9 @@ TEST(DeleteFaults, TheArchiveStaysAsItWasAndTheTroubleIsSaid) {
         {"deletes nothing", "true\n", "the archiver removed nothing"},
         {"removes the archive", "rm \"$1\"\n", "the archiver would have removed the whole archive"},
         {"writes a text", "echo text > \"$1\"\n", "the archiver left an archive that vm cannot read"},
+        // The local headers still list what is left; the zip is damaged all the same.
+        {"cuts the end of the directory", "zip -q -d \"$1\" a.txt && truncate -s -10 \"$1\"\n",
+         "the archiver left a damaged archive"},
         // The archiver names the copy it worked on; the user knows the archive.
         {"names the copy", "echo \"cannot open ($1)\"; exit 3\n", "tool ended with status 3 (cannot open (ARCHIVE))"},
     };
@@ -256,4 +233,51 @@ TEST(ShellEchoed, TheOutputIsShownAsItComesAndItsLastLineKept) {
     EXPECT_LT(time(nullptr) - began, 5);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.last_line, "started");
+}
+
+TEST(ShellEchoed, NothingItWritesDrivesTheTerminal) {
+    // What arj and jlha print holds the names: each sequence as they print it.
+    struct Case {
+        const char* printed;  // printf text
+        std::string shown;
+    } cases[] = {
+        {"Extracting \\033]52;c;aGk=\\007 OK\\n", "Extracting ?]52;c;aGk=? OK\n"},   // OSC 52: the clipboard
+        {"delete \\033]2;TITLE\\033\\\\\\n", "delete ?]2;TITLE?\\\n"},                // OSC 2: the title
+        {"\\033[2J\\033[31m\\b\\177 x\\r\\n", "?[2J?[31m?? x\r\n"},                   // clear, colour, BS, DEL
+        {"\\302\\233""2J \\233""2J\\tend\\n", "??2J ?2J\tend\n"},                      // C1 CSI, UTF-8 and raw
+        {"a\\342\\200\\256b \\303\\251\\n", "a\xEF\xBF\xBD" "b \xC3\xA9\n"},           // RLO; an é stays
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        run_shell_echoed((std::string("printf '") + c.printed + "'").c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.shown) << c.printed;
+    }
+    // A character split between two writes arrives whole.
+    testing::internal::CaptureStdout();
+    run_shell_echoed("printf '\\303'; sleep 0.2; printf '\\251\\n'");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\xC3\xA9\n");
+}
+
+TEST(ShellEchoed, AVmKilledWhileItRunsLeavesNothingOfTheCommandRunning) {
+    TempDir dir;
+    // The shell starts the sleeper as a child of its own, as a template of
+    // several commands does.
+    std::string line = "sleep 30 & echo $! > " + dir.file("pid") + "; wait; sleep 30";
+    pid_t vm = fork();
+    if (vm == 0) {
+        run_shell_echoed(line.c_str());
+        _exit(0);
+    }
+    for (int i = 0; i < 200 && dir.read("pid").empty(); ++i) usleep(20000);
+    ASSERT_FALSE(dir.read("pid").empty());
+    pid_t sleeper = static_cast<pid_t>(std::stol(dir.read("pid")));
+    kill(vm, SIGKILL);
+    waitpid(vm, nullptr, 0);
+    auto running = [](pid_t pid) {
+        std::string stat = read_whole_file("/proc/" + std::to_string(pid) + "/stat");
+        size_t after = stat.rfind(')');
+        return after != std::string::npos && stat.size() > after + 2 && stat[after + 2] != 'Z';
+    };
+    for (int i = 0; i < 100 && running(sleeper); ++i) usleep(20000);
+    EXPECT_FALSE(running(sleeper)) << "the command's sleeper outlived vm";
 }

@@ -13,14 +13,14 @@ void load(const std::string& content) {
     TempDir dir;
     dir.write("archivers.def", content);
     EXPECT_EQ(load_definitions(dir.file("archivers.def").c_str()), 1);
-    ASSERT_EQ(CommandTable.size(), 18u);
+    ASSERT_EQ(CommandTable.size(), static_cast<size_t>(command_table_size));
 }
 const std::string na = "--- Not avalaible ---";
 }  // namespace
 
 TEST(Definitions, MissingFileLeavesEveryCommandUnavailable) {
     EXPECT_EQ(load_definitions("/nonexistent/archivers.def"), 1);
-    ASSERT_EQ(CommandTable.size(), 18u);
+    ASSERT_EQ(CommandTable.size(), static_cast<size_t>(command_table_size));
     for (const str& s : CommandTable) EXPECT_EQ(std::string(s.c_str()), na);
 }
 
@@ -81,6 +81,9 @@ TEST(Definitions, TheShippedFileDefinesTheDebianArchivers) {
         for (int command : {0, 1, 2}) EXPECT_NE(entry(kind, command), na) << kind << " " << command;
     EXPECT_NE(entry(5, 1), na);
     for (int command : {0, 1, 2}) EXPECT_EQ(entry(4, command), na);
+    for (int kind : {0, 1, 2, 3, 5}) EXPECT_NE(std::string(TestCommands[static_cast<size_t>(kind)].c_str()), na) << kind;
+    EXPECT_EQ(std::string(TestCommands[4].c_str()), na);
+    EXPECT_TRUE(LinksStored[1]);
 }
 
 TEST(Definitions, TheNamesLineSaysHowEachArchiverMatchesANonAsciiName) {
@@ -100,4 +103,36 @@ TEST(Definitions, TheNamesLineSaysHowEachArchiverMatchesANonAsciiName) {
     // A fresh load starts from "stored" for every kind.
     load("");
     EXPECT_FALSE(NameForms[2].locale);
+}
+
+TEST(Definitions, TheTestAndLinksLinesAreReadLikeTheOthers) {
+    load("archiver one\nextension zip\nos2 test unzip -tq %a\nlinks stored\ndos test other %a\ntest unmarked %a\nend\n"
+         "archiver two\nextension arj\nOS2 TESTING arj t %a ; a comment\nlinks sideways\nend\n"
+         "archiver three\nextension lzh\nos2 add x %a %f\nend\n"  // an older file: no test line
+         "os2 test outside %a\n");
+    EXPECT_EQ(std::string(TestCommands[1].c_str()), "unzip -tq %a");
+    EXPECT_EQ(std::string(TestCommands[3].c_str()), "arj t %a ");
+    EXPECT_EQ(std::string(TestCommands[2].c_str()), na);
+    EXPECT_EQ(std::string(TestCommands[0].c_str()), na);
+    EXPECT_TRUE(LinksStored[1]);
+    EXPECT_FALSE(LinksStored[3]);  // an unknown word changes nothing
+    EXPECT_EQ(entry(2, 0), "x %a %f");
+    load("");
+    EXPECT_FALSE(LinksStored[1]);
+    EXPECT_EQ(std::string(TestCommands[1].c_str()), na);
+}
+
+// A kind name that begins with another kind's name goes to its own kind.
+TEST(Definitions, TheLongestKindNameWins) {
+    load("archiver gnu tar\n"
+         "extension tar.gz\n"
+         "os2 extract tgz %a %f\n"
+         "extension tar\n"
+         "os2 extract plain %a %f\n"
+         "extension tar.zstd\n"
+         "os2 extract zst %a %f\n"
+         "end\n");
+    EXPECT_EQ(entry(kind_tar_gz, 1), "tgz %a %f");
+    EXPECT_EQ(entry(kind_tar, 1), "plain %a %f");
+    EXPECT_EQ(entry(kind_tar_zst, 1), "zst %a %f");
 }

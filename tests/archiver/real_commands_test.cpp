@@ -51,6 +51,11 @@ const Archiver archivers[] = {
     // arc keeps names of 8.3 characters.
     {"arc", {"a.txt", "*.txt", "?.txt", "[ab].txt", "-n.txt", "+x.txt", "c.txt"}, {"*.txt", "?.txt"}},
     {"zoo", {"a.txt", "*.txt", "?.txt", "[ab].txt", "-n.txt", "+x.txt", "c.txt"}, {}, false},
+    {"tar", pattern_names, {}},
+    {"tar.gz", pattern_names, {}, false},
+    {"tar.zst", pattern_names, {}, false},
+    {"ar", pattern_names, {}},
+    {"cpio", pattern_names, {}, false},
 };
 
 // Makes the archive with the real archiver, adding each name from a folder
@@ -62,11 +67,21 @@ std::string make_archive(const Archiver& a, const TempDir& dir) {
         dir.write("test.zoo", std::string(zoo.begin(), zoo.end()));
         return archive;
     }
+    std::string ext = a.extension;
+    // A compressed tar is a tar, compressed when it is whole.
+    bool compressed = ext == "tar.gz" || ext == "tar.zst";
+    std::string target = compressed ? dir.file("test.tar") : archive;
     for (const std::string& name : a.names) {
         TempDir one;
         one.write(name, bytes_of(name));
         std::vector<std::string> argv;
-        std::string ext = a.extension;
+        if (ext == "tar" || compressed) argv = {"tar", "-rf", target, "--", name};
+        if (ext == "ar") argv = {"ar", "rc", archive, "--", name};
+        if (ext == "cpio") {
+            one.write("list", name + "\n");
+            argv = {"sh", "-c", "cpio -o --quiet -H newc " + std::string(name == a.names[0] ? "" : "-A ") +
+                                    "-F '" + archive + "' < list"};
+        }
         if (ext == "zip") argv = {"zip", "-q", archive, "--", name};
         if (ext == "lzh") argv = {"jlha", "aq", archive, name};
         if (ext == "arj") argv = {"arj", "a", "-y", archive, "--", name};
@@ -74,6 +89,13 @@ std::string make_archive(const Archiver& a, const TempDir& dir) {
         argv[0] = "/usr/bin/" + argv[0];
         ProcessResult r = run_process(argv, one.path);
         EXPECT_EQ(r.status, 0) << ext << " " << name << r.out << r.err;
+    }
+    if (compressed) {
+        ProcessResult r = run_process(ext == "tar.gz" ? std::vector<std::string>{"/usr/bin/gzip", "-q", target}
+                                                      : std::vector<std::string>{"/usr/bin/zstd", "-q", "--rm", target},
+                                      dir.path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        rename((target + (ext == "tar.gz" ? ".gz" : ".zst")).c_str(), archive.c_str());
     }
     return archive;
 }

@@ -42,12 +42,22 @@ pid_t gone_pid() {
     return pid;
 }
 
-// A folder laid out as make_private_folder lays it out, with that mark.
-std::string private_folder_of(const TempDir& dir, const std::string& name, const std::string& mark) {
+// A folder laid out as make_private_folder lays it out, with that mark, and
+// recorded as it records it unless `forged` (as an archive would bring it).
+std::string private_folder_of(const TempDir& dir, const std::string& name, const std::string& mark,
+                              bool forged = false) {
     std::string folder = dir.file(name);
     mkdir(folder.c_str(), 0700);
     mkdir((folder + "/work").c_str(), 0700);
     std::ofstream(folder + "/" + private_folder_mark) << mark;
+    struct stat st {};
+    lstat(folder.c_str(), &st);
+    std::string record = private_folder_record(st.st_dev, st.st_ino);
+    if (!forged && private_folder_pid(name) > 0) {
+        mkdir(folder_of(folder_of(record)).c_str(), 0700);
+        mkdir(folder_of(record).c_str(), 0700);
+        std::ofstream(record) << private_folder_record_text(private_folder_pid(name), name);
+    }
     return folder;
 }
 }  // namespace
@@ -117,6 +127,7 @@ TEST(StaleFolders, OnlyAMarkedFolderOfTheUsersOfAProcessThatIsGoneIsRemoved) {
 
     private_folder_of(dir, ".vm-" + g + "-gone01", mark);  // removed
     // Left alone:
+    private_folder_of(dir, ".vm-" + g + "-forged", mark, true);  // no record: an archive brought it
     std::string live = private_folder_of(dir, ".vm-" + std::to_string(getpid()) + "-mine01",
                                          private_folder_mark_text(getpid()));  // this process
     private_folder_of(dir, ".vm-1-init01", private_folder_mark_text(1));      // a live process

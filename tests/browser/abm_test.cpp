@@ -972,7 +972,7 @@ std::string long_folder() {
 
 TEST(BrowserHelp, LongPathsStandWholeOverTheRowsAndPagesTheyNeed) {
     std::string folder = long_folder();
-    for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{80, 40}}) {
+    for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{80, 44}}) {
         SCOPED_TRACE(size.rows);
         // The rows of each page in turn, the title and the key row left out;
         // the bar of the last page.

@@ -217,7 +217,12 @@ TEST(Hostile, DamagedSizesListWhatTheyCanAndCommandsStillWork) {
     zip.add(zip_local({"never", 1, 1, 0, 0}));
     Sandbox box(zip);
     MemoryFrontend frontend;
-    queue_view_unpack_delete_quit(frontend);
+    // The claimed 4 GiB is over the view limit: View asks first, and is told to go on.
+    frontend.type(13);
+    frontend.type('v');
+    frontend.press(F4);
+    frontend.press(F8);
+    frontend.press(F10);
     box.run(frontend);
     std::string extract = box.root.file("tools/extract"), del = box.root.file("tools/delete");
     std::vector<std::vector<std::string>> got;

@@ -195,3 +195,57 @@ TEST(SelfExtracting, ViewRunsAsTheArchiverAllows) {
         EXPECT_EQ(abm->message, c.message) << c.archive;
     }
 }
+
+TEST(Nested, AddIsRefusedInsideAndTestRunsThere) {
+    Nest n;
+    n.make({"/usr/bin/zip", "-q"}, "inner.zip", {"first.txt"});
+    n.make({"/usr/bin/zip", "-q"}, n.outer, {"inner.zip"});
+    n.cwd.write("new.txt", "new\n");
+    std::string before = read_whole_file(n.outer);
+    n.type({Enter,    // 0: open inner.zip
+            ShiftF1,  // 1: refused
+            ShiftF3,  // 2: the test's screen
+            Esc,      // 3: its message on the inner list
+            Esc, Esc});
+    n.run();
+    const RecordingFrontend& f = n.frontend;
+    ASSERT_EQ(f.screens.size(), 6u);
+    EXPECT_NE(f.bottom(2).find(" Add: not offered inside a nested archive; nothing was changed "), std::string::npos)
+        << f.bottom(2);
+    EXPECT_NE(f.screens[3].find("no errors"), std::string::npos) << f.screens[3];
+    EXPECT_NE(f.bottom(4).find("Test: no errors"), std::string::npos) << f.bottom(4);
+    EXPECT_EQ(read_whole_file(n.outer), before);
+}
+
+// A .deb is an ar of three members; Enter opens its data.tar.xz as a tar.xz.
+TEST(Nested, ADebOpensItsDataTarAndACompressedTarRefusesDeleteInWords) {
+    Nest n;
+    n.outer = n.dir.file("fixture.deb");
+    copy_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/stream/fixture.deb", n.outer);
+    n.type({Down, Down, Enter,  // 0, 1, 2: open data.tar.xz
+            Esc,                // 3: back to the .deb
+            Esc});              // 4: quit
+    n.run();
+    const RecordingFrontend& f = n.frontend;
+    ASSERT_EQ(f.screens.size(), 5u);
+    EXPECT_NE(f.title(0).find("AR: "), std::string::npos) << f.screens[0];
+    for (const char* member : {"debian-binary", "control.tar.xz", "data.tar.xz"})
+        EXPECT_NE(f.screens[0].find(member), std::string::npos) << member;
+    EXPECT_NE(f.title(3).find("TAR.XZ: "), std::string::npos) << f.screens[3];
+    EXPECT_TRUE(f.title(3).ends_with("fixture.deb" + sep + "data.tar.xz ")) << f.title(3);
+    EXPECT_NE(f.screens[3].find("./usr/share/doc/vm-fixture/README"), std::string::npos) << f.screens[3];
+    // No packed size of its own: "-" in the packed and ratio columns.
+    EXPECT_NE(f.screens[3].find("       18        -   -   06-05-24"), std::string::npos) << f.screens[3];
+
+    Nest t;
+    t.outer = t.dir.file("gnu.tar.gz");
+    copy_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/stream/gnu.tar.gz", t.outer);
+    t.type({F8, Esc});
+    t.run();
+    ASSERT_EQ(t.frontend.screens.size(), 2u);
+    // The message takes the two rows below the frame.
+    const std::string& shown = t.frontend.screens[1];
+    EXPECT_NE(shown.find("Delete is not offered for tar.gz archives: no archiver"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("removes an entry from a compressed stream; nothing was changed"), std::string::npos) << shown;
+    EXPECT_EQ(read_whole_file(t.outer), read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/stream/gnu.tar.gz"));
+}

@@ -22,6 +22,7 @@ struct Target {
     {"definitions", fuzz_definitions},
     {"regex", fuzz_regex},
     {"command", fuzz_command},
+    {"typed", fuzz_typed},
 };
 
 int replay(const fs::path& dir, int (*run)(const uint8_t*, size_t)) {

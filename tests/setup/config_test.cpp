@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -75,15 +77,33 @@ TEST(ProgramConfig, AViewDirectoryUnderTildeIsInTheHomeDirectory) {
         {"~/.cache/vm/view", "/home/u", "/home/u/.cache/vm/view"},
         {"~other/view", "/home/u", "~other/view"},
         {"/var/view", "/home/u", "/var/view"},
-        {"~/view", "", "~/view"},
+        // HOME empty or unset: the password database's home.
+        {"~/view", "", std::string(getpwuid(getuid())->pw_dir) + "/view"},
+        {"~/view", nullptr, std::string(getpwuid(getuid())->pw_dir) + "/view"},
     };
     for (const Case& c : cases) {
         ProgramConfig config;
         config.view_directory = c.configured;
-        setenv("HOME", c.home, 1);
+        if (c.home)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
         EXPECT_EQ(config.expanded_view_directory(), c.expected) << c.configured;
     }
     setenv("HOME", home.c_str(), 1);
+    // A user the password database does not know, without HOME: no view
+    // directory at all, never a literal "~".
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to take a user id no one has";
+    pid_t child = fork();
+    if (child == 0) {
+        unsetenv("HOME");
+        ProgramConfig config;
+        config.view_directory = "~/.cache/vm/view";
+        _exit(setuid(54321) == 0 && !getpwuid(54321) && config.expanded_view_directory().empty() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(FindOnPath, CurrentDirectoryFirstThenPathInOrder) {
@@ -110,5 +130,23 @@ TEST(ProgramConfig, AFourthLineNamesTheCodePageOfTheNames) {
         ProgramConfig::load(dir.file("vm").c_str());
         EXPECT_EQ(program_config.viewer_command, "less");
         EXPECT_EQ(program_config.names, names) << content;
+    }
+}
+
+TEST(ProgramConfig, AViewLimitLineSetsTheSizeOverWhichViewAsks) {
+    TempDir dir;
+    constexpr uint64_t gib = uint64_t(1) << 30;
+    for (auto [lines, limit] : {std::pair<const char*, uint64_t>{"", gib},
+                                {"view_limit=512M\n", 512u << 20},
+                                {"names=cp866\nview_limit=2G\n", 2 * gib},
+                                {"view_limit=4096\n", 4096},
+                                {"view_limit=64k\n", 64u << 10},
+                                {"view_limit=0\n", 0},
+                                {"view_limit=\n", gib},
+                                {"view_limit=lots\n", gib},
+                                {"view_limit=5T\n", gib}}) {
+        dir.write("vm.cfg", std::string("d\nv\nless\n") + lines);
+        ProgramConfig::load(dir.file("vm").c_str());
+        EXPECT_EQ(program_config.view_limit, limit) << lines;
     }
 }

@@ -7,6 +7,8 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
 # A short folder of its own, whatever TMPDIR is, so that the paths the
 # screens show do not grow with the temporary folder's.
 work=$(mktemp -d /tmp/vm-tmux.XXXXXX)
+# The records of vm's private folders stay with the test.
+export XDG_CACHE_HOME="$work/cache"
 socket="vmtest-$$-$test"
 cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
@@ -87,6 +89,83 @@ hostile)
   grep -qF "ctl☺◘⌂.txt" "$work/screen" || fail "control bytes as glyphs"
   grep -qF "Original   Packed Ratio" "$work/screen" || fail "the screen was cleared"
   [ "$(tmux -L "$socket" display -p -t vm '#{pane_title}')" != pwned ] || fail "the window title was set"
+  ;;
+hostile-output)
+  # Names and an archive path that would drive the terminal, through the
+  # commands whose archivers print them (arj x "Extracting NAME", arj d
+  # "Deleting NAME", jlha dq "delete NAME"): the window title, tmux's
+  # clipboard and vm's screen stay as they were.
+  mkdir "$work/names"
+  arj_name=$'a\e]2;pwned\a.arj'
+  (cd "$work/names" &&
+   printf 'x\n' > $'clip\e]52;c;cHduZWQ=\a.txt' && printf 'x\n' > $'title\e]2;pwned\a.txt' &&
+   printf 'x\n' > $'cls\e[2J\e[31m.txt' && printf 'x\n' > $'bell\a.txt' &&
+   arj a -y "$work/cwd/$arj_name" -- * >/dev/null && jlha aq "$work/cwd/n.lzh" * >/dev/null) || fail "fixtures"
+  untouched() {
+    [ "$(tmux -L "$socket" display -p -t vm '#{pane_title}')" != pwned ] || fail "$1: the window title was set"
+    [ -z "$(tmux -L "$socket" show-buffer 2>/dev/null)" ] || fail "$1: the clipboard holds $(tmux -L "$socket" show-buffer)"
+    screen | grep -qF "Original   Packed Ratio" || fail "$1: the screen was cleared"
+  }
+  for archive in "$arj_name" n.lzh; do
+    socket="vmtest-$$-$test-${archive: -3}"
+    start sh -c "cd '$work/cwd' && '$work/bin/vm' '$archive'; sleep 30"
+    tmux -L "$socket" set -g set-clipboard on
+    wait_for "4 files"
+    rm -f "$work/viewed"
+    keys Enter                       # View of the first
+    wait_file "$work/viewed"
+    wait_for "5Unpack"
+    untouched "View from $archive"
+    keys Down; sleep 0.2; keys F4    # Unpack of the second
+    wait_for "Unpacked"
+    untouched "Unpack from $archive"
+    keys F8                          # Delete of the second
+    wait_for "3 files"
+    untouched "Delete from $archive"
+    tmux -L "$socket" kill-server 2>/dev/null
+    rm -f "$work/cwd/"*.txt
+  done
+  ;;
+forged-folder)
+  # A private folder that an archive brought, mark and all, survives the
+  # start of vm (which sweeps the current directory), and vm's own goes.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  mkdir -p "$work/cwd/.vm-3999999-abcdef/work"
+  printf 'vm 3999999\n' > "$work/cwd/.vm-3999999-abcdef/vm-private-folder"
+  printf 'the report\n' > "$work/cwd/.vm-3999999-abcdef/work/important-report.txt"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; echo AFTER-VM; sleep 30"
+  wait_for "5Unpack"
+  keys F10
+  wait_for "AFTER-VM"
+  [ "$(cat "$work/cwd/.vm-3999999-abcdef/work/important-report.txt" 2>/dev/null)" = "the report" ] ||
+    fail "the forged folder was removed"
+  ;;
+esc-single)
+  # Esc ends a command of one entry that hangs, as it ends one of many: View,
+  # Unpack and Delete each show the progress line, and Esc cancels.
+  cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"
+  cp "$work/cwd/files.zip" "$work/original.zip"
+  printf '#!/bin/sh\necho $$ > "%s/hanging"\nexec sleep 30\n' "$work" > "$work/hangs"
+  chmod +x "$work/hangs"
+  printf 'archiver hangs\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nend\n' \
+    "$work/hangs" "$work/hangs" > "$work/hangs.def"
+  printf '%s\n%s\n%s\n' "$work/hangs.def" "$work/view" "$work/bin/viewer" > "$work/bin/vm.cfg"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' files.zip; sleep 30"
+  wait_for "5Unpack"
+  for key in Enter F4 F8; do
+    rm -f "$work/hanging"
+    keys "$key"
+    wait_file "$work/hanging"
+    wait_for "Esc cancels"
+    keys Escape
+    wait_for "was cancelled"
+    # A zombie that no one reaps counts as gone.
+    state=$(sed 's/.*) //' "/proc/$(cat "$work/hanging")/stat" 2>/dev/null | cut -c1)
+    [ -z "$state" ] || [ "$state" = Z ] || fail "$key: the archiver still runs"
+    screen | grep -qF "7 files" || fail "$key: the list is not back"
+  done
+  cmp -s "$work/cwd/files.zip" "$work/original.zip" || fail "the archive changed"
+  [ "$(ls -A "$work/cwd")" = files.zip ] && [ -z "$(ls -A "$work/view")" ] || fail "left: $(ls -A "$work/cwd" "$work/view")"
   ;;
 keys)
   start "$build/tests/console_driver" "$work/keys"
@@ -280,6 +359,24 @@ nested)
   wait_for "AFTER-VM 143"
   [ -z "$(ls -A "$work/view")" ] || fail "SIGTERM in the inner list left $(ls -A "$work/view")"
   ;;
+streams)
+  # A tar.gz on a real terminal: "-" where a member has no packed size, View
+  # through GNU tar, and F8 says in words why there is no Delete.
+  cp "$source/tests/fixtures/stream/gnu.tar.gz" "$work/cwd/gnu.tar.gz"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' gnu.tar.gz; sleep 30"
+  wait_for "5Unpack"
+  screen | grep -qF "TAR.GZ: " || fail "the kind in the title"
+  screen | grep -qxF "║      640        -   -   06-05-24 07:08  readme.txt                           ║" || fail "first entry"
+  screen | grep -qF "║  1050330     1215   0%                  14 files" || fail "totals"
+  keys Enter
+  wait_file "$work/viewed"
+  sleep 0.3
+  [ "$(tail -1 "$work/viewed")" = "Hello from the stream fixtures." ] || fail "the entry shown"
+  wait_for "5Unpack"
+  keys F8
+  wait_for "Delete is not offered for tar.gz archives: no archiver"
+  cmp -s "$source/tests/fixtures/stream/gnu.tar.gz" "$work/cwd/gnu.tar.gz" || fail "the archive changed"
+  ;;
 self-extracting)
   # A zip behind a stub of a program, as vm and vmlist see it.
   head -c 3000 /dev/zero | tr '\0' 'x' | sed '1s/^xx/MZ/' > "$work/stub"
@@ -327,7 +424,7 @@ hangup)
   for _ in $(seq 1 200); do pgrep -f "$work/bin/vm files.zip" >/dev/null || exit 0; sleep 0.05; done
   echo "FAIL: vm is still running after its terminal went away"; exit 1
   ;;
-signals-unpack|signals-delete|signals-view)
+signals-unpack|signals-delete|signals-view|signals-add)
   # A hangup, SIGTERM or Ctrl+C while the archiver or the viewer runs (a slow
   # one, which says when it has started): the command's private folder goes,
   # the archive stays byte for byte, the terminal comes back as it was; the
@@ -340,8 +437,8 @@ signals-unpack|signals-delete|signals-view)
   chmod +x "$work/slow"
   viewer="$work/bin/viewer" extract="$work/slow"
   [ "$command" = view ] && viewer="$work/slow" extract="unzip -o -j -qq"
-  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nend\n' \
-    "$extract" "$work/slow" > "$work/slow.def"
+  printf 'archiver slow\nextension zip\nos2 extract %s %%a %%p\nos2 delete %s %%a %%p\nos2 add %s %%a %%f\nend\n' \
+    "$extract" "$work/slow" "$work/slow" > "$work/slow.def"
   printf '%s\n%s\n%s\n' "$work/slow.def" "$work/view" "$viewer" > "$work/bin/vm.cfg"
   # Runs vm as a user's shell does, noting its process id and the terminal's
   # settings before and after.
@@ -356,7 +453,9 @@ stty -g > "$work/stty-after"
 echo "AFTER-VM \$status"
 RUN
   chmod +x "$work/run-vm"
-  case $command in unpack) key=F4 ;; delete) key=F8 ;; view) key=Enter ;; esac
+  case $command in unpack) key=F4 ;; delete) key=F8 ;; view) key=Enter ;; add) key=S-F1 ;; esac
+  # Add takes a file of the current directory, which stays.
+  [ "$command" = add ] && echo new > "$work/cwd/new.txt"
   signals="HUP TERM INT"
   [ "$command" = view ] && signals="HUP TERM"
   no_private_folders() {
@@ -372,6 +471,7 @@ RUN
     keys "clear; '$work/run-vm' '$work/arc/files.zip'" Enter
     wait_for "5Unpack"
     keys "$key"
+    if [ "$command" = add ]; then wait_for "Add into the top"; keys "new.txt" Enter; fi
     wait_file "$work/started"
     [ -n "$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')" ] || fail "$sig: no private folder while the command runs"
     if [ "$sig" = INT ]; then
@@ -388,9 +488,45 @@ RUN
     cmp -s "$work/stty-before" "$work/stty-after" || fail "$sig: the terminal's settings are not as they were"
     no_private_folders "$sig"
     cmp -s "$work/arc/files.zip" "$work/original.zip" || fail "$sig: the archive changed"
-    [ -z "$(ls -A "$work/cwd")" ] || fail "$sig: the current directory holds $(ls -A "$work/cwd")"
+    [ -z "$(ls -A "$work/cwd" | grep -vx new.txt)" ] || fail "$sig: the current directory holds $(ls -A "$work/cwd")"
     tmux -L "$socket" kill-server 2>/dev/null
   done
+  ;;
+add-test)
+  # Shift+F1 with Tab, into the top: the list read again, the bar on the
+  # entry added; Shift+F3 on an archive with a damaged entry: its screen,
+  # the output in the viewer, the entry marked.
+  cp "$source/tests/fixtures/zip/ten.zip" "$work/cwd/ten.zip"
+  echo "an added file" > "$work/cwd/added one.txt"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' ten.zip; sleep 30"
+  wait_for "10 files"
+  keys S-F1
+  wait_for "Add into the top"
+  keys "add" Tab
+  wait_for "'added one.txt'"
+  keys Enter
+  wait_for "Added 1 file into the top"
+  wait_for "11 files"
+  colours | grep -F $'\e[30m\e[46m' | grep -qF "added one.txt" || fail "the bar is on the entry added"
+  [ "$(unzip -p "$work/cwd/ten.zip" "added one.txt")" = "an added file" ] || fail "the added file's bytes"
+  python3 - "$work/cwd/ten.zip" <<'PY'
+import sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+at = b.find(b'an added file')
+b[at + 1] ^= 0x20
+open(p, 'wb').write(b)
+PY
+  keys S-F3
+  wait_for "1 entry bad (marked on the list):"
+  wait_for "V: the archiver's whole output"
+  keys v
+  # The viewer writes the path first, then the output.
+  for _ in $(seq 1 200); do grep -qF "bad CRC" "$work/viewed" 2>/dev/null && break; sleep 0.05; done
+  grep -qF "bad CRC" "$work/viewed" || fail "the output in the viewer: $(cat "$work/viewed")"
+  wait_for "1 entry bad (marked on the list):"
+  keys x
+  wait_for "Test: 1 entry bad, marked"
   ;;
 hangup-command)
   # The terminal goes away while the archiver runs: vm ends it, removes its

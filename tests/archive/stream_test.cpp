@@ -1,0 +1,202 @@
+// The kinds read as a stream: damage, compressed files of one member, the
+// entries kept for reading again and the form of a line without a packed size.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "archive/arc_browser.h"
+#include "archive/report_format.h"
+#include "support/temp_dir.h"
+
+namespace {
+std::string fixture(const std::string& name) { return std::string(VM_SOURCE_DIR) + "/tests/fixtures/stream/" + name; }
+
+std::vector<std::string> lines_of(ArcBrowser& a) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (a.next(line)) lines.push_back(line);
+    return lines;
+}
+
+// The first `n` bytes of a fixture, as a file of its own.
+std::string cut_copy(const TempDir& dir, const std::string& name, double part) {
+    std::string bytes = read_whole_file(fixture(name));
+    dir.write(name, bytes.substr(0, static_cast<size_t>(static_cast<double>(bytes.size()) * part)));
+    return dir.file(name);
+}
+}  // namespace
+
+TEST(StreamDamage, CutAndDamagedArchivesListWhatComesBeforeAndSayWhere) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        size_t listed;         // entries before the damage, the cut one among them
+        uint64_t damaged_at;   // 0: anywhere in the file
+        bool in_stream;
+    } cases[] = {
+        {fixture("cut.tar"), 1, 1536, false},         // the second header cut
+        {fixture("bad-checksum.tar"), 1, 1536, false},
+        {fixture("cut.tar.gz"), 7, 0, false},         // the deflate stream cut
+        {cut_copy(dir, "gnu.tar.xz", 0.6), 7, 0, false},  // the blocks before the cut unpack
+        // One block, cut: nothing unpacks, not even a tar header, and the
+        // file lists as a compressed file of one empty member.
+        {cut_copy(dir, "gnu.tar.zst", 0.6), 1, 0, false},
+        {cut_copy(dir, "gnu.tar.bz2", 0.6), 1, 0, false},
+        {cut_copy(dir, "newc.cpio", 0.5), 4, 360, false},
+        {cut_copy(dir, "lib.a", 0.75), 1, 170, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ArcBrowser a(c.path.c_str());
+        ASSERT_TRUE(a.valid());
+        std::vector<std::string> lines = lines_of(a);
+        EXPECT_EQ(lines.size(), c.listed);
+        ASSERT_NE(a.damaged_at, ArcBrowser::not_damaged);
+        if (c.damaged_at > 0) {
+            EXPECT_EQ(a.damaged_at, c.damaged_at);
+        }
+        EXPECT_LE(a.damaged_at, a.arc_size);
+        EXPECT_EQ(a.damage_in_stream, c.in_stream);
+        // The end stays the end.
+        std::string line;
+        EXPECT_EQ(a.next(line), 0);
+    }
+}
+
+TEST(StreamDamage, ATarHeaderDamagedInsideACompressedStreamIsPlacedInTheStream) {
+    TempDir dir;
+    std::string tar = read_whole_file(fixture("bad-checksum.tar"));
+    dir.write("bad.tar", tar);
+    ASSERT_EQ(system(("gzip -n -q " + dir.file("bad.tar")).c_str()), 0);
+    ArcBrowser a(dir.file("bad.tar.gz").c_str());
+    EXPECT_EQ(a.kind, kind_tar_gz);
+    EXPECT_EQ(lines_of(a).size(), 1u);
+    EXPECT_EQ(a.damaged_at, 1536u);
+    EXPECT_TRUE(a.damage_in_stream);
+}
+
+TEST(StreamSingle, ACompressedFileOfNoArchiveIsOneMemberNamedSafely) {
+    TempDir dir;
+    // A gzip header naming "../../evil", and an empty deflate stream.
+    std::string gz("\x1f\x8b\x08\x08\0\0\0\0\0\x03../../evil\0\x03\0\0\0\0\0\0\0\0\0", 31);
+    dir.write("hostile.gz", gz);
+    struct Case {
+        std::string path;
+        int32_t kind;
+        const char* name;
+        uint64_t original;
+    } cases[] = {
+        {fixture("notes.txt.gz"), kind_gz, "notes.txt", 7},
+        {fixture("notes.txt.zst"), kind_zst, "notes.txt", 7},  // zstd keeps no name: the file's, less ".zst"
+        {dir.file("hostile.gz"), kind_gz, "evil", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ArcBrowser a(c.path.c_str());
+        EXPECT_EQ(a.kind, c.kind);
+        std::string line;
+        ASSERT_EQ(a.next(line), 1);
+        EXPECT_EQ(std::string(a.item_name.c_str()), c.name);
+        EXPECT_EQ(a.original, c.original);
+        // The member's packed size is the file's.
+        EXPECT_EQ(a.packed, a.arc_size);
+        EXPECT_TRUE(a.packed_known);
+        EXPECT_EQ(a.next(line), 0);
+        EXPECT_EQ(a.damaged_at, ArcBrowser::not_damaged);
+    }
+}
+
+TEST(StreamKept, EntriesOfACompressedTarAreReadAgainFromWhatWasKept) {
+    ArcBrowser a(fixture("gnu.tar.xz").c_str());
+    std::vector<std::string> lines;
+    std::vector<uint64_t> positions;
+    std::string line;
+    while (a.next(line)) {
+        lines.push_back(line);
+        positions.push_back(a.entry_position);
+    }
+    ASSERT_EQ(lines.size(), 14u);
+    for (size_t i = lines.size(); i-- > 0;) {
+        ASSERT_EQ(a.decode_at(positions[i], line), 1);
+        EXPECT_EQ(line, lines[i]);
+    }
+    EXPECT_EQ(a.decode_at(12345, line), 0);  // no kept entry there
+}
+
+TEST(StreamForm, AMemberOfACompressedStreamShowsNoPackedSize) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    ArcBrowser a(fixture("gnu.tar.gz").c_str());
+    std::vector<std::string> lines = lines_of(a);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "640,-,  -,06-05-24,07:08,readme.txt");
+    // The totals give the archive's size on disk as packed.
+    std::string totals;
+    a.bottom_report(totals);
+    EXPECT_EQ(totals, "1050330," + std::to_string(a.arc_size) + ",  0%, , ,14 files");
+    // On the screen the columns hold: the name at 41.
+    std::string screen;
+    append_screen_entry(screen, 640, 0, 0, 6, 5, 44, 7, 8, false);
+    EXPECT_EQ(screen, "      640        -   -   06-05-24 07:08  ");
+    EXPECT_EQ(screen.size(), 41u);
+    screen.clear();
+    append_screen_totals(screen, 640, 0, 0, 3, "files", false);
+    EXPECT_EQ(screen.find("3 files"), 41u);
+    // A plain tar keeps what each member stores: a sparse file's data blocks.
+    ArcBrowser plain(fixture("gnu.tar").c_str());
+    std::vector<std::string> plain_lines = lines_of(plain);
+    EXPECT_EQ(plain_lines[11], "1048576,4096,  0,06-05-24,07:08,sparse.bin");
+    EXPECT_EQ(plain_lines[12], "4,4,100,04-03-60,05:06,before-1970.txt");
+}
+
+namespace {
+uint32_t crc32_of(const std::string& data) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string le32_bytes(uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+}
+
+// A gzip member holding `data` in one stored deflate block.
+std::string stored_member(const std::string& data) {
+    std::string m("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+    m += '\x01';
+    m += static_cast<char>(data.size());
+    m += static_cast<char>(data.size() >> 8);
+    m += static_cast<char>(~data.size());
+    m += static_cast<char>(~data.size() >> 8);
+    return m + data + le32_bytes(crc32_of(data)) + le32_bytes(static_cast<uint32_t>(data.size()));
+}
+}  // namespace
+
+// The gzip source reads the file in blocks of 1 MiB; a member may end at any
+// byte around a block's end, its trailer read ahead of the refill.
+TEST(StreamSingle, GzipMembersEndingAtEveryByteAroundARefillAreAllRead) {
+    TempDir dir;
+    const std::string one = stored_member("x");
+    for (size_t first = 0; first < one.size(); ++first) {
+        SCOPED_TRACE(first);
+        std::string file = stored_member(std::string(first, 'a'));
+        uint64_t expected = first;
+        while (file.size() < (1u << 20) + 100) {
+            file += one;
+            ++expected;
+        }
+        dir.write("members.gz", file);
+        ArcBrowser a(dir.file("members.gz").c_str());
+        std::string line;
+        ASSERT_EQ(a.next(line), 1);
+        EXPECT_EQ(a.original, expected);
+        EXPECT_EQ(a.damaged_at, ArcBrowser::not_damaged);
+    }
+}
