@@ -16,6 +16,7 @@
 #   bash bench/run.sh folders [COUNT [FOLDERS]]  the folder view, find and the marks
 #                                       on a zip of COUNT entries in FOLDERS folders (2000000 20000)
 #   bash bench/run.sh names [COUNT]     vmlist --names=auto against vmlist (2000000)
+#   bash bench/run.sh forms [COUNT]     vmlist --json and --csv against vmlist (2000000)
 #   bash bench/run.sh clean             removes the archives kept in build-bench/archives
 #   bash bench/run.sh [COUNT] [screen]  the earlier tables: warm only, archives in a temporary folder
 #
@@ -425,6 +426,26 @@ names_mode() {
   echo
 }
 
+# vmlist --json and --csv against the plain form, warm, on the dense archives.
+forms_mode() {
+  local count=${1:-2000000} dir kind f plain json csv
+  dir=$(dense_dir "$count")
+  heading "The forms for scripts on $count entries, warm (target: vmlist --json and --csv within 1.3x vmlist)"
+  echo "| archive | vmlist ms | --json ms | ratio | target ≤ 1.3x | --csv ms | ratio | target ≤ 1.3x | bytes: plain, json, csv |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  for kind in zip lzh arj zoo; do
+    f=$dir/bench.$kind
+    plain=$(hyper "$bin/vmlist $f")
+    json=$(hyper "$bin/vmlist --json $f")
+    csv=$(hyper "$bin/vmlist --csv $f")
+    local rj rc
+    rj=$(echo "scale=3; $(mean "$json") / $(mean "$plain")" | bc)
+    rc=$(echo "scale=3; $(mean "$csv") / $(mean "$plain")" | bc)
+    echo "| $kind | $(shown "$plain") | $(shown "$json") | ${rj}x | $(verdict "$rj" 1.3) | $(shown "$csv") | ${rc}x | $(verdict "$rc" 1.3) | $("$bin/vmlist" "$f" | wc -c), $("$bin/vmlist" --json "$f" | wc -c), $("$bin/vmlist" --csv "$f" | wc -c) |"
+  done
+  echo
+}
+
 # The earlier tables, warm only, on archives in a temporary folder.
 earlier_tables() {
   local count=$1 only_screen=$2 dir=$scratch/dense kind f
@@ -469,7 +490,7 @@ case $mode in
     echo "removed $store"
     exit 0 ;;
   list|cold|screen|end|memory|nested|folders|all) build ;;
-  list|cold|screen|end|memory|nested|names|all) build ;;
+  list|cold|screen|end|memory|nested|names|forms|all) build ;;
   ''|[0-9]*) build; earlier_tables "${1:-200000}" "${2:-}"; exit 0 ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 2 ;;
 esac
@@ -483,6 +504,7 @@ case $mode in
   nested) nested_mode "${1:-100000}" | tee "$bin/results-nested.md" ;;
   folders) folders_mode "${1:-2000000}" "${2:-20000}" | tee "$bin/results-folders.md" ;;
   names) names_mode "${1:-2000000}" | tee "$bin/results-names.md" ;;
+  forms) forms_mode "${1:-2000000}" | tee "$bin/results-forms.md" ;;
   all)
     {
       list_real
@@ -493,6 +515,7 @@ case $mode in
       nested_mode 100000
       folders_mode 2000000 20000
       names_mode 2000000
+      forms_mode 2000000
     } | tee "$bin/results.md"
     echo "tables in $bin/results.md" >&2 ;;
 esac

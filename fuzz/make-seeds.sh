@@ -16,6 +16,14 @@ if bash "$root/tests/corpus/make-corpus.sh" "$out/walk" >/dev/null 2>&1; then :;
   printf '\xdc\xa7\xc4\xfd\x01\x02'; head -c 8 /dev/zero; printf '\xa5\x1a\xe7\x70\x00\x00'
   printf '\x05\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00'; head -c 7 /dev/zero
   printf 'a.txt\x00'; head -c 27 /dev/zero; printf 'hello'; } > "$out/walk/seed.zoo"
+# A zoo entry with a long name and a folder, and PMarc's -pms- header before a member.
+{ printf 'ZOO 2.10 Archive.\x1a'; head -c 24 /dev/zero
+  printf '\xdc\xa7\xc4\xfd\x02\x02'; head -c 8 /dev/zero; printf '\xa5\x1a\xe7\x70\x00\x00'
+  printf '\x05\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00'; head -c 7 /dev/zero
+  printf 'a.txt\x00'; head -c 7 /dev/zero; printf '\x0c\x00\x00\x00\x00\x06\x04Long.\x00a/b\x00'; head -c 3 /dev/zero
+  printf 'hello'; } > "$out/walk/seed-folders.zoo"
+{ printf '\x17\x00-pms-\x03\x00\x00\x00\xff\xff\xff\x50\x00\x00\x00\x00\x20\x00\x01M\x00\x00abc'
+  printf '\x19\x00-lh0-\x03\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x20\x00\x03abc\x00\x00xyz\x00'; } > "$out/walk/seed-pms.lzh"
 { printf '\x1aST\x00\x05\x00\x00\x00\x05\x00\x00\x00\xe7\x70\xa5\x1a'; head -c 5 /dev/zero
   printf '\x05a.txthello'; } > "$out/walk/seed.hyp"
 # Archives behind a stub: a small DOS program before an lzh and an arj, a

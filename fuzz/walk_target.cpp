@@ -3,12 +3,14 @@
 // entry decoded again from its position gives its line, the damage found is
 // inside the file and found again, and a zip walked through its local
 // headers instead of its central directory ends too.  Compressed streams
-// (tar.gz and the rest) are unpacked on the way.
+// (tar.gz and the rest) are unpacked on the way.  Each entry's JSON and CSV
+// lines fit the room their writer asks for.
 #include <string>
 #include <vector>
 
 #include "archive/arc_browser.h"
 #include "archive/report_format.h"
+#include "entry/listing_forms.h"
 #include "fuzz_target.h"
 
 FUZZ_TARGET(fuzz_walk) {
@@ -21,6 +23,14 @@ FUZZ_TARGET(fuzz_walk) {
         positions.push_back(a.entry_position);
         report.clear();
         append_screen_entry(report, a.original, a.packed, a.ratio, a.day, a.month, a.year, a.hour, a.minute);
+        ListedEntry e;
+        e.name = e.name_bytes = a.stored_name();
+        e.size = a.original;
+        e.packed = a.packed;
+        e.position = a.entry_position;
+        std::string room(entry_room(e), '\0');
+        FUZZ_CHECK(static_cast<size_t>(put_json_entry(room.data(), e) - room.data()) <= room.size());
+        FUZZ_CHECK(static_cast<size_t>(put_csv_entry(room.data(), e) - room.data()) <= room.size());
         // Every advance is at least two bytes (of the file, or of the
         // stream a compressed file unpacks to).
         FUZZ_CHECK(first.size() <= size / 2 + 1 || (read_from_stream(a.kind) && a.kind != kind_tar &&

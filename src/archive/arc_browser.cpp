@@ -99,6 +99,8 @@ int ArcBrowser::detect() {
     // The central directory is what the archivers act on, and it is one
     // read at the end of the file instead of one per entry.
     from_central = kind == kind_zip && !local_headers_only && central.open(in);
+    // Listed from its directory, the entries' data are not in this file.
+    if (entries_outside_file()) note_damage(0);
     return kind;
 }
 
@@ -136,7 +138,7 @@ void ArcBrowser::add_to_totals() {
     wide_totals = wide_totals || wide;
     ratio_sum += ratio;
     count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
-    if (entry_encrypted) ++encrypted_count;
+    if (entry_marks & entry_encrypted) ++encrypted_count;
 }
 
 void ArcBrowser::take_ratio() {
@@ -174,7 +176,13 @@ bool ArcBrowser::next_header() {
         HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory};
         Decoded d = kind_decoders[kind](view);
         if (d.step == Step::End) {
-            if (!end_mark_whole(kind, header, read_count)) note_damage(next_offset);
+            if (!end_mark_whole(kind, header, read_count)) {
+                note_damage(next_offset);
+            } else if (kind == kind_zip && std::memcmp(header, "PK\1\2", 4) == 0) {
+                // The walk ends at the central directory: it must reach its end record.
+                uint64_t broken = zip_directory_break(in, next_offset);
+                if (broken != zip_whole) note_damage(broken);
+            }
             return false;
         }
         if (!header_mark_present(kind, header)) note_damage(next_offset);
@@ -188,7 +196,8 @@ bool ArcBrowser::next_header() {
         entry_position = next_offset;
         entry_utf8 = d.utf8_name;
         entry_unicode_path = {};
-        entry_encrypted = d.encrypted;
+        entry_marks = static_cast<uint8_t>((d.folder ? entry_folder : 0) | (d.link ? entry_link : 0) |
+                                           (d.encrypted ? entry_encrypted : 0));
         take_name(d.directory, d.name);
         feed_guess(d.system);
         original = d.original;
@@ -252,7 +261,7 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     take_stamp(entry.stamp, false);
     entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
     entry_unicode_path = entry.unicode_path;
-    entry_encrypted = entry.encrypted;
+    entry_marks = static_cast<uint8_t>((entry.link ? entry_link : 0) | (entry.encrypted ? entry_encrypted : 0));
 }
 
 bool ArcBrowser::next_stream_entry() {
@@ -324,9 +333,8 @@ int ArcBrowser::decode_at(uint64_t position, std::string& line) {
 Entry ArcBrowser::reached_entry() const {
     std::string_view stored = stored_name();
     Entry e{entry_position, original, packed, ratio, day, month, year, hour, minute, std::string(stored),
-            code_page_of(stored), 0};
+            code_page_of(stored), entry_marks};
     if (!stored.empty() && stored.back() == '/') e.flags |= entry_folder;
-    if (entry_encrypted) e.flags |= EntryFlag::entry_encrypted;
     if (!packed_known) e.flags |= entry_no_packed;
     return e;
 }
@@ -408,6 +416,8 @@ void ArcBrowser::append_field(std::string& text, const NameField& field) {
 }
 
 void ArcBrowser::take_stamp(uint32_t v, bool date_first) {
+    zone_known = false;
+    second = ((date_first ? v >> 16 : v) & 31) * 2;
     if (date_first) {
         day = v & 31;
         month = (v >> 5) & 15;
@@ -433,9 +443,10 @@ void ArcBrowser::take_unix_time(int64_t seconds) {
         if (localtime_r(&t, &local)) {
             last_local_time = {static_cast<uint32_t>(local.tm_mday), static_cast<uint32_t>(local.tm_mon + 1),
                                local.tm_year + 1900 - 1980, static_cast<uint32_t>(local.tm_hour),
-                               static_cast<uint32_t>(local.tm_min)};
+                               static_cast<uint32_t>(local.tm_min), static_cast<uint32_t>(local.tm_sec),
+                               static_cast<int32_t>(local.tm_gmtoff / 60)};
         } else {
-            last_local_time = {1, 1, 0, 0, 0};
+            last_local_time = {1, 1, 0, 0, 0, 0, 0};
         }
     }
     day = last_local_time.day;
@@ -443,6 +454,9 @@ void ArcBrowser::take_unix_time(int64_t seconds) {
     year = last_local_time.year;
     hour = last_local_time.hour;
     minute = last_local_time.minute;
+    second = last_local_time.second;
+    zone_known = true;
+    zone_minutes = last_local_time.zone_minutes;
 }
 
 uint32_t ArcBrowser::average_ratio() const {

@@ -73,6 +73,12 @@ public:
     // A zip listed from its central directory: `entry_position` is then the
     // offset of the entry's central record.
     bool from_central_directory() const { return from_central; }
+    // Listed from its central directory, the zip does not hold its entries'
+    // data: it lost its first bytes, is the directory alone, or is the last
+    // part of a split archive (the damage is then at byte 0).
+    bool entries_outside_file() const {
+        return from_central && (central.missing_bytes() > 0 || central.names_other_parts());
+    }
 
     // The code page the names are read in: the one asked for, else the
     // guess from the names read so far.
@@ -106,8 +112,9 @@ public:
     // The entry decoded last marks its name as UTF-8, or has a Unicode path.
     bool entry_utf8 = false;
     std::string_view entry_unicode_path;
-    // The entry decoded last has encrypted data, where the kind says so.
-    bool entry_encrypted = false;
+    // What the header says of the entry decoded last, where the kind says
+    // it: EntryFlag bits (folder, link, encrypted).
+    uint8_t entry_marks = 0;
 
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
@@ -142,17 +149,23 @@ public:
     int32_t year = 0;  // counted from 1980; below 0 for a Unix time before 1980
     uint32_t hour = 0;
     uint32_t minute = 0;
+    uint32_t second = 0;
+    // A Unix time is shown in local time, of this offset from UTC; an MS-DOS
+    // stamp is a local time of no known zone.
+    bool zone_known = false;
+    int32_t zone_minutes = 0;
     str item_name;
     uint8_t header[header_size] = {};
     int32_t read_count = 0;
     // Where the walk found the archive damaged (see walk_end.h), or not_damaged.
     static constexpr uint64_t not_damaged = UINT64_MAX;
     uint64_t damaged_at = not_damaged;
+    // The average of the entries' ratios, as the totals line shows it.
+    uint32_t average_ratio() const;
     // The damage is at that byte of the decompressed stream, not of the file.
     bool damage_in_stream = false;
 
 protected:
-    uint32_t average_ratio() const;
     uint64_t shown_total(uint64_t total) const { return wide_totals ? total : static_cast<uint32_t>(total); }
     // Sums of packed sizes over some of the entries mean something: not for
     // the members of a compressed stream.
@@ -196,7 +209,8 @@ private:
     struct LocalTime {
         uint32_t day, month;
         int32_t year;
-        uint32_t hour, minute;
+        uint32_t hour, minute, second;
+        int32_t zone_minutes;
     };
     int64_t last_unix_time = 0;
     LocalTime last_local_time{};

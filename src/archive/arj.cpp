@@ -39,10 +39,13 @@ Decoded decode_arj(const HeaderView& view) {
     d.unix_time = h[host_at] == host_unix;
     uint8_t host = h[host_at];
     d.system = host == host_unix ? NameSystem::Unix : host == 0 || host == 10 || host == 11 ? NameSystem::Dos : NameSystem::Unknown;
+    d.folder = h[file_type_at] == directory;
     d.encrypted = (h[flags_at] & garbled) != 0;
     d.packed = le32(h + packed_at);
     d.original = le32(h + original_at);
-    d.name = {4u + h[first_size_at], longest_terminated_name, false};
+    // The name and the comment after it fill the basic header, whatever its length.
+    uint32_t name_from = 4u + h[first_size_at];
+    d.name = {name_from, b + 4 > name_from ? b + 4 - name_from : 0, false};
     d.advance = b + header_overhead + le32(h + packed_at);
     return d;
 }

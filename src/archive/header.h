@@ -44,6 +44,8 @@ struct Decoded {
     NameField directory;      // listed before the name, when its length is not 0
     NameField name;
     bool utf8_name = false;  // the archive marks this name as UTF-8
+    bool folder = false;     // the entry is a folder
+    bool link = false;       // a symbolic link (its target lies in its data)
     bool encrypted = false;
     NameSystem system = NameSystem::Unknown;  // where the archiver ran, when the header says
 };

@@ -193,6 +193,18 @@ Decoded decode_old_levels(const HeaderView& view) {
     }
     return d;
 }
+
+Decoded decode_by_level(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
+    // A header too short for its own level's fields is read as the older layout.
+    if (h[level_at] == level_3 && le32(h + level_3_total_at) >= level_3_least_size)
+        return decode_whole_header<4>(view, le32(h + level_3_total_at), level_3_chain_at);
+    if (h[level_at] == level_2 && le16(h) >= level_2_least_size) {
+        uint32_t total = le16(h) + (h[os_at] == os_9 ? os_9_shortfall : 0);
+        return decode_whole_header<2>(view, total, level_2_chain_at);
+    }
+    return decode_old_levels(view);
+}
 }  // namespace
 
 bool is_lzh_method(const uint8_t* m) {
@@ -205,12 +217,10 @@ Decoded decode_lzh(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     if (h[0] == 0) return end_of_directory();
     if (view.read_count < least_header && !is_lzh_method(h + method_at)) return end_of_directory();
-    // A header too short for its own level's fields is read as the older layout.
-    if (h[level_at] == level_3 && le32(h + level_3_total_at) >= level_3_least_size)
-        return decode_whole_header<4>(view, le32(h + level_3_total_at), level_3_chain_at);
-    if (h[level_at] == level_2 && le16(h) >= level_2_least_size) {
-        uint32_t total = le16(h) + (h[os_at] == os_9 ? os_9_shortfall : 0);
-        return decode_whole_header<2>(view, total, level_2_chain_at);
-    }
-    return decode_old_levels(view);
+    Decoded d = decode_by_level(view);
+    // "-pms-" holds a PMarc self-extractor's own code (its "name" is the
+    // program's messages), not a stored file: passed over.
+    if (std::memcmp(h + method_at, "-pms-", 5) == 0) d.step = Step::Skip;
+    d.folder = std::memcmp(h + method_at, "-lhd-", 5) == 0;
+    return d;
 }

@@ -4,8 +4,8 @@
 //   adjusting its offsets, right before the end record (the listing does
 //   that shift);
 // - in a program only (first bytes "MZ" or 0x7F "ELF"), searched from its
-//   start over the first 64 KiB, or up to the end of the DOS code that the
-//   MZ header records:
+//   start over the first 1 MiB, or up to the end of the code that the MZ
+//   header records (the DOS code, or the sections of a Windows program):
 //   lzh  "-lh?-" at offset 2 of a header whose check holds: level 0 and 1
 //        keep the byte sum of the header after its first two bytes in byte
 //        1; level 2 keeps a CRC-16 of the whole header (its field counted as
@@ -13,7 +13,8 @@
 //   arj  0x60 0xEA, then the main header's size b (1 to 2600), its file
 //        type 2 at offset 10 (an entry's header has another) and, after its
 //        b bytes, their CRC-32
-// MZ header: 2: bytes in the last 512-byte page (0: all), 4: pages.
+// MZ header: 2: bytes in the last 512-byte page (0: all), 4: pages, 0x3C:
+// offset of a Windows program's "PE" header.
 #include "archive/stub_search.h"
 
 #include <algorithm>
@@ -34,6 +35,10 @@ constexpr uint8_t arj_main_type = 2;
 // looked at.
 constexpr size_t lzh_longest_level_2_header = 4096;
 constexpr uint64_t longest_search = 16 << 20;  // a recorded code end further on is not believed
+// A Windows program: the offset of its "PE" header at 0x3C; that header is 24
+// bytes (6: number of sections, 20: size of the optional header that follows
+// it), then the sections' table, 40 bytes each (16: size in the file, 20: offset).
+constexpr uint32_t pe_offset_at = 0x3C, pe_header_size = 24, pe_section_size = 40, pe_most_sections = 96;
 
 // Byte-at-a-time tables: a crafted file may hold a candidate header at
 // every few bytes of the searched range.
@@ -65,12 +70,24 @@ bool is_program(const uint8_t* first) {
     return (first[0] == 'M' && first[1] == 'Z') || std::memcmp(first, "\x7f" "ELF", 4) == 0;
 }
 
-// The end of the DOS code that an MZ header records, or 0.
-uint64_t recorded_code_end(const uint8_t* first) {
+// The end of the program that an MZ header records (its DOS code, or the
+// sections of the Windows program it leads to), or 0.
+uint64_t recorded_code_end(ArchiveFile& file, const uint8_t* first) {
     if (first[0] != 'M' || first[1] != 'Z') return 0;
     uint32_t last_page = le16(first + 2), pages = le16(first + 4);
-    if (pages == 0) return 0;
-    return uint64_t{pages - 1} * 512 + (last_page == 0 ? 512 : last_page);
+    uint64_t end = pages == 0 ? 0 : uint64_t{pages - 1} * 512 + (last_page == 0 ? 512 : last_page);
+    uint8_t pe[pe_header_size];
+    uint32_t pe_at = le32(first + pe_offset_at);
+    if (file.read_past_window(pe_at, pe, pe_header_size) != pe_header_size || std::memcmp(pe, "PE\0\0", 4) != 0)
+        return end;
+    uint32_t sections = le16(pe + 6), table_at = pe_at + pe_header_size + le16(pe + 20);
+    for (uint32_t i = 0; i < std::min(sections, pe_most_sections); ++i) {
+        uint8_t section[pe_section_size];
+        if (file.read_past_window(table_at + uint64_t{i} * pe_section_size, section, pe_section_size) != pe_section_size)
+            break;
+        end = std::max(end, uint64_t{le32(section + 20)} + le32(section + 16));
+    }
+    return end;
 }
 
 // The bytes at `at` of the search buffer `b` (of `n` bytes) make an lzh header.
@@ -118,7 +135,7 @@ StubFind find_behind_stub(ArchiveFile& file, const uint8_t* first) {
     StubFind found;
     found.behind_program = is_program(first);
     if (found.behind_program) {
-        uint64_t length = std::min(std::max(program_search_length, recorded_code_end(first) + 1), longest_search);
+        uint64_t length = std::min(std::max(program_search_length, recorded_code_end(file, first) + 1), longest_search);
         length = std::min(length, file.end_position());
         // The headers may run past the searched range: their room comes along.
         std::vector<uint8_t> bytes(static_cast<size_t>(length) + 0x10000);

@@ -15,8 +15,9 @@ struct StubFind {
 };
 
 // Programs are searched from the start up to this far (or up to the end of
-// the code their header records, when that lies further).
-constexpr uint64_t program_search_length = 64 * 1024;
+// the code their header records, when that lies further): a self-extractor's
+// program of some 66 KiB is common.
+constexpr uint64_t program_search_length = 1024 * 1024;
 
 // `first` holds the file's first bytes (zero past its end), at least 64.
 StubFind find_behind_stub(ArchiveFile& file, const uint8_t* first);

@@ -8,8 +8,10 @@
 //   hyp  the end of the file, reached exactly
 //   zoo  the end of the file, reached exactly
 // Damage: a header cut by the end of the file, an advance that leads out of
-// it, the end of the file where the kind wants an end mark, and a header
-// that does not begin with the kind's mark (pak, arj, hyp and zoo have one).
+// it, the end of the file where the kind wants an end mark, a header that
+// does not begin with the kind's mark (pak, arj, hyp and zoo have one), and
+// a zip's central directory whose records do not lead to a whole end record
+// (zip_directory_break, the file cut inside its directory).
 #pragma once
 
 #include <cstdint>

@@ -44,6 +44,9 @@ Decoded decode_zip(const HeaderView& view) {
     bool follow = (le16(h + flags_at) & sizes_follow) != 0;
     d.utf8_name = (le16(h + flags_at) & utf8_name) != 0;
     d.encrypted = zip_encrypted(le16(h + flags_at), le16(h + method_at));
+    uint8_t last = 0;
+    if (n > 0) view.read(name_at + n - 1, &last, 1);
+    d.folder = last == '/';
     bool zip64 = false;
     if (sizes.original == zip64_mark || sizes.packed == zip64_mark) {
         // A zip64 extra field has its own data-descriptor form; it only holds

@@ -183,11 +183,11 @@ const uint8_t* ChunkReader::bytes_at(ArchiveFile& file, uint64_t at, size_t coun
 }
 
 namespace {
-constexpr uint32_t comment_length_at = 20, count_at = 10, size_at = 12, offset_at = 16;
-constexpr uint32_t end64_count_at = 32, end64_size_at = 40, end64_start_at = 48;
+constexpr uint32_t disk_at = 4, directory_disk_at = 6, comment_length_at = 20, count_at = 10, size_at = 12, offset_at = 16;
+constexpr uint32_t end64_disk_at = 16, end64_directory_disk_at = 20, end64_count_at = 32, end64_size_at = 40, end64_start_at = 48;
 constexpr uint16_t count_mark = 0xFFFF;
 constexpr int record_made_by_at = 5, record_flags_at = 8, record_method_at = 10, record_stamp_at = 12, record_packed_at = 20, record_original_at = 24, record_name_length_at = 28,
-              record_extra_length_at = 30, record_comment_length_at = 32, record_local_offset_at = 42;
+              record_extra_length_at = 30, record_comment_length_at = 32, record_attributes_at = 38, record_local_offset_at = 42;
 
 constexpr uint16_t unicode_path_id = 0x7075;
 
@@ -216,6 +216,13 @@ std::string_view unicode_path_of(const uint8_t* extra, uint32_t length, const ui
     return {};
 }
 
+// A file that begins with an entry's header is walked when its directory's
+// offsets do not fit: it has not lost its first bytes.
+bool starts_with_local_header(ArchiveFile& file) {
+    uint8_t first[4];
+    return file.read_past_window(0, first, 4) == 4 && le32(first) == 0x04034b50u;
+}
+
 // The bytes a record takes, from its fixed part.
 uint64_t record_length(const uint8_t* r) {
     return uint64_t{record_size} + le16(r + record_name_length_at) + le16(r + record_extra_length_at) +
@@ -236,13 +243,16 @@ void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
     entry.utf8_name = (le16(r + record_flags_at) & 0x800) != 0;
     entry.encrypted = zip_encrypted(le16(r + record_flags_at), le16(r + record_method_at));
     entry.made_by = r[record_made_by_at];
+    // On Unix the high half of the external attributes is the file's mode.
+    entry.link = entry.made_by == 3 && (le32(r + record_attributes_at) >> 16 & 0170000) == 0120000;
     entry.unicode_path = e > 0 ? unicode_path_of(r + record_size + n, e, entry.name, n) : std::string_view();
 }
 }  // namespace
 
 void ZipCentralListing::reset() {
-    start = limit = count = cursor = left = directory_size = shift = 0;
+    start = limit = count = cursor = left = directory_size = shift = missing = 0;
     count_is_16_bit = false;
+    other_parts = false;
     sequential.reset();
     single.reset();
 }
@@ -255,7 +265,8 @@ bool ZipCentralListing::open(ArchiveFile& file) {
         // still ends at the end record, and every offset is short by the
         // stub's length, as unzip corrects.
         uint64_t recorded = start;
-        if (directory_size > limit || limit - directory_size <= recorded) {
+        if (directory_size > limit || limit - directory_size == recorded ||
+            (limit - directory_size < recorded && starts_with_local_header(file))) {
             reset();
             return false;
         }
@@ -264,11 +275,30 @@ bool ZipCentralListing::open(ArchiveFile& file) {
             reset();
             return false;
         }
-        shift = start - recorded;
+        // Below the recorded offset: the file lost its first bytes, or is
+        // only the directory, and the entries' data lie before its start.
+        if (start > recorded) {
+            shift = start - recorded;
+        } else {
+            missing = recorded - start;
+        }
     }
     cursor = start;
     left = count;
     return true;
+}
+
+// The zip64 end record at the offset its locator gives, or, for a zip put
+// behind a stub as it was, right before the locator, where it is written.
+bool ZipCentralListing::find_end64(ArchiveFile& file, uint64_t recorded, uint64_t locator_at, uint8_t* end64) {
+    for (uint64_t at : {recorded, locator_at - std::min<uint64_t>(locator_at, end64_size)}) {
+        if (at < locator_at && locator_at - at >= end64_size &&
+            file.read_past_window(at, end64, end64_size) == end64_size && le32(end64) == end64_signature) {
+            end64_start = at;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The last end record whose comment stays inside the file.
@@ -288,21 +318,21 @@ bool ZipCentralListing::find_end(ArchiveFile& file) {
         directory_size = le32(end + size_at);
         count_is_16_bit = true;
         limit = end_at;
+        other_parts = le16(end + disk_at) != 0 || le16(end + directory_disk_at) != 0;
         bool marked = count == count_mark || le32(end + size_at) == zip64_mark || start == zip64_mark;
         uint8_t locator[locator_size], end64[end64_size];
         if (marked && end_at >= locator_size &&
             file.read_past_window(end_at - locator_size, locator, locator_size) == locator_size &&
             le32(locator) == locator_signature) {
             // The zip64 end record stands before its locator.
-            uint64_t end64_at = le64(locator + 8), locator_at = end_at - locator_size;
-            if (end64_at < locator_at && locator_at - end64_at >= end64_size &&
-                file.read_past_window(end64_at, end64, end64_size) == end64_size &&
-                le32(end64) == end64_signature) {
+            uint64_t locator_at = end_at - locator_size;
+            if (find_end64(file, le64(locator + 8), locator_at, end64)) {
                 start = le64(end64 + end64_start_at);
                 count = le64(end64 + end64_count_at);
                 directory_size = le64(end64 + end64_size_at);
                 count_is_16_bit = false;
-                limit = end64_at;
+                limit = end64_start;
+                other_parts = le32(end64 + end64_disk_at) != 0 || le32(end64 + end64_directory_disk_at) != 0;
             }
         }
         return true;
@@ -351,4 +381,25 @@ bool ZipCentralListing::read_at(ArchiveFile& file, uint64_t position, CentralEnt
     if (!r) return false;
     take_record(r, position, entry);
     return true;
+}
+
+uint64_t zip_directory_break(ArchiveFile& file, uint64_t first_record) {
+    ChunkReader reader(1 << 20);
+    uint64_t file_size = file.end_position();
+    uint64_t at = first_record;
+    for (;;) {
+        const uint8_t* r = reader.bytes_at(file, at, 4, file_size);
+        if (!r) return at;
+        uint32_t signature = le32(r);
+        if (signature == end64_signature)
+            return file_size - at >= end64_size + locator_size + end_size ? zip_whole : at;
+        if (signature == end_signature) {
+            r = reader.bytes_at(file, at, end_size, file_size);
+            return r && end_size + le16(r + comment_length_at) <= file_size - at ? zip_whole : at;
+        }
+        if (signature != record_signature) return at;
+        r = reader.bytes_at(file, at, record_size, file_size);
+        if (!r || record_length(r) > file_size - at) return at;
+        at += record_length(r);
+    }
 }

@@ -66,6 +66,7 @@ struct CentralEntry {
     uint32_t stamp = 0;  // time word, date word
     bool utf8_name = false;  // flag bit 11: the name is UTF-8
     bool encrypted = false;  // see zip_encrypted
+    bool link = false;       // made on Unix with the mode of a symbolic link
     uint8_t made_by = 0;     // the system of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS, 14 VFAT
     // The UTF-8 name of an extra field 0x7075 whose CRC is the stored name's;
     // empty when there is none.  Valid until the next read.
@@ -108,9 +109,16 @@ public:
     // offsets adjusted (its records then lie that much past where the end
     // record says), else 0.
     uint64_t prefix_length() const { return shift; }
+    // The bytes the directory counts before itself that the file does not
+    // hold: the file lost its first bytes, or is the directory alone.
+    uint64_t missing_bytes() const { return missing; }
+    // The end record names another part of a split archive, which holds
+    // the entries' data.
+    bool names_other_parts() const { return other_parts; }
 
 private:
     bool find_end(ArchiveFile& file);
+    bool find_end64(ArchiveFile& file, uint64_t recorded, uint64_t locator_at, uint8_t* end64);
     bool reads_whole(ArchiveFile& file);
 
     uint64_t start = 0;  // of the first record
@@ -118,9 +126,18 @@ private:
     uint64_t count = 0;  // records, as the end record says
     uint64_t directory_size = 0;  // as the end record says
     uint64_t shift = 0;
+    uint64_t missing = 0;
+    bool other_parts = false;
+    uint64_t end64_start = 0;
     bool count_is_16_bit = false;
     uint64_t cursor = 0;
     uint64_t left = 0;  // records not yet listed
     ChunkReader sequential{1 << 20};
     ChunkReader single{4096};
 };
+
+// Follows the central directory's records from the first, at `first_record`,
+// to the end record after them: zip_whole when it is there whole, else the
+// offset where the records break off (the file cut inside its directory).
+constexpr uint64_t zip_whole = UINT64_MAX;
+uint64_t zip_directory_break(ArchiveFile& file, uint64_t first_record);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "entry/listing_walk.h"
 #include "entry/name_breaks.h"
+#include "entry/script_listing.h"
 #include "setup/command_line.h"
 #include "text/code_page.h"
 #include "text/out_of_memory.h"
@@ -29,33 +31,45 @@ int open_error(const char* path) {
     return EIO;
 }
 
-// Appends the entry's name as the listing prints it, in UTF-8.
-void append_converted(std::string& out, const ArcBrowser& archive, std::string_view stored, std::string& scratch) {
-    if (!archive.entry_unicode_path.empty()) {
-        out.append(archive.entry_unicode_path);
-        return;
-    }
-    CodePage page = archive.code_page_of(stored);
-    if (archive.entry_backslash_folders) {
-        scratch.assign(stored);
-        backslashes_to_slashes(scratch, 0, page);
-        stored = scratch;
-    }
-    append_as_utf8(out, stored, page);
-}
+// The options of both programs, and the forms for scripts.
+const OptionInfo vmlist_options[] = {
+    option_table[0],
+    option_table[1],
+    option_table[2],
+    {"json", nullptr, nullptr, "one JSON object a line: the archive, each entry, the totals (names as the screen shows them)"},
+    {"csv", nullptr, nullptr, "CSV (RFC 4180) with a header row, one row per entry (names as the screen shows them)"},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 
 void usage(std::FILE* out) {
     print_usage(out, "Usage: vmlist [OPTION]... FILE",
                 {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo, also behind a program or script stub;",
                  "tar, tar.gz, tar.bz2, tar.xz, tar.zst, ar and .deb, cpio; gz, bz2, xz, zst of one file)",
                  "as comma-separated lines: the header line, one line per entry (original size, packed size, ratio,",
-                 "date, time, name), the totals line.  Reads no other file."});
+                 "date, time, name), the totals line.  Reads no other file."},
+                vmlist_options);
+}
+
+// Scripts keep working on what could be listed: the damage is said, the
+// status stays 0.
+void say_damage(const ArcBrowser& archive, const char* file) {
+    if (archive.damaged_at == ArcBrowser::not_damaged) return;
+    if (archive.entries_outside_file()) {
+        std::fprintf(stderr,
+                     "vmlist: %s: the entries' data lie outside the file (its first bytes are lost, or they are in "
+                     "other parts): damaged at byte 0; the entries of its directory are listed\n",
+                     file);
+        return;
+    }
+    std::fprintf(stderr, "vmlist: %s: damaged at byte %llu%s; the entries before it are listed\n", file,
+                 static_cast<unsigned long long>(archive.damaged_at),
+                 archive.damage_in_stream ? " of the unpacked stream" : "");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     install_out_of_memory_handler();
-    CommandLine command_line = read_command_line(argc, argv);
+    CommandLine command_line = read_command_line(argc, argv, vmlist_options);
     if (!command_line.error.empty()) {
         std::fprintf(stderr, "vmlist: %s\n", command_line.error.c_str());
         usage(stderr);
@@ -76,9 +90,16 @@ int main(int argc, char** argv) {
     }
     // --names=CP prints the names converted from that code page to UTF-8,
     // --names=auto from the guessed one; without it the stored bytes.
-    bool convert_names = command_line.has("names");
+    bool json = command_line.has("json"), csv = command_line.has("csv");
+    if (json && csv) {
+        std::fputs("vmlist: --json and --csv are two forms: give one\n", stderr);
+        usage(stderr);
+        return 2;
+    }
+    // The forms for scripts show the names as the screen does.
+    bool convert_names = command_line.has("names") || json || csv;
     std::optional<CodePage> names;
-    if (convert_names && !read_names_value(command_line.value("names"), names)) {
+    if (command_line.has("names") && !read_names_value(command_line.value("names"), names)) {
         std::fprintf(stderr, "vmlist: unknown code page in --names=%s\n", command_line.value("names").c_str());
         usage(stderr);
         return 2;
@@ -94,6 +115,11 @@ int main(int argc, char** argv) {
     if (!archive.valid()) {
         std::fprintf(stderr, "vmlist: %s: not a recognised archive\n", file);
         return 1;
+    }
+    if (json || csv) {
+        int status = list_for_scripts(archive, json ? ScriptForm::Json : ScriptForm::Csv);
+        say_damage(archive, file);
+        return status;
     }
     // Lines gather in one large block, written whenever it fills.
     constexpr size_t block = 1 << 20;
@@ -149,39 +175,9 @@ int main(int argc, char** argv) {
         std::memcpy(q, text.data(), text.size());
         finish(q, escape_name_breaks(q + figures, q + text.size()));
     };
-    // The names before the first one the guess could read otherwise go out
-    // at once; from there on the directory is walked to its end for the
-    // guess, then again, the lines from that entry on printed in the
-    // guessed code page.
-    int64_t printed = 0;
-    bool guessed_later = false;
-    while (archive.next_entry()) {
-        if (archive.guess_names && archive.names_guess.any_high()) {
-            guessed_later = true;
-            break;
-        }
-        print_entry();
-        ++printed;
-    }
-    if (guessed_later) {
-        while (archive.next_entry()) {
-        }
-        CodePageGuess guess = archive.names_guess;
-        archive.guess_names = false;
-        archive.split_backslashes = true;
-        archive.detect();
-        archive.names_guess = guess;
-        for (int64_t i = 0; i < printed && archive.next_entry(); ++i) {
-        }
-        while (archive.next_entry()) print_entry();
-    }
+    walk_listing(archive, print_entry);
     put(archive.bottom_report(line));
     flush();
-    // Scripts keep working on what could be listed: the damage is said, the
-    // status stays 0.
-    if (archive.damaged_at != ArcBrowser::not_damaged)
-        std::fprintf(stderr, "vmlist: %s: damaged at byte %llu%s; the entries before it are listed\n", file,
-                     static_cast<unsigned long long>(archive.damaged_at),
-                     archive.damage_in_stream ? " of the unpacked stream" : "");
+    say_damage(archive, file);
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

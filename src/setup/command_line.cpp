@@ -74,11 +74,12 @@ CommandLine read_command_line(int argc, char** argv, const OptionInfo* table) {
     return line;
 }
 
-void print_usage(std::FILE* out, const char* usage_line, const std::vector<std::string>& body) {
+void print_usage(std::FILE* out, const char* usage_line, const std::vector<std::string>& body,
+                 const OptionInfo* table) {
     std::fprintf(out, "%s\n", usage_line);
     for (const std::string& l : body) std::fprintf(out, "%s\n", l.c_str());
     std::fprintf(out, "\nOptions (before the file; -- ends them):\n");
-    for (const OptionInfo* o = option_table; o->name; ++o) {
+    for (const OptionInfo* o = table; o->name; ++o) {
         std::string form = std::string("--") + o->name;
         if (o->value_name) form += std::string("=") + o->value_name;
         if (o->short_name) form = std::string("-") + o->short_name + ", " + form;

@@ -35,7 +35,8 @@ CommandLine read_command_line(int argc, char** argv, const OptionInfo* table = o
 
 // The usage text: a line of what the program does, `body` as it stands
 // (the keys, the files), then the options from the table.
-void print_usage(std::FILE* out, const char* usage_line, const std::vector<std::string>& body);
+void print_usage(std::FILE* out, const char* usage_line, const std::vector<std::string>& body,
+                 const OptionInfo* table = option_table);
 
 // The version line that --version prints.
 extern const char* const version_text;

@@ -94,16 +94,23 @@ bool convert(iconv_t cd, std::string_view& in, std::string& out) {
 constexpr char replacement_utf8[] = "\xEF\xBF\xBD";
 }  // namespace
 
+size_t utf8_sequence_length(std::string_view s, size_t i) {
+    auto b = static_cast<uint8_t>(s[i]);
+    size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || s.size() - i < n) return 0;
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80, high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    for (size_t k = 1; k < n; ++k) {
+        auto t = static_cast<uint8_t>(s[i + k]);
+        if (t < (k == 1 ? low : 0x80) || t > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return n;
+}
+
 bool valid_utf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<uint8_t>(s[i]);
-        size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-        if (n == 0 || s.size() - i < n) return false;
-        uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80, high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-        for (size_t k = 1; k < n; ++k) {
-            auto t = static_cast<uint8_t>(s[i + k]);
-            if (t < (k == 1 ? low : 0x80) || t > (k == 1 ? high : 0xBF)) return false;
-        }
+        size_t n = utf8_sequence_length(s, i);
+        if (n == 0) return false;
         i += n;
     }
     return true;

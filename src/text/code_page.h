@@ -60,6 +60,9 @@ inline bool is_ascii(std::string_view s) {
 }
 // Strictly valid UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(std::string_view text);
+// Length of the valid UTF-8 sequence that starts at `text[at]` (1 for ASCII),
+// or 0 when none does.
+size_t utf8_sequence_length(std::string_view text, size_t at);
 
 // The stored name as UTF-8 text.  In UTF-8 the bytes are given as they are
 // (the screen shows a name that is not valid UTF-8 in code page 437 glyphs);

@@ -152,15 +152,18 @@ TEST(Stub, NoArchiveWhereNoCheckHolds) {
         {"an lzh whose sum fails", dos_stub(3000, 3000) + bad_sum},
         {"an arj whose CRC fails", dos_stub(3000, 3000) + bad_crc},
         {"an lzh behind a script", "#!/bin/sh\nexit 0\n" + lzh_bytes},
-        {"an lzh past 64 KiB of a program", dos_stub(70000, 3000) + lzh_bytes},
+        {"an lzh past 1 MiB of a program", dos_stub(1100000, 3000) + lzh_bytes},
     };
     for (const Case& c : cases) {
         dir.write("file", c.bytes);
         ArcBrowser a(dir.file("file").c_str());
         EXPECT_FALSE(a.valid()) << c.what;
     }
-    // Past 64 KiB, where the header records the code to end.
-    dir.write("file", dos_stub(70000, 70000) + lzh_bytes);
-    ArcBrowser far(dir.file("file").c_str());
-    EXPECT_EQ(our_names(far), std::vector<std::string>{"a.txt"});
+    // Past 64 KiB, within 1 MiB of a program; past 1 MiB, where the header
+    // records the code to end.
+    for (const std::string& program : {dos_stub(70000, 3000), dos_stub(1100000, 1100000)}) {
+        dir.write("file", program + lzh_bytes);
+        ArcBrowser far(dir.file("file").c_str());
+        EXPECT_EQ(our_names(far), std::vector<std::string>{"a.txt"}) << program.size();
+    }
 }

@@ -333,10 +333,11 @@ TEST(BrowserCommands, UnpackWithF4AndF5UsesTheStoredNameAndTheCurrentDirectory) 
 
 TEST(BrowserCommands, DeleteReloadsTheListAndPutsTheBarOnTheFirstEntry) {
     TempDir tools;
-    // Drops the only entry by rewriting the archive without it.
+    // Drops the only entry by rewriting the archive without it: an empty
+    // zip, its end record alone.
     tools.write("delete",
                 "#!/bin/sh\n"
-                "printf 'PK\\001\\002' > \"$1\"\n",
+                "printf 'PK\\005\\006\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0' > \"$1\"\n",
                 true);
     Browser b(1, "archiver t\nextension zip\nos2 delete " + tools.file("delete") + " %a %f\nend\n");
     b.frontend.press(F8);

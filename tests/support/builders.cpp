@@ -53,7 +53,13 @@ Bytes zip_local(const EntrySpec& e, uint32_t extra) {
     return b.text(e.name).zeros(extra).add(data_of(e));
 }
 
-Bytes zip_central_start() { return Bytes().text("PK").u8(1).u8(2).zeros(42); }
+// A central record and the end record after it, whose count of two does not
+// match: the directory does not read whole, so the local headers are walked,
+// and it is not cut.
+Bytes zip_central_start() {
+    Bytes b = Bytes().text("PK").u8(1).u8(2).zeros(42);
+    return b.text("PK").u8(5).u8(6).zeros(4).u16(2).u16(2).u32(46).u32(0).u16(0);
+}
 
 Bytes lzh_entry(const EntrySpec& e, const char* method) {
     Bytes b;

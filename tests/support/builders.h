@@ -31,6 +31,7 @@ struct EntrySpec {
 Bytes pak_entry(const EntrySpec& e, uint8_t method = 2);
 Bytes pak_end();
 Bytes zip_local(const EntrySpec& e, uint32_t extra = 0);
+// The central directory after the local headers, as a walk of them meets it.
 Bytes zip_central_start();
 Bytes lzh_entry(const EntrySpec& e, const char* method = "-lh5-");
 // A level-1 header: the extended headers given as (type, data) pairs follow

@@ -1,0 +1,338 @@
+#include "entry/listing_forms.h"
+
+#include <array>
+#include <cstring>
+
+#include "text/code_page.h"
+
+namespace {
+constexpr char hex_digits[] = "0123456789abcdef";
+constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD, for a byte that is no UTF-8
+
+// The two hex digits of every byte.
+constexpr std::array<char, 512> hex_pairs = [] {
+    std::array<char, 512> t{};
+    for (int i = 0; i < 256; ++i) {
+        t[2 * i] = hex_digits[i >> 4];
+        t[2 * i + 1] = hex_digits[i & 15];
+    }
+    return t;
+}();
+
+char* put_text(char* p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+// The decimal digits of 0 to 99, two by two.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+char* put_number(char* p, uint64_t v) {
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    char digits[20];
+    char* d = digits + sizeof digits;
+    for (; v >= 100; v /= 100) {
+        d -= 2;
+        std::memcpy(d, digit_pairs.data() + 2 * (v % 100), 2);
+    }
+    if (v >= 10) {
+        d -= 2;
+        std::memcpy(d, digit_pairs.data() + 2 * v, 2);
+    } else {
+        *--d = static_cast<char>('0' + v);
+    }
+    size_t n = static_cast<size_t>(digits + sizeof digits - d);
+    std::memcpy(p, d, n);
+    return p + n;
+}
+
+char* put_two(char* p, uint32_t v) {
+    p[0] = static_cast<char>('0' + v / 10 % 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    return p + 2;
+}
+
+char* put_bool(char* p, bool v) { return v ? put_text(p, "true") : put_text(p, "false"); }
+
+// Eight bytes at a time: a name is mostly plain ASCII.
+constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+// Some byte of `w` is zero; some byte is below `n` (n at most 0x80).
+constexpr bool any_zero(uint64_t w) { return ((w - ones) & ~w & highs) != 0; }
+constexpr bool any_below(uint64_t w, uint8_t n) { return ((w - ones * n) & ~w & highs) != 0; }
+constexpr bool any_equal(uint64_t w, uint8_t c) { return any_zero(w ^ (ones * c)); }
+
+char* put_hex(char* p, std::string_view bytes) {
+    size_t i = 0;
+    // Four bytes give eight digits: each byte's nibbles spread to two bytes,
+    // then '0' added, and 'a' - '0' - 10 more to those of 10 and over.
+    for (; i + 4 <= bytes.size(); i += 4) {
+        uint32_t x;
+        std::memcpy(&x, bytes.data() + i, 4);
+        uint64_t y = x;
+        y = (y | y << 16) & 0x0000FFFF0000FFFFu;
+        y = (y | y << 8) & 0x00FF00FF00FF00FFu;
+        uint64_t n = ((y >> 4) & 0x000F000F000F000Fu) | ((y & 0x000F000F000F000Fu) << 8);
+        uint64_t letters = ((n + 0x0606060606060606u) >> 4) & ones;
+        uint64_t digits = n + 0x3030303030303030u + letters * ('a' - '0' - 10);
+        std::memcpy(p, &digits, 8);
+        p += 8;
+    }
+    for (; i < bytes.size(); ++i) {
+        std::memcpy(p, hex_pairs.data() + 2 * static_cast<unsigned char>(bytes[i]), 2);
+        p += 2;
+    }
+    return p;
+}
+
+// Copies the text, made valid UTF-8 (a byte that is none becomes U+FFFD),
+// handing each ASCII byte that `special` picks and each C1 control to `escape`.
+template <typename Special, typename SpecialWord, typename Escape>
+char* put_utf8(char* p, std::string_view s, Special special, SpecialWord special_word, Escape escape) {
+    for (size_t i = 0; i < s.size();) {
+        // The common run of plain ASCII goes in one copy, eight bytes at a time first.
+        for (; i + 8 <= s.size() && !special_word(load8(s.data() + i)); i += 8) {
+            std::memcpy(p, s.data() + i, 8);
+            p += 8;
+        }
+        size_t run = i;
+        while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80 && !special(static_cast<unsigned char>(s[run])))
+            ++run;
+        p = put_text(p, s.substr(i, run - i));
+        i = run;
+        if (i == s.size()) break;
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            p = escape(p, b);
+            ++i;
+            continue;
+        }
+        size_t n = utf8_sequence_length(s, i);
+        if (n == 0) {
+            p = put_text(p, replacement);
+            ++i;
+        } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
+            p = escape(p, static_cast<unsigned char>(s[i + 1]));
+            i += 2;
+        } else {
+            p = put_text(p, s.substr(i, n));
+            i += n;
+        }
+    }
+    return p;
+}
+
+// A JSON string: controls (C0, DEL, C1) as \u00XX, '"' and '\' escaped.
+char* put_json_string(char* p, std::string_view s) {
+    *p++ = '"';
+    p = put_utf8(
+        p, s, [](unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b == 0x7F; },
+        [](uint64_t w) {
+            return (w & highs) != 0 || any_below(w, 0x20) || any_equal(w, '"') || any_equal(w, '\\') ||
+                   any_equal(w, 0x7F);
+        },
+        [](char* q, unsigned char b) {
+            if (b == '"' || b == '\\') {
+                *q++ = '\\';
+                *q++ = static_cast<char>(b);
+                return q;
+            }
+            if (b == '\n') return put_text(q, "\\n");
+            q = put_text(q, "\\u00");
+            *q++ = hex_digits[b >> 4];
+            *q++ = hex_digits[b & 15];
+            return q;
+        });
+    *p++ = '"';
+    return p;
+}
+
+// A CSV field: quoted when it holds a comma, a quote or any control (line
+// breaks among them), its quotes doubled.
+char* put_csv_text(char* p, std::string_view s) {
+    auto needs_quotes = [](unsigned char b) { return b < 0x20 || b == ',' || b == '"' || b == 0x7F; };
+    bool quote = false;
+    size_t i = 0;
+    for (; i + 8 <= s.size() && !quote; i += 8) {
+        uint64_t w = load8(s.data() + i);
+        quote = any_below(w, 0x20) || any_equal(w, ',') || any_equal(w, '"') || any_equal(w, 0x7F);
+    }
+    for (; i < s.size() && !quote; ++i) quote = needs_quotes(static_cast<unsigned char>(s[i]));
+    if (quote) *p++ = '"';
+    p = put_utf8(
+        p, s, [](unsigned char b) { return b == '"'; },
+        [](uint64_t w) { return (w & highs) != 0 || any_equal(w, '"'); },
+        [](char* q, unsigned char b) {
+            if (b == '"') *q++ = '"';
+            if (b >= 0x80) *q++ = static_cast<char>(0xC2);  // a C1 control stays as it was
+            *q++ = static_cast<char>(b);
+            return q;
+        });
+    if (quote) *p++ = '"';
+    return p;
+}
+
+// ISO 8601: 2026-12-20T19:55:04, then +01:00 where the zone is known.
+char* format_time(char* p, const ListedTime& t) {
+    uint32_t year = t.year < 0 || t.year > 9999 ? 0 : static_cast<uint32_t>(t.year);
+    p = put_two(p, year / 100);
+    p = put_two(p, year % 100);
+    *p++ = '-';
+    p = put_two(p, t.month);
+    *p++ = '-';
+    p = put_two(p, t.day);
+    *p++ = 'T';
+    p = put_two(p, t.hour);
+    *p++ = ':';
+    p = put_two(p, t.minute);
+    *p++ = ':';
+    p = put_two(p, t.second);
+    if (t.zone_known) {
+        int32_t z = t.zone_minutes;
+        *p++ = z < 0 ? '-' : '+';
+        uint32_t a = static_cast<uint32_t>(z < 0 ? -z : z);
+        p = put_two(p, a / 60 % 100);
+        *p++ = ':';
+        p = put_two(p, a % 60);
+    }
+    return p;
+}
+
+bool operator==(const ListedTime& a, const ListedTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second && a.zone_known == b.zone_known && a.zone_minutes == b.zone_minutes;
+}
+
+// Neighbouring entries mostly share their time: the last one is kept formatted.
+char* put_time(char* p, const ListedTime& t) {
+    static ListedTime last{-1, 0, 0, 0, 0, 0, false, 0};
+    static char formatted[32];
+    static size_t length = 0;
+    if (!(t == last)) {
+        last = t;
+        length = static_cast<size_t>(format_time(formatted, t) - formatted);
+    }
+    std::memcpy(p, formatted, length);
+    return p + length;
+}
+
+void append_json_string(std::string& out, std::string_view s) {
+    size_t at = out.size();
+    out.resize(at + 6 * s.size() + 2);
+    out.resize(static_cast<size_t>(put_json_string(out.data() + at, s) - out.data()));
+}
+
+void append_key(std::string& out, const char* key) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+}
+}  // namespace
+
+void append_json_archive(std::string& out, const ListedArchive& a) {
+    out += "{\"type\":\"archive\",\"kind\":";
+    append_json_string(out, a.kind);
+    append_key(out, "path");
+    append_json_string(out, a.path);
+    append_key(out, "self_extracting");
+    out += a.self_extracting ? "true" : "false";
+    append_key(out, "names");
+    append_json_string(out, a.names);
+    out += "}\n";
+}
+
+void append_json_totals(std::string& out, const ListedTotals& t) {
+    out += "{\"type\":\"totals\",\"entries\":";
+    out += std::to_string(t.entries);
+    append_key(out, "size");
+    out += std::to_string(t.size);
+    append_key(out, "packed");
+    out += std::to_string(t.packed);
+    append_key(out, "ratio");
+    out += std::to_string(t.ratio);
+    append_key(out, "names");
+    append_json_string(out, t.names);
+    append_key(out, "damaged_at");
+    out += t.damaged_at ? std::to_string(*t.damaged_at) : "null";
+    out += "}\n";
+}
+
+void append_csv_header(std::string& out) {
+    out += "name,name_bytes,size,packed,ratio,time,folder,link,target,encrypted,position\r\n";
+}
+
+size_t entry_room(const ListedEntry& e) {
+    // Every byte of a text may take six (\u001b); the fixed parts take less than 300.
+    return 8 * e.name.size() + 2 * e.name_bytes.size() + 8 * e.target.size() + 300;
+}
+
+char* put_json_entry(char* p, const ListedEntry& e) {
+    p = put_text(p, "{\"type\":\"entry\",\"name\":");
+    p = put_json_string(p, e.name);
+    p = put_text(p, ",\"name_bytes\":\"");
+    p = put_hex(p, e.name_bytes);
+    p = put_text(p, "\",\"size\":");
+    p = put_number(p, e.size);
+    p = put_text(p, ",\"packed\":");
+    p = e.has_packed ? put_number(p, e.packed) : put_text(p, "null");
+    p = put_text(p, ",\"ratio\":");
+    p = put_number(p, e.ratio);
+    p = put_text(p, ",\"time\":");
+    if (e.has_time) {
+        *p++ = '"';
+        p = put_time(p, e.time);
+        *p++ = '"';
+    } else {
+        p = put_text(p, "null");
+    }
+    p = put_text(p, ",\"folder\":");
+    p = put_bool(p, e.folder);
+    p = put_text(p, ",\"link\":");
+    p = put_bool(p, e.link);
+    p = put_text(p, ",\"target\":");
+    p = e.has_target ? put_json_string(p, e.target) : put_text(p, "null");
+    p = put_text(p, ",\"encrypted\":");
+    p = put_bool(p, e.encrypted);
+    p = put_text(p, ",\"position\":");
+    p = put_number(p, e.position);
+    return put_text(p, "}\n");
+}
+
+char* put_csv_entry(char* p, const ListedEntry& e) {
+    p = put_csv_text(p, e.name);
+    *p++ = ',';
+    p = put_hex(p, e.name_bytes);
+    *p++ = ',';
+    p = put_number(p, e.size);
+    *p++ = ',';
+    if (e.has_packed) p = put_number(p, e.packed);
+    *p++ = ',';
+    p = put_number(p, e.ratio);
+    *p++ = ',';
+    if (e.has_time) p = put_time(p, e.time);
+    *p++ = ',';
+    p = put_bool(p, e.folder);
+    *p++ = ',';
+    p = put_bool(p, e.link);
+    *p++ = ',';
+    if (e.has_target) p = put_csv_text(p, e.target);
+    *p++ = ',';
+    p = put_bool(p, e.encrypted);
+    *p++ = ',';
+    p = put_number(p, e.position);
+    return put_text(p, "\r\n");
+}

@@ -1,0 +1,65 @@
+// vmlist's forms for scripts: JSON Lines and CSV (RFC 4180).  They take an
+// entry's fields as values, whatever kind of archive they came from, so
+// that every kind is written the same way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct ListedArchive {
+    std::string_view kind;
+    std::string_view path;  // as given, any bytes
+    bool self_extracting = false;
+    std::string_view names;  // the code page the names are read in
+};
+
+// A local time, with its offset from UTC where known.
+struct ListedTime {
+    int32_t year = 0;  // the calendar year
+    uint32_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool zone_known = false;
+    int32_t zone_minutes = 0;
+};
+
+struct ListedEntry {
+    std::string_view name;        // as shown, in UTF-8 (any bytes are made valid)
+    std::string_view name_bytes;  // as stored
+    uint64_t size = 0;
+    // Plain fields and flags rather than optionals: they are set for every
+    // one of millions of entries.
+    uint64_t packed = 0;
+    bool has_packed = true;  // false where the kind keeps no packed size per entry
+    uint32_t ratio = 0;
+    ListedTime time;
+    bool has_time = false;  // false where the entry has no valid one
+    bool folder = false;
+    bool link = false;
+    std::string_view target;  // of a link, where known
+    bool has_target = false;
+    bool encrypted = false;
+    uint64_t position = 0;  // of the entry's header (or central record) in the file
+};
+
+struct ListedTotals {
+    uint64_t entries = 0;
+    uint64_t size = 0;
+    uint64_t packed = 0;
+    uint32_t ratio = 0;  // the average
+    std::string_view names;  // the code page the names were read in, in the end
+    std::optional<uint64_t> damaged_at;
+};
+
+// One JSON object a line, each ended by a newline.
+void append_json_archive(std::string& out, const ListedArchive& archive);
+void append_json_totals(std::string& out, const ListedTotals& totals);
+// The header row of the CSV, ended by CR LF as every row.
+void append_csv_header(std::string& out);
+
+// An entry's line is written at `p`, which has room for entry_room(entry)
+// bytes; each gives the line's end.  A listing of millions of entries is
+// written this way, with no allocation per entry.
+size_t entry_room(const ListedEntry& entry);
+char* put_json_entry(char* p, const ListedEntry& entry);
+char* put_csv_entry(char* p, const ListedEntry& entry);
