@@ -26,7 +26,7 @@ const KeyBinding key_bindings[] = {
     {true, key::ShiftF3, BrowserCommand::Test, Movement::None, "Shift+F3", "Test the archive with its own archiver"},
     {true, key::F8, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive"},
     {true, key::F9, BrowserCommand::Names, Movement::None, "F9", "Read the names in the next code page"},
-    {true, key::F11, BrowserCommand::ForgetPassword, Movement::None, "F11", "Forget the password typed for this archive"},
+    {true, key::F11, BrowserCommand::ForgetPassword, Movement::None, "F11", "Forget the password of the entries marked # (encrypted)"},
     {true, key::F1, BrowserCommand::Help, Movement::None, "F1", "This help"},
     {false, key::Esc, BrowserCommand::Quit, Movement::None, "Esc", quit},
     {true, key::F10, BrowserCommand::Quit, Movement::None, "F10", quit},
