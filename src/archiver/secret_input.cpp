@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archiver/file_calls.h"
+
 namespace {
 // Words of the archivers: unzip's are sure; 7-Zip's "Wrong password?" and
 // arj's "bad file data or bad password" may mean a damaged entry too.
@@ -43,24 +45,12 @@ std::string small_file(const std::string& path) {
     return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
 }
 
-// Writes all of it; false when it could not.
-bool write_whole(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The password and the newline that ends it, written in one piece.
 bool write_password(int fd, const Password& password) {
     char line[Password::capacity + 1];
     std::memcpy(line, password.bytes().data(), password.size());
     line[password.size()] = '\n';
-    bool written = write_whole(fd, line, password.size() + 1);
+    bool written = write_all(fd, line, password.size() + 1);
     explicit_bzero(line, sizeof line);
     return written;
 }
