@@ -42,12 +42,13 @@ std::string make_encrypted(const std::string& kind, const TempDir& dir, const st
         source.write(name, text);
         names.push_back(name);
     }
-    std::string archive = dir.file(kind == "arj" ? "enc.arj" : "enc.zip");
+    std::string archive = dir.file(kind == "arj" ? "enc.arj" : kind == "7z" ? "enc.7z" : "enc.zip");
     std::vector<std::string> argv;
     if (kind == "zip") argv = {"/usr/bin/zip", "-q", "-P", password, archive};
     if (kind == "plain.zip") argv = {"/usr/bin/zip", "-q", archive};
     if (kind == "aes.zip") argv = {"/usr/bin/7zz", "a", "-bso0", "-tzip", "-mem=AES256", "-p" + password, archive};
     if (kind == "arj") argv = {"/usr/bin/arj", "a", "-y", "-g" + password, archive};
+    if (kind == "7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-p" + password, archive};
     argv.insert(argv.end(), names.begin(), names.end());
     ProcessResult r = run_process(argv, source.path);
     EXPECT_EQ(r.status, 0) << kind << r.out << r.err;
@@ -99,7 +100,7 @@ TEST(EncryptedEntries, TheReaderMarksWhatTheArchiversEncrypted) {
         std::vector<std::string> expected;
     };
     for (const Case& c : {Case{"zip", {"#a.txt", "#b.txt"}}, Case{"aes.zip", {"#a.txt", "#b.txt"}},
-                          Case{"arj", {"#a.txt", "#b.txt"}}, Case{"plain.zip", {"a.txt", "b.txt"}}}) {
+                          Case{"arj", {"#a.txt", "#b.txt"}}, Case{"7z", {"#a.txt", "#b.txt"}}, Case{"plain.zip", {"a.txt", "b.txt"}}}) {
         TempDir at;
         std::string archive = make_encrypted(c.kind, at, "pw");
         for (bool local : {false, true}) {
@@ -126,7 +127,7 @@ TEST_F(Passwords, EachArchiverTakesThePasswordAskedOnceAndAgainAfterAWrongOne) {
         {{""}, {""}, false, "no password was given; nothing was run"},
         {{"wrong", ""}, {"", "wrong password, try 2 of 3"}, false, "no password was given; nothing was run"},
     };
-    for (const char* kind : {"zip", "arj"}) {
+    for (const char* kind : {"zip", "arj", "7z"}) {
         TempDir dir;
         std::string archive = make_encrypted(kind, dir, "right");
         for (const Case& c : cases) {
@@ -296,6 +297,7 @@ TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
     const Case cases[] = {
         {"zip", "extension zip\nos2 extract SNAP unzip -o -qq %a %p\npassword tty\n", "unzip -o -qq"},
         {"arj", "extension arj\nos2 extract SNAP arj x -y -p %w %a -- %f\npassword stdin -g?\n", "arj x -y -p -g?"},
+        {"7z", "extension 7z\nos2 extract SNAP 7zz x -y -bso0 -bsp0 %a -- %f\npassword stdin\n", "7zz x -y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
