@@ -39,14 +39,17 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     std::vector<HelpLine> lines{{"Keys", "", attr_heading}};
     // Keys that do the same stand on one line; F1 is this screen's own key,
     // and its title says so.
+    // F11 stands with the marks, which it is about.
     for (const KeyGroup& g : key_groups())
-        if (g.command != BrowserCommand::Help) lines.push_back({"  " + g.keys, g.what, attr_text});
+        if (g.command != BrowserCommand::Help && g.command != BrowserCommand::ForgetPassword)
+            lines.push_back({"  " + g.keys, g.what, attr_text});
     for (const Question* q : {&replace_one_question, &replace_many_question, &replace_entries_question,
                               &view_large_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text});
-    // Only the kinds whose readers tell encrypted entries and links mark them.
-    if (abm.kind == kind_7z || abm.kind == kind_rar || abm.kind == kind_iso)
-        lines.push_back({"  # / @ before a name", "the entry's data is encrypted / the entry is a link", attr_text});
+    // Only the kinds whose readers tell encrypted entries and links mark them,
+    // and any archive with an encrypted entry.
+    if (abm.kind == kind_7z || abm.kind == kind_rar || abm.kind == kind_iso || abm.encrypted_count > 0)
+        lines.push_back({"  # / @ before a name", "encrypted, its password asked once (F11 forgets) / a link", attr_text});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});
