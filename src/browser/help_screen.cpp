@@ -40,10 +40,8 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     std::vector<HelpLine> lines{{"Keys", "", attr_heading}};
     // Keys that do the same stand on one line; F1 is this screen's own key,
     // and its title says so.
-    // F11 stands with the marks, which it is about.
     for (const KeyGroup& g : key_groups())
-        if (g.command != BrowserCommand::Help && g.command != BrowserCommand::ForgetPassword)
-            lines.push_back({"  " + g.keys, g.what, attr_text, true});
+        if (g.command != BrowserCommand::Help) lines.push_back({"  " + g.keys, g.what, attr_text, true});
     for (const Question* q : {&delete_question, &make_folder_question, &replace_one_question, &replace_many_question,
                               &replace_entries_question, &view_large_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text, true});
