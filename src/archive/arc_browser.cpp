@@ -68,7 +68,7 @@ int ArcBrowser::detect() {
         from_central = false;
         // Members inside a compressed stream have no packed size of their
         // own: the archive's size on disk stands for them all.
-        if (compressed_archive(kind)) total_packed = arc_size;
+        if (in_compressed_stream()) total_packed = arc_size;
         return kind;
     }
     // An lzh header of a four-character name is 26 bytes long: its first
@@ -376,6 +376,18 @@ void ArcBrowser::take_stored_entry(const StoredEntry& entry) {
     entry_unicode_path = {};
     entry_backslash_folders = false;
     take_unix_time(entry.mtime);
+    entry_marks = static_cast<uint8_t>((entry.folder ? entry_folder : 0) | (entry.symlink ? entry_link : 0) |
+                                       (entry.cut ? entry_damaged : 0));
+}
+
+bool ArcBrowser::in_compressed_stream() const {
+    return compressed_archive(kind) || (stream && stream->compression() != Compression::None);
+}
+
+uint64_t ArcBrowser::cut_position() const { return stream ? stream->cut_position : damaged_at; }
+
+std::string ArcBrowser::hard_link_target(const std::string& name) const {
+    return stream ? stream->hard_link_target(name) : std::string();
 }
 
 // Only the decoding runs: nothing is added to the totals, and the walk's
@@ -553,13 +565,28 @@ void ArcBrowser::take_unix_time(int64_t seconds) {
 
 uint32_t ArcBrowser::average_ratio() const {
     // The members of a compressed stream: the archive against all they hold.
-    if (compressed_archive(kind)) return total_original == 0 ? 0 : wide_entry_ratio(total_original, total_packed);
+    if (in_compressed_stream()) return total_original == 0 ? 0 : wide_entry_ratio(total_original, total_packed);
     return count == 0 ? 0 : ratio_sum / static_cast<uint32_t>(count);
 }
+
+namespace {
+const char* compression_words(Compression c) {
+    switch (c) {
+    case Compression::Gzip: return ", gzip";
+    case Compression::Bzip2: return ", bzip2";
+    case Compression::Xz: return ", xz";
+    case Compression::Zstd: return ", zstd";
+    case Compression::None: break;
+    }
+    return "";
+}
+}  // namespace
 
 std::string& ArcBrowser::top_report(std::string& buf) {
     buf.assign(kind_name(kind));
     if (self_extracting) buf += ", self-extracting";
+    // A cpio's kind does not name its compression.
+    if (stream && !compressed_archive(kind) && in_compressed_stream()) buf += compression_words(stream->compression());
     buf += ": ";
     buf.append(arc_name.c_str(), static_cast<size_t>(arc_name.length()));
     return buf;

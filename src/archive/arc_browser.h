@@ -63,6 +63,13 @@ public:
     // again; the walk, the totals and the fields of the entry reached stay
     // as they are.  False when no entry is there any more.
     bool entry_at(uint64_t position, Entry& entry);
+    // The position of the entry the damage cuts off (its data, or its
+    // header), or not_damaged.
+    uint64_t cut_position() const;
+    // The member the hard link `name` names, where the kind records one
+    // (tar): an archiver extracts a hard link only with its target.  Empty
+    // for any other entry.
+    std::string hard_link_target(const std::string& name) const;
     // The stored name of the entry at `position`, read again without
     // copying it: valid until the next entry is read.  Empty when no entry
     // is there.
@@ -181,7 +188,10 @@ protected:
     uint64_t shown_total(uint64_t total) const { return wide_totals ? total : static_cast<uint32_t>(total); }
     // Sums of packed sizes over some of the entries mean something: not for
     // the members of a compressed stream.
-    bool packed_sums() const { return !compressed_archive(kind); }
+    bool packed_sums() const { return !in_compressed_stream(); }
+    // A tar or cpio inside gzip, bzip2, xz or zstd: its members have no
+    // packed sizes of their own.
+    bool in_compressed_stream() const;
     const char* file_word() const { return count <= 1 ? "file" : "files"; }
 
 private:

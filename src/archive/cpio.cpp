@@ -50,11 +50,11 @@ public:
             h = in.take((newc ? newc_header : odc_header) - magic_length);
             if (!h) return damaged(at);
             h -= magic_length;  // the offsets below count from the magic
-            uint64_t mtime = 0, size = 0, name_size = 0;
-            bool ok = newc ? number(h + 46, 8, 16, mtime) && number(h + 54, 8, 16, size) &&
-                                 number(h + 94, 8, 16, name_size)
-                           : number(h + 48, 11, 8, mtime) && number(h + 65, 11, 8, size) &&
-                                 number(h + 59, 6, 8, name_size);
+            uint64_t mode = 0, mtime = 0, size = 0, name_size = 0;
+            bool ok = newc ? number(h + 14, 8, 16, mode) && number(h + 46, 8, 16, mtime) &&
+                                 number(h + 54, 8, 16, size) && number(h + 94, 8, 16, name_size)
+                           : number(h + 18, 6, 8, mode) && number(h + 48, 11, 8, mtime) &&
+                                 number(h + 65, 11, 8, size) && number(h + 59, 6, 8, name_size);
             if (!ok || name_size == 0 || name_size > longest_name) return damaged(at);
             uint64_t name_pad = newc ? pad4(newc_header + name_size) : 0;
             if (!in.take_into(e.name, name_size) || !in.skip(name_pad)) return damaged(at);
@@ -63,6 +63,10 @@ public:
             e.original = e.stored = size;
             e.mtime = static_cast<int64_t>(mtime);
             e.utf8 = false;
+            // The file type in the mode's top bits, as stat(2) gives it.
+            e.folder = (mode & 0170000) == 0040000;
+            e.symlink = (mode & 0170000) == 0120000;
+            e.link_target.clear();
             e.header_at = at;
             cut = !in.skip(size + (newc ? pad4(size) : 0));
             return StreamStep::Entry;

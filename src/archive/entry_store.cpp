@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-constexpr uint8_t flag_packed = 1, flag_utf8 = 2;
+constexpr uint8_t flag_packed = 1, flag_utf8 = 2, flag_folder = 4, flag_symlink = 8, flag_cut = 16;
 constexpr int offset_bits = 32;
 constexpr size_t longest_varint = 10;
 
@@ -39,7 +39,9 @@ uint64_t EntryStore::add(const StoredEntry& e) {
     Chunk& c = chunks.back();
     uint8_t* start = c.bytes.get() + c.size;
     uint8_t* p = start;
-    *p++ = static_cast<uint8_t>((e.packed_known ? flag_packed : 0) | (e.utf8 ? flag_utf8 : 0));
+    *p++ = static_cast<uint8_t>((e.packed_known ? flag_packed : 0) | (e.utf8 ? flag_utf8 : 0) |
+                                (e.folder ? flag_folder : 0) | (e.symlink ? flag_symlink : 0) |
+                                (e.cut ? flag_cut : 0));
     p = put_varint(p, e.original);
     if (e.packed_known) p = put_varint(p, e.packed);
     uint64_t zigzag = (static_cast<uint64_t>(e.mtime) << 1) ^ static_cast<uint64_t>(e.mtime >> 63);
@@ -63,6 +65,9 @@ bool EntryStore::read(uint64_t position, StoredEntry& e) const {
     uint64_t zigzag = 0, length = 0;
     e.packed_known = flags & flag_packed;
     e.utf8 = flags & flag_utf8;
+    e.folder = flags & flag_folder;
+    e.symlink = flags & flag_symlink;
+    e.cut = flags & flag_cut;
     e.packed = 0;
     if (!get_varint(p, end, e.original) || (e.packed_known && !get_varint(p, end, e.packed)) ||
         !get_varint(p, end, zigzag) || !get_varint(p, end, length) || length > static_cast<uint64_t>(end - p))

@@ -1,6 +1,7 @@
 // The entries of an archive read from a stream, kept as the walk read them,
 // since a compressed stream cannot be read again at a position.  One record:
-//   1        flags: 1 the packed size is kept, 2 the name is UTF-8
+//   1        flags: 1 the packed size is kept, 2 the name is UTF-8, 4 a
+//            folder, 8 a symlink, 16 cut by the damage
 //   varint   original size
 //   varint   packed size, when kept
 //   varint   mtime, zigzag (times before 1970 are below 0)
@@ -20,7 +21,10 @@ struct StoredEntry {
     bool packed_known = false;
     bool utf8 = false;
     int64_t mtime = 0;
-    std::string_view name;  // valid while the store lives
+    bool folder = false;
+    bool symlink = false;
+    bool cut = false;               // its data ends where the archive is damaged
+    std::string_view name;          // valid while the store lives
 };
 
 class EntryStore {

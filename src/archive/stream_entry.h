@@ -14,6 +14,9 @@ struct StreamEntry {
     int64_t mtime = 0;     // seconds since 1970, before it below 0
     bool utf8 = false;     // the format says the name is UTF-8 (pax)
     uint64_t header_at = 0;  // offset of the member's first header in the stream
+    bool folder = false;
+    bool symlink = false;
+    std::string link_target;  // of a hard link: the member it names (tar); else empty
 };
 
 enum class StreamStep { Entry, End, Damaged };

@@ -87,6 +87,7 @@ StreamListing::StreamListing(ArchiveFile& file, Compression c, std::unique_ptr<S
     : source(c == Compression::None ? open_plain(file) : open_decompressed(file, c)),
       reader(*source),
       format(std::move(f)),
+      compression_around(c),
       compressed(c != Compression::None) {}
 
 std::unique_ptr<StreamListing> StreamListing::recognise(ArchiveFile& file, const uint8_t* head, int32_t count,
@@ -98,7 +99,7 @@ std::unique_ptr<StreamListing> StreamListing::recognise(ArchiveFile& file, const
     if (c == Compression::None) {
         got = file.read_past_window(0, block, sizeof block);
     } else {
-        auto probe = open_decompressed(file, c);
+        auto probe = open_decompressed(file, c, false);
         got = 0;
         while (got < sizeof block) {
             size_t n = probe->read(block + got, sizeof block - got);
@@ -113,7 +114,8 @@ std::unique_ptr<StreamListing> StreamListing::recognise(ArchiveFile& file, const
     } else if (c == Compression::None && is_ar_start(block, got)) {
         kind = kind_ar;
         format = make_ar_format();
-    } else if (c == Compression::None && is_cpio_start(block, got)) {
+    } else if (is_cpio_start(block, got)) {
+        // Compressed too: an initramfs image, an rpm's payload.
         kind = kind_cpio;
         format = make_cpio_format();
     } else if (c != Compression::None) {
@@ -150,13 +152,18 @@ bool StreamListing::next(StoredEntry& out, uint64_t& position) {
         ended = true;
         note_damage(entry.header_at, compressed);
     }
+    out.cut = format->cut;
     out.original = entry.original;
     out.packed = single ? file_size : entry.stored;
     out.packed_known = single || !compressed;
     out.utf8 = entry.utf8;
     out.mtime = entry.mtime;
     out.name = entry.name;
+    out.folder = entry.folder;
+    out.symlink = entry.symlink;
+    if (!entry.link_target.empty()) hard_links[entry.name] = entry.link_target;
     position = store.add(out) | kept_mark;
+    if (out.cut) cut_position = position;
     entry_at(position, out);
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,11 +32,20 @@ public:
         return position & kept_mark && store.read(position & ~kept_mark, entry);
     }
     size_t kept_bytes() const { return store.bytes(); }
+    // The member the hard link `name` names; empty for any other entry.
+    std::string hard_link_target(const std::string& name) const {
+        auto link = hard_links.find(name);
+        return link == hard_links.end() ? std::string() : link->second;
+    }
 
     // Where the walk found the archive damaged: a byte of the file, or, with
     // `damage_in_stream`, of the decompressed stream.
     uint64_t damaged_at = not_damaged;
     bool damage_in_stream = false;
+    // The kept entry whose data the damage cuts, or not_damaged.
+    uint64_t cut_position = not_damaged;
+    // The compression around the format (None for a plain tar, ar or cpio).
+    Compression compression() const { return compression_around; }
 
 private:
     StreamListing(ArchiveFile& file, Compression compression, std::unique_ptr<StreamFormat> format);
@@ -44,6 +54,7 @@ private:
     std::unique_ptr<StreamSource> source;
     StreamReader reader;
     std::unique_ptr<StreamFormat> format;
+    Compression compression_around;
     bool compressed;
     // A compressed file of one member: its packed size is the file's.
     bool single = false;
@@ -51,4 +62,6 @@ private:
     bool ended = false;
     StreamEntry entry;
     EntryStore store;
+    // Few archives hold hard links: they are kept apart, by name.
+    std::map<std::string, std::string> hard_links;
 };

@@ -209,15 +209,18 @@ private:
 
 class XzSource : public StreamSource {
 public:
-    explicit XzSource(ArchiveFile& f) : input(f) {
-        // An xz of several blocks (xz -T0 writes them) unpacks on up to eight
-        // threads, as xz -T0 does, within 384 MiB; one of one block on this one.
+    XzSource(ArchiveFile& f, bool threaded) : input(f) {
+        // An xz of several blocks (xz -T0 writes them) unpacks on a thread a
+        // core, as xz -T0 does: an archive of N blocks takes N / threads
+        // rounds, so fewer threads cost whole rounds (bench/README.md).  Each
+        // thread holds a block's unpacked bytes and the dictionary; beyond a
+        // quarter of the memory (xz's own limit), fewer threads.
         lzma_mt mt{};
         mt.flags = LZMA_CONCATENATED;
-        mt.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-        mt.memlimit_threading = 384u << 20;  // beyond this, fewer threads
+        mt.threads = std::max(std::thread::hardware_concurrency(), 1u);
+        mt.memlimit_threading = std::max<uint64_t>(lzma_physmem() / 4, 64u << 20);
         mt.memlimit_stop = UINT64_MAX;
-        if (lzma_stream_decoder_mt(&stream, &mt) != LZMA_OK &&
+        if ((!threaded || lzma_stream_decoder_mt(&stream, &mt) != LZMA_OK) &&
             lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK)
             ended = true;
     }
@@ -297,14 +300,14 @@ private:
 
 std::unique_ptr<StreamSource> open_plain(ArchiveFile& file) { return std::make_unique<PlainSource>(file); }
 
-std::unique_ptr<StreamSource> open_decompressed(ArchiveFile& file, Compression compression) {
+std::unique_ptr<StreamSource> open_decompressed(ArchiveFile& file, Compression compression, bool threaded) {
     switch (compression) {
     case Compression::Gzip:
         return std::make_unique<GzipSource>(file);
     case Compression::Bzip2:
         return std::make_unique<Bzip2Source>(file);
     case Compression::Xz:
-        return std::make_unique<XzSource>(file);
+        return std::make_unique<XzSource>(file, threaded);
     case Compression::Zstd:
         return std::make_unique<ZstdSource>(file);
     case Compression::None:

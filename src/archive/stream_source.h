@@ -37,5 +37,7 @@ public:
 // The file as it is, from its start.
 std::unique_ptr<StreamSource> open_plain(ArchiveFile& file);
 // The file decompressed: every gzip member, xz stream or zstd frame one
-// after another, as the tools that unpack them do.
-std::unique_ptr<StreamSource> open_decompressed(ArchiveFile& file, Compression compression);
+// after another, as the tools that unpack them do.  Not `threaded`: on this
+// thread alone, for a look at the first bytes (threads would unpack whole
+// blocks ahead, to be thrown away).
+std::unique_ptr<StreamSource> open_decompressed(ArchiveFile& file, Compression compression, bool threaded = true);

@@ -29,7 +29,7 @@
 
 namespace {
 constexpr size_t block = 512;
-constexpr int name_at = 0, size_at = 124, mtime_at = 136, checksum_at = 148, type_at = 156, magic_at = 257,
+constexpr int name_at = 0, link_at = 157, size_at = 124, mtime_at = 136, checksum_at = 148, type_at = 156, magic_at = 257,
               prefix_at = 345, gnu_extended_at = 482, gnu_realsize_at = 483, extension_continues_at = 504;
 constexpr size_t name_length = 100, prefix_length = 155, number_length = 12, checksum_length = 8;
 
@@ -88,9 +88,9 @@ uint64_t padded(uint64_t size) { return (size + block - 1) / block * block; }
 
 // What pax records set for the next member (or, from 'g', for all).
 struct PaxValues {
-    bool has_path = false, has_size = false, has_mtime = false, has_real_size = false;
+    bool has_path = false, has_size = false, has_mtime = false, has_real_size = false, has_link = false;
     bool binary_names = false;
-    std::string path;
+    std::string path, link;
     uint64_t size = 0, real_size = 0;
     int64_t mtime = 0;
 };
@@ -121,6 +121,9 @@ bool read_pax(std::string_view data, PaxValues& values) {
         if (key == "path" || key == "GNU.sparse.name") {
             values.has_path = true;
             values.path = value;
+        } else if (key == "linkpath") {
+            values.has_link = true;
+            values.link = value;
         } else if (key == "size") {
             values.size = static_cast<uint64_t>(decimal(value, values.has_size));
         } else if (key == "mtime") {
@@ -139,6 +142,7 @@ public:
     StreamStep next(StreamReader& in, StreamEntry& e) override {
         PaxValues local = global;
         bool has_long_name = false;
+        has_long_link = false;
         uint64_t first_at = in.position();
         for (;;) {
             uint64_t at = in.position();
@@ -155,6 +159,9 @@ public:
                 if (type == 'L') {
                     long_name = field_text(reinterpret_cast<const uint8_t*>(text.data()), text.size());
                     has_long_name = true;
+                } else if (type == 'K') {
+                    long_link = field_text(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+                    has_long_link = true;
                 } else if (type == 'x') {
                     if (!read_pax(text, local)) return damaged(at);
                 } else if (type == 'g') {
@@ -198,6 +205,11 @@ private:
         e.stored = size;
         e.original = pax.has_real_size ? pax.real_size : size;
         e.header_at = at;
+        e.folder = type == '5';
+        e.symlink = type == '2';
+        e.link_target.clear();
+        if (type == '1')
+            e.link_target = pax.has_link ? pax.link : has_long_link ? long_link : field_text(header + link_at, name_length);
         cut = false;
         if (gnu && type == 'S') {
             e.original = size_of(header, gnu_realsize_at);
@@ -217,7 +229,8 @@ private:
 
     uint8_t header[block] = {};
     PaxValues global;
-    std::string text, long_name;
+    std::string text, long_name, long_link;
+    bool has_long_link = false;
 };
 }  // namespace
 

@@ -392,9 +392,15 @@ CommandOutcome ArcManager::extract(const char* name, const char* dir, const Prog
     save_drive_dir(saved);
     // Run only inside the target: extracting elsewhere would overwrite the
     // user's files in the current directory.
-    CommandOutcome result = set_drive_dir(dir)
-                                ? run_command(kw_extract, name, progress)
-                                : CommandOutcome::failed("the folder " + quoted(dir) + " cannot be entered; nothing was run");
+    // A hard link comes out only beside the member it names.
+    std::string target = hard_link_target(name);
+    CommandOutcome result;
+    if (!set_drive_dir(dir))
+        result = CommandOutcome::failed("the folder " + quoted(dir) + " cannot be entered; nothing was run");
+    else if (target.empty())
+        result = run_command(kw_extract, name, progress);
+    else if (!run_command_over(kw_extract, arc_name.c_str(), {target, name}, progress))
+        result = CommandOutcome{cancelled ? CommandOutcome::Kind::Cancelled : CommandOutcome::Kind::Failed, trouble};
     trouble = result.words;
     restore_drive_dir(saved);
     return result;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,7 @@ public:
     // the archiver failed or was cancelled.
     bool extract_for_unpack(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
                             const std::string& destination, UnpackPlan& plan, const Progress& progress = {});
+    std::vector<std::string> with_link_targets(std::vector<std::string> names, std::map<std::string, int>& seen) const;
     // Runs the command's template on the name: failed when the command is
     // not available, its template lacks a placeholder, or the run failed.
     CommandOutcome run_command(int command, const char* name, const Progress& progress = {});

@@ -233,6 +233,17 @@ int64_t UnpackPlan::count(UnpackItem::There there) const {
     return n;
 }
 
+// A hard link comes out only beside the member it names: that member comes
+// out too, into the private folder alone, unless it is asked for itself.
+std::vector<std::string> ArcManager::with_link_targets(std::vector<std::string> names,
+                                                       std::map<std::string, int>& seen) const {
+    for (size_t i = 0, n = names.size(); i < n; ++i) {
+        std::string target = hard_link_target(names[i]);
+        if (!target.empty() && !seen[target]++) names.push_back(target);
+    }
+    return names;
+}
+
 bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
                                     const std::string& destination, UnpackPlan& plan, const Progress& progress) {
     trouble.clear();
@@ -299,7 +310,8 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str()))
             trouble = "the private folder cannot be entered";
         else
-            run_command_over(kw_extract, arc_name.c_str(), rest, counted_over(progress, names.size(), rest.size()));
+            run_command_over(kw_extract, arc_name.c_str(), with_link_targets(rest, seen),
+                             counted_over(progress, names.size(), rest.size()));
     }
     restore_drive_dir(saved);
     if (!trouble.empty()) return false;

@@ -147,7 +147,7 @@ void ABM::view() {
     message.clear();
     std::string name = entry_name(selected_entry());
     std::string dir = program_config.expanded_view_directory();
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), cut_position(), damaged_at, damage_in_stream);
     // Nothing is extracted, shown or removed for a name that would lead out
     // of the view directory, or without a view directory.
     CodePage page = code_page_of(name);
@@ -229,7 +229,7 @@ void ABM::unpack(const std::string& destination) {
                            here ? "below the current directory" : "below " + printable(destination) + "/");
     std::string name = entry_name(selected_entry());
     std::string file_name = base_name(name, code_page_of(name));
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), cut_position(), damaged_at, damage_in_stream);
     std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
     message.clear();
     UnpackPlan plan;
@@ -353,7 +353,7 @@ void ABM::remove_entry() {
     if (!delete_asked(targets)) return;
     if (targets != std::vector<int32_t>{selected_entry()}) return remove_many(targets);
     std::string name = entry_name(selected_entry());
-    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
+    std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), cut_position(), damaged_at, damage_in_stream);
     bool deleted = false;
     {
         ProgressLine line(console, "Delete");

@@ -200,3 +200,43 @@ TEST(StreamSingle, GzipMembersEndingAtEveryByteAroundARefillAreAllRead) {
         EXPECT_EQ(a.damaged_at, ArcBrowser::not_damaged);
     }
 }
+
+TEST(StreamEntryKind, FoldersAndSymlinksAreMarkedWhereTheFormatSaysSo) {
+    struct Case {
+        std::string archive, name;
+        uint8_t flags;  // of entry_folder, entry_link
+    } cases[] = {
+        {"links.tar", "target.txt", 0},     {"links.tar", "link.txt", 0},  // a hard link is a file
+        {"links.tar", "symlink", entry_link}, {"gnu.tar", "empty-folder/", entry_folder},
+        {"initramfs.cpio.gz", "sub", entry_folder},  // a cpio's folder has no '/'
+        {"initramfs.cpio.gz", "long-link", entry_link}, {"initramfs.cpio.gz", "readme.txt", 0},
+        {"odc.cpio", "empty-folder", entry_folder}, {"lib.a", "short.o", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive + " " + c.name);
+        ArcBrowser a(fixture(c.archive).c_str());
+        std::string line;
+        bool found = false;
+        while (a.next(line)) {
+            Entry e = a.reached_entry();
+            if (e.name != c.name) continue;
+            found = true;
+            EXPECT_EQ(e.flags & (entry_folder | entry_link), c.flags);
+            Entry again;
+            ASSERT_TRUE(a.entry_at(e.position, again));
+            EXPECT_EQ(again.flags & (entry_folder | entry_link), c.flags);
+        }
+        EXPECT_TRUE(found);
+    }
+    // A compressed cpio is a cpio, its compression said in the header line.
+    ArcBrowser ramfs(fixture("initramfs.cpio.gz").c_str());
+    EXPECT_EQ(ramfs.kind, kind_cpio);
+    std::string top;
+    EXPECT_EQ(ramfs.top_report(top).substr(0, 12), "cpio, gzip: ");
+    EXPECT_EQ(ramfs.hard_link_target("readme.txt"), "");
+    ArcBrowser links(fixture("links.tar").c_str());
+    std::string line;
+    while (links.next(line)) {
+    }
+    EXPECT_EQ(links.hard_link_target("link.txt"), "target.txt");
+}

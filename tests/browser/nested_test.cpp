@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "archive/arc_browser.h"
 #include "browser/abm.h"
 #include "browser/memory_frontend.h"
 #include "support/browser_run.h"
@@ -84,6 +85,8 @@ struct Nest {
 };
 
 const std::string sep = " \u203A ";
+
+std::string fixture(const std::string& name) { return std::string(VM_SOURCE_DIR) + "/tests/fixtures/stream/" + name; }
 }  // namespace
 
 TEST(Nested, AZipHoldingAnLzhHoldingAnArjIsOpenedAndLeftAtEachLevel) {
@@ -303,4 +306,66 @@ TEST(Nested, ADebOpensItsDataTarAndACompressedTarRefusesDeleteInWords) {
     EXPECT_NE(shown.find("Delete is not offered for tar.gz archives: no archiver"), std::string::npos) << shown;
     EXPECT_NE(shown.find("removes an entry from a compressed stream; nothing was changed"), std::string::npos) << shown;
     EXPECT_EQ(read_whole_file(t.outer), read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/stream/gnu.tar.gz"));
+}
+
+// The shipped templates on the stream kinds: a compressed cpio (which GNU
+// cpio cannot read itself) through bsdcat, a hard link whose target is not
+// asked for, an entry the damage cuts.
+TEST(StreamCommands, ACompressedCpioAndAHardLinkAreViewedAndUnpackedWithTheShippedTemplates) {
+    std::string readme;
+    for (int i = 0; i < 20; ++i) readme += "Hello from the stream fixtures.\n";
+    struct Case {
+        std::string archive, title;
+        std::vector<uint8_t> keys;  // from the first entry
+        std::string viewed;
+        std::vector<std::string> unpacked;
+        std::string message;
+    } cases[] = {
+        // GNU cpio writes readme.txt, which has a hard link in the tree, last.
+        {"initramfs.cpio.gz", "CPIO, GZIP: ", {End, Enter}, readme, {}, ""},
+        {"payload.cpio.zst", "CPIO, ZSTD: ", {Down, F4}, "", {"numbers.txt"},
+         "Unpacked `sub/numbers.txt` as numbers.txt (1,092 bytes)"},
+        {"links.tar", "TAR: ", {Down, Enter}, "the target's text\n", {}, ""},
+        // The target comes out too, but only the link lands.
+        {"links.tar", "TAR: ", {Down, F4}, "", {"link.txt"}, "Unpacked `link.txt` as link.txt (18 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        Nest n;
+        n.outer = n.dir.file(c.archive);
+        copy_file(fixture(c.archive), n.outer);
+        for (uint8_t k : c.keys) n.type({k});
+        n.type({Esc});
+        auto abm = n.run();
+        EXPECT_EQ(abm->message, c.message);
+        EXPECT_NE(n.frontend.title(0).find(c.title), std::string::npos) << n.frontend.title(0);
+        EXPECT_EQ(contents(n.viewed), c.viewed);
+        EXPECT_EQ(n.cwd.list(), c.unpacked);
+        if (c.archive == "links.tar" && !c.unpacked.empty()) {
+            EXPECT_EQ(contents(n.cwd.file("link.txt")), "the target's text\n");
+        }
+    }
+}
+
+TEST(StreamCommands, ViewAndUnpackOfTheEntryTheDamageCutsSayItIsCut) {
+    std::string archive = fixture("cut.tar.gz");
+    ArcBrowser listed(archive.c_str());
+    std::string line;
+    while (listed.next(line)) {
+    }
+    std::string said = "the entry is cut, damaged at byte " + std::to_string(listed.damaged_at);
+    for (uint8_t key : {Enter, F4}) {
+        Nest n;
+        n.outer = n.dir.file("cut.tar.gz");
+        copy_file(archive, n.outer);
+        n.type({End, key, Esc});
+        auto abm = n.run();
+        EXPECT_NE(abm->message.find(said), std::string::npos) << abm->message;
+        // The entry before it is whole.
+        Nest whole;
+        whole.outer = whole.dir.file("cut.tar.gz");
+        copy_file(archive, whole.outer);
+        whole.type({End, Up, key, Esc});
+        EXPECT_EQ(whole.run()->message.find("the entry is cut"), std::string::npos);
+    }
 }
