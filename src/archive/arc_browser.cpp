@@ -45,6 +45,7 @@ int ArcBrowser::detect() {
     next_offset = 0;
     kind = kind_none;
     count = 0;
+    encrypted_count = 0;
     ratio_sum = total_original = total_packed = 0;
     damaged_at = not_damaged;
     zip_directory.reset();
@@ -169,6 +170,7 @@ void ArcBrowser::add_to_totals() {
     wide_totals = wide_totals || wide;
     ratio_sum += ratio;
     count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
+    if (entry_marks & entry_encrypted) ++encrypted_count;
 }
 
 void ArcBrowser::take_ratio() {

@@ -145,6 +145,7 @@ public:
     uint64_t next_offset = 0;
     uint64_t entry_position = 0;  // of the header (or central record) next() reported last
     int32_t count = 0;
+    int64_t encrypted_count = 0;  // of the entries counted, those with encrypted data
     uint32_t ratio_sum = 0;
     // The sums in 64 bits; shown_total() gives them as they are listed.
     uint64_t total_original = 0;

@@ -22,7 +22,8 @@ void append_comma_totals(std::string& out, uint64_t total_original, uint64_t tot
 // The fixed-column screen forms of an entry line (before its name) and of the totals line.
 void append_screen_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
                          uint32_t month, int32_t year, uint32_t hour, uint32_t minute, bool packed_known = true);
-// An entry's screen line: the figures, then its stored name; gives where the name begins.
+// An entry's screen line: the figures, then its stored name (a '#' two
+// columns before it when the data are encrypted); gives where the name begins.
 size_t append_entry_line(std::string& out, const Entry& entry);
 void append_screen_totals(std::string& out, uint64_t total_original, uint64_t total_packed, uint32_t average,
                           uint32_t count, const char* word, bool packed_known = true);

@@ -1,7 +1,9 @@
 // zip, local file header:
 //   0   4  "PK" 3 4 (the central directory after the last entry starts "PK" 1 2)
 //   6   2  flags: bit 3 means the sizes follow the data, in a data descriptor;
-//          bit 11 that the name is UTF-8
+//          bit 11 that the name is UTF-8; bit 0 that the data are encrypted
+//          (bit 6 with it: strong encryption)
+//   8   2  method: 99 is AES, with an extra field 0x9901
 //   10  4  time word, date word
 //   18  4  packed size
 //   22  4  original size
@@ -22,7 +24,7 @@
 
 namespace {
 constexpr uint32_t local_signature = 0x04034b50, descriptor_signature = 0x08074b50;
-constexpr int flags_at = 6, stamp_at = 10, packed_at = 18, original_at = 22, name_length_at = 26,
+constexpr int flags_at = 6, method_at = 8, stamp_at = 10, packed_at = 18, original_at = 22, name_length_at = 26,
               extra_length_at = 28;
 constexpr uint32_t name_at = 30;
 constexpr uint32_t sizes_follow = 1u << 3, utf8_name = 1u << 11;
@@ -42,7 +44,7 @@ Decoded decode_zip(const HeaderView& view) {
     ZipSizes sizes{le32(h + original_at), le32(h + packed_at)};
     bool follow = (le16(h + flags_at) & sizes_follow) != 0;
     d.utf8_name = (le16(h + flags_at) & utf8_name) != 0;
-    d.encrypted = (le16(h + flags_at) & 1) != 0;
+    d.encrypted = zip_encrypted(le16(h + flags_at), le16(h + method_at));
     uint8_t last = 0;
     if (n > 0) view.read(name_at + n - 1, &last, 1);
     d.folder = last == '/';

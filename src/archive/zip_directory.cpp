@@ -186,7 +186,7 @@ namespace {
 constexpr uint32_t disk_at = 4, directory_disk_at = 6, comment_length_at = 20, count_at = 10, size_at = 12, offset_at = 16;
 constexpr uint32_t end64_disk_at = 16, end64_directory_disk_at = 20, end64_count_at = 32, end64_size_at = 40, end64_start_at = 48;
 constexpr uint16_t count_mark = 0xFFFF;
-constexpr int record_made_by_at = 5, record_flags_at = 8, record_stamp_at = 12, record_packed_at = 20, record_original_at = 24, record_name_length_at = 28,
+constexpr int record_made_by_at = 5, record_flags_at = 8, record_method_at = 10, record_stamp_at = 12, record_packed_at = 20, record_original_at = 24, record_name_length_at = 28,
               record_extra_length_at = 30, record_comment_length_at = 32, record_attributes_at = 38, record_local_offset_at = 42;
 
 constexpr uint16_t unicode_path_id = 0x7075;
@@ -241,7 +241,7 @@ void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
     uint64_t local_offset = le32(r + record_local_offset_at);
     if (e > 0) read_zip64_sizes(r + record_size + n, e, entry.sizes, &local_offset);
     entry.utf8_name = (le16(r + record_flags_at) & 0x800) != 0;
-    entry.encrypted = (le16(r + record_flags_at) & 1) != 0;
+    entry.encrypted = zip_encrypted(le16(r + record_flags_at), le16(r + record_method_at));
     entry.made_by = r[record_made_by_at];
     entry.made_version = r[record_made_by_at - 1];
     // On Unix the high half of the external attributes is the file's mode.

@@ -17,6 +17,12 @@ struct ZipSizes {
     bool wide = false;  // one of them came from a zip64 field
 };
 
+// The flags and the method of a local header or central record say that
+// the entry's data are encrypted: flag bit 0 (traditional or AES), bit 6
+// (strong encryption), or method 99 (AES, whose 0x9901 extra field a writer
+// may pair with a clear bit 0).
+inline bool zip_encrypted(uint32_t flags, uint32_t method) { return (flags & 0x41) != 0 || method == 99; }
+
 // Takes from the zip64 extra field (id 1) among `extra`'s fields each value
 // that is 0xFFFFFFFF: original, packed, then (when asked) the local header
 // offset; a size taken so marks the sizes wide.  False when there is no such
@@ -59,7 +65,7 @@ struct CentralEntry {
     ZipSizes sizes;
     uint32_t stamp = 0;  // time word, date word
     bool utf8_name = false;  // flag bit 11: the name is UTF-8
-    bool encrypted = false;  // flag bit 0
+    bool encrypted = false;  // see zip_encrypted
     bool link = false;       // made on Unix with the mode of a symbolic link
     uint8_t made_by = 0;     // the system of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS, 14 VFAT
     uint8_t made_version = 0;  // and its version, 20 for 2.0

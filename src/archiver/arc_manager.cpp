@@ -14,11 +14,14 @@
 #include "archiver/message_text.h"
 #include "archiver/name_pattern.h"
 #include "archiver/private_folder.h"
+#include "archiver/secret_input.h"
 #include "archiver/shell.h"
 #include "archiver/tones.h"
 #include "text/regx.h"
 
 namespace {
+constexpr int max_password_tries = 3;
+
 const char* command_word(int command) {
     return command == kw_add ? "add" : command == kw_extract ? "extract" : "delete";
 }
@@ -225,7 +228,7 @@ bool ArcManager::takes_patterns(int command) {
 
 bool ArcManager::run_command_over(int command, const char* archive, const std::vector<std::string>& names,
                                   const Progress& progress, bool as_patterns) {
-    const str& model = CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)];
+    const str model = template_for(command);
     int64_t all = static_cast<int64_t>(names.size());
     unreached.clear();
     zip_has_utf8_locale.reset();
@@ -268,21 +271,67 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
 
 bool ArcManager::run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
                           bool absolute_names) {
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    ShellRun run = run_shell_echoed(line.c_str(), keep_going);
-    if (run.cancelled) {
-        cancelled = true;
-        trouble = program_of(line) + " was " + run.why_ended;
+    bool handing = hands_password(command);
+    std::string note;
+    for (int tries = 1;; ++tries) {
+        if (handing && !take_password(program_of(line), note)) return false;
+        std::optional<SecretInput> secret;
+        if (handing) secret.emplace(PasswordForms[kind].way, *password);
+        if (secret && !secret->ready()) {
+            trouble = "no pipe or pseudo-terminal can be made to hand " + program_of(line) + " the password; nothing was run";
+            return false;
+        }
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        ShellRun run = secret ? run_shell_echoed(line.c_str(), secret->watch(keep_going), false, secret->side())
+                              : run_shell_echoed(line.c_str(), keep_going);
+        if (secret && secret->wrong()) {
+            password->forget();
+            if (tries < max_password_tries) {
+                note = "wrong password, try " + std::to_string(tries + 1) + " of " + std::to_string(max_password_tries);
+                continue;
+            }
+            cancelled = password_refused = true;
+            trouble = "wrong password, " + std::to_string(max_password_tries) + " times";
+            return false;
+        }
+        if (run.cancelled) {
+            cancelled = true;
+            trouble = program_of(line) + " was " + run.why_ended;
+            return false;
+        }
+        if (run.status != 0 && !harmless_unzip_warning(command, program_of(line), run, absolute_names)) {
+            trouble = program_of(line) +
+                      (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
+            if (secret && secret->damaged()) trouble = program_of(line) + " says the encrypted data are damaged";
+            if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
+            return false;
+        }
+        if (secret) password->proven = true;
+        return true;
+    }
+}
+
+bool ArcManager::take_password(const std::string& program, const std::string& note) {
+    if (PasswordForms[kind].way == PasswordForm::Way::None) {
+        password_refused = true;
+        trouble = program + " cannot be handed a password unseen (only on its command line, which every user can read), "
+                            "and the entry is encrypted; nothing was run";
         return false;
     }
-    if (run.status != 0 && !harmless_unzip_warning(command, program_of(line), run, absolute_names)) {
-        trouble = program_of(line) +
-                  (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
-        if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
-        return false;
-    }
-    return true;
+    if (password->held()) return true;
+    if (ask_password && ask_password(note) && password->held()) return true;
+    cancelled = password_refused = true;
+    trouble = "no password was given; nothing was run";
+    return false;
+}
+
+str ArcManager::template_for(int command) const {
+    str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
+    regX option_mark("%w");
+    int32_t at = line.search(option_mark, 0);
+    if (at >= 0) line.replace(option_mark, hands_password(command) ? PasswordForms[kind].option.c_str() : "", at, 1);
+    return line;
 }
 
 bool ArcManager::command_available(int command) {
@@ -314,13 +363,14 @@ bool ArcManager::command_available(int command) {
 
 CommandOutcome ArcManager::run_command(int command, const char* name, const Progress& progress) {
     trouble.clear();
+    password_refused = false;
     cancelled = false;
     if (!command_available(command)) return CommandOutcome::failed(trouble);
     return run_command_on(command, arc_name.c_str(), name, progress);
 }
 
 CommandOutcome ArcManager::run_command_on(int command, const char* archive, const char* name, const Progress& progress) {
-    str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
+    str line = template_for(command);
     if (!make_command_for(line, archive, name, command)) {
         if (trouble.empty())
             trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +

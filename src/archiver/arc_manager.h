@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <map>
 #include <string>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "archiver/command_outcome.h"
+#include "archiver/definitions.h"
 #include "archive/arc_browser.h"
 #include "archiver/add_plan.h"
 #include "archiver/definitions.h"
 #include "archiver/delete_check.h"
+#include "archiver/password.h"
 #include "archiver/info_zip_names.h"
 #include "archiver/progress.h"
 #include "archiver/test_report.h"
@@ -149,6 +152,20 @@ public:
     // code page of the stored names, so that a message can quote both.
     std::string file_name_in_page(const std::string& file, const std::string& stored) const;
 
+    // Set for a command that touches an encrypted entry: its extracts hand
+    // the archiver the password (see PasswordForm), asked for through
+    // `ask_password` when none is held and again after a wrong one, three
+    // tries at most.
+    bool touches_encrypted = false;
+    // Kept for this archive and those opened from it, until vm ends or F11.
+    std::shared_ptr<Password> password = std::make_shared<Password>();
+    // Asks the user for the password, with `note` (why it asks again) beside
+    // the prompt; false when the user cancelled.
+    std::function<bool(const std::string& note)> ask_password;
+    // The last command stopped for want of a password: cancelled at the
+    // prompt, or wrong three times.
+    bool password_refused = false;
+
     // What the last extract, unpack, delete or command could not do, in words;
     // empty when all went well.
     std::string trouble;
@@ -197,6 +214,13 @@ private:
     // absolute name or a pattern, whose leading "/" unzip warns of dropping.
     bool run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
                   bool absolute_names);
+    // The command's template, its %w filled for a run that hands a password.
+    str template_for(int command) const;
+    bool hands_password(int command) const { return touches_encrypted && command == kw_extract; }
+    // Has a password for the next run: the one held, else the user's.  False,
+    // with `trouble`, when the kind's archiver takes none unseen or the
+    // user cancelled.  `note` says why it is asked again.
+    bool take_password(const std::string& program, const std::string& note);
     // The patterns an extract of many asks for in place of the names.
     bool extract_patterns(const std::vector<std::string>& names, std::vector<std::string>& words);
 };

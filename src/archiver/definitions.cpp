@@ -5,12 +5,13 @@
 
 const char* const DefinitionKeywords[] = {"dos", "os2", "archiver", "extension", "add",
                                           "extract", "delete", "end", "names", "test",
-                                          "links", nullptr};
+                                          "links", "password", nullptr};
 
 const char* const not_available = "--- Not avalaible ---";
 
 std::vector<str> CommandTable;
 NameForm NameForms[kind_count];
+PasswordForm PasswordForms[kind_count];
 NameForm DeleteNameForms[kind_count];
 std::vector<str> TestCommands;
 bool LinksStored[kind_count];
@@ -46,6 +47,23 @@ void read_name_form(ictlfile& file, int kind) {
     if (for_delete) DeleteNameForms[kind] = read;
 }
 
+// "stdin" or "tty", then the words %w stands for; a way vm does not know
+// leaves the kind without one.
+void read_password_form(ictlfile& file, int kind) {
+    owned_text way = file.get_lower_word();
+    if (!way || kind < 0 || kind >= kind_count) return;
+    std::string word = way.get();
+    PasswordForm form;
+    if (word == "stdin") form.way = PasswordForm::Way::Stdin;
+    else if (word == "tty") form.way = PasswordForm::Way::Tty;
+    if (form.way != PasswordForm::Way::None)
+        if (owned_text option = file.get_rest()) {
+            form.option = option.get();
+            form.option.erase(form.option.find_last_not_of(" \t") + 1);
+        }
+    PasswordForms[kind] = form;
+}
+
 // "stored" or "followed"; any other word changes nothing.
 void read_links(ictlfile& file, int kind) {
     owned_text word = file.get_lower_word();
@@ -59,6 +77,7 @@ int load_definitions(const char* path) {
     ictlfile file(path, 2048, ';');
     CommandTable.assign(command_table_size, str(not_available));
     for (NameForm& form : NameForms) form = NameForm{};
+    for (PasswordForm& form : PasswordForms) form = PasswordForm{};
     for (NameForm& form : DeleteNameForms) form = NameForm{};
     TestCommands.assign(kind_count, str(not_available));
     for (bool& stored : LinksStored) stored = false;
@@ -91,6 +110,9 @@ int load_definitions(const char* path) {
             break;
         case kw_names:
             read_name_form(file, current_kind);
+            break;
+        case kw_password:
+            read_password_form(file, current_kind);
             break;
         case kw_test:
             if (for_this_system && current_kind >= 0)

@@ -2,7 +2,9 @@
 // entries, for each archive kind.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "archive/kinds.h"
@@ -13,6 +15,7 @@
 // command number.
 enum DefinitionKeyword {
     kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names, kw_test, kw_links,
+    kw_password,
 };
 
 extern const char* const DefinitionKeywords[];
@@ -43,6 +46,18 @@ struct NameForm {
 extern NameForm NameForms[];
 extern NameForm DeleteNameForms[];
 
+// How a kind's archiver is handed a password, never on its command line:
+// "password stdin" writes it into a pipe on the archiver's standard input,
+// "password tty" answers the archiver's own prompt on a pseudo-terminal
+// that vm owns and makes the archiver's terminal.  Without the line the
+// archiver cannot be handed one unseen.  Words after the way are what %w
+// stands for in a template run with a password (and nothing in another).
+struct PasswordForm {
+    enum class Way : uint8_t { None, Stdin, Tty };
+    Way way = Way::None;
+    std::string option;
+};
+extern PasswordForm PasswordForms[];
 // The command line that tests a kind's archive ("test" in the definition
 // file), with %a for the archive; not_available until defined.
 extern std::vector<str> TestCommands;

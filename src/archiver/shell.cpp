@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -252,12 +253,14 @@ bool has_ended(pid_t pid, int& wstatus, const std::function<bool()>& keep_going,
 
 // Starts the shell on the line in a group of its own; the parent sets the
 // group too, so that it stands before either goes on.
-pid_t start_shell(const char* line, bool take_terminal, int out) {
+pid_t start_shell(const char* line, bool take_terminal, int out, const ChildSide& side = {}) {
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // A session of its own first: the parent does not set its group then.
+        if (side.terminal >= 0 && (setsid() < 0 || ioctl(side.terminal, TIOCSCTTY, 0) != 0)) _exit(127);
         if (out >= 0) {
-            int nothing = open("/dev/null", O_RDONLY);
+            int nothing = side.input >= 0 ? side.input : open("/dev/null", O_RDONLY);
             if (nothing >= 0) dup2(nothing, 0);
             dup2(out, 1);
             dup2(out, 2);
@@ -265,7 +268,7 @@ pid_t start_shell(const char* line, bool take_terminal, int out) {
         if (out >= 0) exec_watched_shell(line, parent);
         exec_shell(line, take_terminal, parent);
     }
-    if (pid > 0) {
+    if (pid > 0 && side.terminal < 0) {
         setpgid(pid, pid);
         if (take_terminal) give_terminal_to(pid);
     }
@@ -360,7 +363,8 @@ private:
 };
 }  // namespace
 
-ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going, bool keep_output) {
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going, bool keep_output,
+                          const ChildSide& side) {
     CommandUnderWay under_way;
     ShellRun run;
     run.why_ended = reason_to_end(keep_going);
@@ -373,7 +377,7 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
     std::fflush(stdout);
     QuitIgnored quiet;
     ChildWakes wakes;
-    pid_t pid = start_shell(line, false, ends[1]);
+    pid_t pid = start_shell(line, false, ends[1], side);
     close(ends[1]);
     if (pid < 0) {
         close(ends[0]);
@@ -391,6 +395,7 @@ ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_go
         if (n <= 0) return !(open = false);
         echo.take(chunk.data(), static_cast<size_t>(n));
         last.take(chunk.data(), static_cast<size_t>(n));
+        if (side.output) side.output(chunk.data(), static_cast<size_t>(n));
         if (keep_output && run.output.size() < output_kept)
             run.output.append(chunk.data(), std::min(static_cast<size_t>(n), output_kept - run.output.size()));
         return true;

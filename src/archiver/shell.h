@@ -34,6 +34,16 @@ struct ShellRun {
 };
 constexpr size_t output_kept = 16 << 20;
 
+// What a command that is handed a password reads: `input`, when not -1,
+// becomes its standard input in place of /dev/null; `terminal`, when not
+// -1, is a pseudo-terminal's slave that becomes its controlling terminal,
+// in a session of its own.  `output`, when given, sees all it writes.
+struct ChildSide {
+    int input = -1;
+    int terminal = -1;
+    std::function<void(const char*, size_t)> output;
+};
+
 // Runs the line with its standard output and error through a pipe, copied to
 // our standard output as it comes, and keeps its last line for a message.
 // Its standard input is /dev/null and the terminal stays vm's: a command that
@@ -42,4 +52,5 @@ constexpr size_t output_kept = 16 << 20;
 // command is ended.  Stops reading when the command has ended, even if
 // something it started keeps the pipe open.
 // With `keep_output`, all it wrote is kept in `output` too.
-ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going = {}, bool keep_output = false);
+ShellRun run_shell_echoed(const char* line, const std::function<bool()>& keep_going = {}, bool keep_output = false,
+                          const ChildSide& side = {});

@@ -248,6 +248,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
                                     const std::string& destination, UnpackPlan& plan, const Progress& progress) {
     trouble.clear();
     cancelled = false;
+    password_refused = false;
     if (!command_available(kw_extract)) return false;
     // A destination of its own (Unpack to) gets the private folder inside
     // it, so that the files move within one file system.

@@ -47,6 +47,7 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
     if (!program_config.names.empty() && !read_names_value(program_config.names, names_asked))
         message = printable(program_config.file) + ": the names line asks for a code page vm does not know (" +
                   printable(program_config.names) + "); the names are read in the guessed one";
+    ask_password = [this](const std::string& note) { return ask_for_password(note); };
     reset_selection();
     saved_screen.resize(static_cast<size_t>(console.columns() * console.rows()));
     console.save_rect(1, 1, console.columns(), console.rows(), saved_screen.data());
@@ -62,6 +63,7 @@ std::string& ABM::bottom_report(std::string& buf) {
     buf.clear();
     append_screen_totals(buf, shown_total(total_original), shown_total(total_packed), average_ratio(),
                          static_cast<uint32_t>(count), file_word());
+    if (encrypted_count > 0) buf += ", " + grouped(encrypted_count) + " encrypted";
     return buf;
 }
 

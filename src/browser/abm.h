@@ -189,6 +189,13 @@ private:
     bool find_name(bool backward);
     bool row_shows(int32_t row, const std::u32string& text, std::string& name);
     void view();
+    // The password prompt (password_prompt.cpp): asks, with `note` beside
+    // it, and keeps what is typed; false when Esc cancelled.
+    bool ask_for_password(const std::string& note);
+    // One of the entries has encrypted data.
+    bool any_encrypted(const std::vector<int32_t>& indexes);
+    // F11: the password held is wiped.
+    void forget_password();
     // View's turn when the extracted file at `path` is an archive vm knows:
     // browses it until it is left, then shows this list as it was; false,
     // with the file where it was, for any other file.

@@ -100,7 +100,10 @@ int ABM::run() {
         BrowserCommand command = read_command();
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
-        if (items.empty() && command != BrowserCommand::Add && command != BrowserCommand::Test) continue;
+        if (command == BrowserCommand::ForgetPassword) forget_password();
+        if ((items.empty() && command != BrowserCommand::Add && command != BrowserCommand::Test) ||
+            command == BrowserCommand::ForgetPassword)
+            continue;
         // A hangup or SIGTERM during a command ends vm once it has cleaned
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;
@@ -123,6 +126,7 @@ int ABM::run() {
         case BrowserCommand::Test: test_archive_shown(); break;
         default: break;
         }
+        touches_encrypted = false;
         if (quit_asked || pending_stop_signal()) break;
     }
     // Leaving an archive opened from another, the outer list is drawn at once.
@@ -169,13 +173,15 @@ void ABM::view() {
             message = "View " + quoted(name) + ": no private folder can be made in the view directory";
         } else {
             CommandOutcome extracted;
+            touches_encrypted = any_encrypted({selected_entry()});
             {
                 ProgressLine line(console, "View", progress_delay);
                 extracted = extract(name.c_str(), folder.c_str(), line.progress());
             }
             // Only the entry's own file is shown, never a link or whatever
-            // else the archiver wrote.
+            // else the archiver wrote, nor what a wrong password made.
             std::string path = find_extracted(folder, name, page, archiver_form(name).value_or(""));
+            if (password_refused) path.clear();
             if (!path.empty() && !command_should_end()) {
                 // An archive opened from the entry is browsed as this list
                 // is; a signal while it waits for a key closes it, and its
@@ -227,6 +233,7 @@ void ABM::unpack(const std::string& destination) {
     std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
     message.clear();
     UnpackPlan plan;
+    touches_encrypted = any_encrypted({selected_entry()});
     if (file_name.empty() || file_name == "." || file_name == "..")
         message = said + "the entry has no file name to unpack to; nothing was run";
     else if (ProgressLine line(console, "Unpack", progress_delay);
@@ -267,6 +274,7 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     std::string said = "Unpack of " + counted(static_cast<int64_t>(names.size()), "entry", "entries") + ": ";
     UnpackPlan plan;
     bool extracted;
+    touches_encrypted = any_encrypted(indexes);
     {
         ProgressLine line(console, "Unpack", progress_delay);
         extracted = extract_for_unpack(names, strip, true, destination, plan, line.progress());

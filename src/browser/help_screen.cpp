@@ -45,9 +45,10 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     for (const Question* q : {&delete_question, &make_folder_question, &replace_one_question, &replace_many_question,
                               &replace_entries_question, &view_large_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text, true});
-    // Only the kinds whose readers tell encrypted entries and links mark them.
-    if (abm.kind == kind_7z || abm.kind == kind_rar || abm.kind == kind_iso)
-        lines.push_back({"  # / @ before a name", "the entry's data is encrypted / the entry is a link", attr_text, true});
+    // Only the kinds whose readers tell encrypted entries and links mark them,
+    // and any archive with an encrypted entry.
+    if (abm.kind == kind_7z || abm.kind == kind_rar || abm.kind == kind_iso || abm.encrypted_count > 0)
+        lines.push_back({"  # / @ before a name", "encrypted, its password asked once (F11 forgets) / a link", attr_text, true});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});

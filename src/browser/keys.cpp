@@ -32,6 +32,7 @@ const KeyBinding key_bindings[] = {
     {true, key::ShiftF6, BrowserCommand::UnpackAllTo, Movement::None, "Shift+F6", "Unpack all into a folder you name"},
     {true, key::F8, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive, after a question"},
     {true, key::F9, BrowserCommand::Names, Movement::None, "F9", "Read the names in the next code page"},
+    {true, key::F11, BrowserCommand::ForgetPassword, Movement::None, "F11", "Forget the password of the entries marked # (encrypted)"},
     {true, key::F1, BrowserCommand::Help, Movement::None, "F1", "This help"},
     {false, key::Esc, BrowserCommand::Quit, Movement::None, "Esc", quit},
     {true, key::F10, BrowserCommand::Quit, Movement::None, "F10", quit},

@@ -25,6 +25,9 @@ ABM::ABM(ABM& outer, const char* archive, const std::string& name) : ArcManager(
     saved_screen = outer.saved_screen;
     slice_milliseconds = outer.slice_milliseconds;
     progress_delay = outer.progress_delay;
+    // One password for the archive and those opened from it.
+    password = outer.password;
+    ask_password = [this](const std::string& note) { return ask_for_password(note); };
     reset_selection();
 }
 

@@ -15,8 +15,25 @@ namespace {
 constexpr uint8_t attr_progress = Palette::bar;
 }  // namespace
 
+ProgressLine* ProgressLine::active = nullptr;
+
+ProgressLine::ScreenBack::ScreenBack() {
+    if (!active || active->screen_output < 0) return;
+    std::fflush(stdout);
+    nowhere = fcntl(1, F_DUPFD_CLOEXEC, 0);
+    if (nowhere >= 0) dup2(active->screen_output, 1);
+}
+
+ProgressLine::ScreenBack::~ScreenBack() {
+    if (nowhere < 0) return;
+    std::fflush(stdout);
+    dup2(nowhere, 1);
+    close(nowhere);
+}
+
 ProgressLine::ProgressLine(Console& c, std::string what, std::chrono::milliseconds wait)
     : console(c), command(std::move(what)), delay(wait), start(std::chrono::steady_clock::now()) {
+    active = this;
     // What the archivers write would land on vm's screen: it goes nowhere
     // until the command is done.
     std::fflush(stdout);
@@ -27,6 +44,7 @@ ProgressLine::ProgressLine(Console& c, std::string what, std::chrono::millisecon
 }
 
 ProgressLine::~ProgressLine() {
+    if (active == this) active = nullptr;
     std::fflush(stdout);
     if (screen_output >= 0) {
         dup2(screen_output, 1);

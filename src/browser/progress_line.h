@@ -26,6 +26,20 @@ public:
     }
     bool shown() const { return drawn; }
 
+    // While it lives, the terminal shows the screen again, in the middle of
+    // the command of the line shown (if one is): for a prompt that asks
+    // something the command needs.
+    class ScreenBack {
+    public:
+        ScreenBack();
+        ~ScreenBack();
+        ScreenBack(const ScreenBack&) = delete;
+        ScreenBack& operator=(const ScreenBack&) = delete;
+
+    private:
+        int nowhere = -1;
+    };
+
 private:
     Console& console;
     std::string command;
@@ -34,4 +48,5 @@ private:
     bool drawn = false;
     bool stopped = false;
     int screen_output = -1;  // our standard output while it is put aside
+    static ProgressLine* active;  // the line of the command under way
 };

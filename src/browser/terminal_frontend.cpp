@@ -83,7 +83,7 @@ const ExtraSequence extra_sequences[] = {
     {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
     {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
     {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},
+    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},
     {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},  {"\033[[E", KEY_F(5)},
     // Shift+F1, F3, F5, F6 and F7 as xterm and tmux send them.
     {"\033[1;2P", KEY_F(13)}, {"\033[1;2R", KEY_F(15)}, {"\033[15;2~", KEY_F(17)}, {"\033[17;2~", KEY_F(18)},
@@ -321,6 +321,10 @@ bool TerminalFrontend::read_key(KeyStroke& key) {
         }
         if (ch >= KEY_F(1) && ch <= KEY_F(10)) {
             key = KeyStroke{0, static_cast<uint8_t>(59 + ch - KEY_F(1))};
+            return true;
+        }
+        if (ch == KEY_F(11)) {
+            key = KeyStroke{0, key::F11};
             return true;
         }
         // Shift+F1 to Shift+F10 come as F13 to F22, as a PC gives them as 84 to 93.

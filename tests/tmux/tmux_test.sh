@@ -255,6 +255,54 @@ view)
   bar_on_viewed() { colours | grep -F $'\e[30m\e[46m' | grep -qF "sub/numbers.txt"; }
   waiting bar_on_viewed || fail "the bar stays on the entry viewed"
   ;;
+encrypted)
+  # Made here, with the password given only to the archivers of the set-up.
+  secret="tmux-Secret-$$"
+  (cd "$work" && printf 'one\n' > a.txt && printf 'two\n' > b.txt && printf 'open\n' > c.txt &&
+    zip -q -P "$secret" enc.zip a.txt b.txt && zip -q enc.zip c.txt && rm a.txt b.txt c.txt) || fail "making enc.zip"
+  cp "$work/enc.zip" "$work/cwd/enc.zip"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' enc.zip; sleep 30"
+  wait_for "3 files, 2 encrypted"
+  screen | grep -qE '^║ .*# a\.txt' && screen | grep -qE '^║ .*# b\.txt' || fail "the mark on the encrypted rows"
+  screen | grep -qE '^║ .*  c\.txt' || fail "a plain row without the mark"
+  # Esc at the prompt: nothing run, nothing viewed.
+  keys Enter
+  wait_for "Password: _"
+  keys Escape
+  wait_for "no password was given; nothing was run"
+  [ ! -e "$work/viewed" ] || fail "viewed without a password"
+  # A wrong one, then the right one: what is typed shows as stars.
+  keys Enter
+  wait_for "Password: _"
+  keys -l "wrong"
+  wait_for "Password: *****_"
+  keys Enter
+  wait_for "wrong password, try 2 of 3"
+  keys -l "${secret}x"; keys BSpace
+  wait_for "Password: $(printf '%*s' ${#secret} '' | tr ' ' '*')_"
+  screen | grep -qF "$secret" && fail "the password on the screen"
+  keys Enter
+  wait_file "$work/viewed"
+  wait_for "5Unpack"
+  [ "$(tail -1 "$work/viewed")" = "one" ] || fail "a.txt shown"
+  # The next entry takes the password held, without a question.
+  keys Down Enter
+  for _ in $(seq 1 100); do [ "$(tail -1 "$work/viewed")" = "two" ] && break; sleep 0.05; done
+  [ "$(tail -1 "$work/viewed")" = "two" ] || fail "b.txt shown with the password held"
+  # F11 forgets it: three wrong ones end the command with nothing unpacked.
+  wait_for "5Unpack"
+  keys F11
+  wait_for "The password is forgotten"
+  keys F5
+  for try in 1 2 3; do
+    wait_for "Password: _"
+    keys -l "bad$try"; keys Enter
+    [ $try = 3 ] || wait_for "try $((try + 1)) of 3"
+  done
+  wait_for "wrong password, 3 times"
+  [ ! -e "$work/cwd/b.txt" ] || fail "unpacked after three wrong passwords"
+  grep -rqF "$secret" "$work/cwd" "$work/view" && fail "a file holds the password"
+  ;;
 unpack)
   cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
   start sh -c "cd '$work/cwd' && '$work/bin/vm' many.zip; sleep 30"

@@ -1,0 +1,326 @@
+// Encrypted entries with the real archivers: which entries the reader marks,
+// how the password is handed over (unzip on a pseudo-terminal, arj through
+// a pipe), a wrong one asked again, damage told apart, and no trace of the
+// password in any process's command line or environment or in any file.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archiver/arc_manager.h"
+#include "archiver/definitions.h"
+#include "archiver/password.h"
+#include "support/process.h"
+#include "support/shipped_definitions.h"
+#include "support/temp_dir.h"
+
+namespace {
+// b.txt does not compress: a byte changed well into the archive's copy of
+// it lies in its data.
+std::string noise(size_t n) {
+    std::string text;
+    for (uint32_t x = 12345; text.size() < n;) text += static_cast<char>('!' + (x = x * 1103515245 + 12345) % 90);
+    return text;
+}
+const std::string a_text = "the first file\n", b_text = noise(3000);
+
+// The archive, made by the real archiver with the password given only here.
+// `kind` is "zip" (ZipCrypto, zip -P), "aes.zip" (7zz -mem=AES256), "arj"
+// (arj -g) or "plain.zip".
+std::string make_encrypted(const std::string& kind, const TempDir& dir, const std::string& password,
+                           const std::vector<std::pair<std::string, std::string>>& files = {{"a.txt", a_text},
+                                                                                           {"b.txt", b_text}}) {
+    TempDir source;
+    std::vector<std::string> names;
+    for (const auto& [name, text] : files) {
+        source.write(name, text);
+        names.push_back(name);
+    }
+    std::string archive = dir.file(kind == "arj" ? "enc.arj" : kind == "7z" ? "enc.7z" : "enc.zip");
+    std::vector<std::string> argv;
+    if (kind == "zip") argv = {"/usr/bin/zip", "-q", "-P", password, archive};
+    if (kind == "plain.zip") argv = {"/usr/bin/zip", "-q", archive};
+    if (kind == "aes.zip") argv = {"/usr/bin/7zz", "a", "-bso0", "-tzip", "-mem=AES256", "-p" + password, archive};
+    if (kind == "arj") argv = {"/usr/bin/arj", "a", "-y", "-g" + password, archive};
+    if (kind == "7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-p" + password, archive};
+    argv.insert(argv.end(), names.begin(), names.end());
+    ProcessResult r = run_process(argv, source.path);
+    EXPECT_EQ(r.status, 0) << kind << r.out << r.err;
+    return archive;
+}
+
+// The entries' names, each with "#" when the reader marks it encrypted.
+std::vector<std::string> marked_names(const std::string& archive, bool local_headers, int64_t& encrypted) {
+    ArcBrowser walk(archive.c_str());
+    if (local_headers) walk.use_local_headers();
+    std::vector<std::string> names;
+    std::string line;
+    while (walk.next(line)) names.push_back(std::string(walk.reached_entry().has(entry_encrypted) ? "#" : "") + walk.item_name.c_str());
+    encrypted = walk.encrypted_count;
+    return names;
+}
+
+// An ArcManager whose prompt gives the answers in turn (an empty one is
+// Esc) and records the notes it was asked with.
+struct Asked {
+    std::vector<std::string> answers;
+    std::vector<std::string> notes;
+    void attach(ArcManager& m) {
+        m.ask_password = [this, &m](const std::string& note) {
+            notes.push_back(note);
+            if (notes.size() > answers.size() || answers[notes.size() - 1].empty()) return false;
+            m.password->append(answers[notes.size() - 1]);
+            return true;
+        };
+    }
+};
+
+// Extracts the names into `into` with a password, as View and Unpack do.
+CommandOutcome extract_encrypted(ArcManager& m, const std::string& name, const std::string& into) {
+    m.touches_encrypted = true;
+    testing::internal::CaptureStdout();
+    CommandOutcome result = m.extract(name.c_str(), into.c_str());
+    testing::internal::GetCapturedStdout();
+    return result;
+}
+
+class Passwords : public WithShippedDefinitions {};
+}  // namespace
+
+TEST(EncryptedEntries, TheReaderMarksWhatTheArchiversEncrypted) {
+    TempDir dir;
+    struct Case {
+        const char* kind;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{"zip", {"#a.txt", "#b.txt"}}, Case{"aes.zip", {"#a.txt", "#b.txt"}},
+                          Case{"arj", {"#a.txt", "#b.txt"}}, Case{"7z", {"#a.txt", "#b.txt"}}, Case{"plain.zip", {"a.txt", "b.txt"}}}) {
+        TempDir at;
+        std::string archive = make_encrypted(c.kind, at, "pw");
+        for (bool local : {false, true}) {
+            SCOPED_TRACE(std::string(c.kind) + (local ? " local headers" : " central directory"));
+            int64_t encrypted = -1;
+            EXPECT_EQ(marked_names(archive, local, encrypted), c.expected);
+            EXPECT_EQ(encrypted, c.expected[0][0] == '#' ? 2 : 0);
+        }
+    }
+}
+
+TEST_F(Passwords, EachArchiverTakesThePasswordAskedOnceAndAgainAfterAWrongOne) {
+    struct Case {
+        std::vector<std::string> answers;
+        std::vector<std::string> notes;  // the prompt was shown with these
+        bool arrives;
+        std::string trouble;
+    };
+    const Case cases[] = {
+        {{"right"}, {""}, true, ""},
+        {{"wrong", "right"}, {"", "wrong password, try 2 of 3"}, true, ""},
+        {{"wrong", "wrong", "wrong"}, {"", "wrong password, try 2 of 3", "wrong password, try 3 of 3"}, false,
+         "wrong password, 3 times"},
+        {{""}, {""}, false, "no password was given; nothing was run"},
+        {{"wrong", ""}, {"", "wrong password, try 2 of 3"}, false, "no password was given; nothing was run"},
+    };
+    for (const char* kind : {"zip", "arj", "7z"}) {
+        TempDir dir;
+        std::string archive = make_encrypted(kind, dir, "right");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + " after " + std::to_string(c.answers.size()) + " answers");
+            TempDir into;
+            ArcManager m(archive.c_str());
+            Asked asked{c.answers};
+            asked.attach(m);
+            CommandOutcome result = extract_encrypted(m, "b.txt", into.path);
+            EXPECT_EQ(asked.notes, c.notes);
+            EXPECT_EQ(result.done(), c.arrives) << m.trouble;
+            EXPECT_EQ(m.trouble, c.trouble);
+            EXPECT_EQ(m.password_refused, !c.arrives);
+            EXPECT_EQ(contents(into.file("b.txt")), c.arrives ? b_text : "");
+            // Only a password that worked is kept.
+            EXPECT_EQ(m.password->held(), c.arrives);
+            if (!c.arrives) continue;
+            // The next entry takes the password held, without a question.
+            EXPECT_TRUE(extract_encrypted(m, "a.txt", into.path).done()) << m.trouble;
+            EXPECT_EQ(contents(into.file("a.txt")), a_text);
+            EXPECT_EQ(asked.notes.size(), c.notes.size());
+        }
+    }
+}
+
+TEST_F(Passwords, UnpackOfManyAsksOnceForAllTheEntries) {
+    for (const char* kind : {"zip", "arj"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir, cwd;
+        std::string archive = make_encrypted(kind, dir, "right");
+        ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+        ArcManager m(archive.c_str());
+        Asked asked{{"right"}};
+        asked.attach(m);
+        m.touches_encrypted = true;
+        UnpackPlan plan;
+        testing::internal::CaptureStdout();
+        bool extracted = m.extract_for_unpack({"a.txt", "b.txt"}, "", true, ".", plan);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(extracted) << m.trouble;
+        EXPECT_EQ(plan.items.size(), 2u);
+        EXPECT_EQ(asked.notes.size(), 1u);
+    }
+}
+
+TEST_F(Passwords, ADamagedEncryptedEntryIsCalledDamaged) {
+    // A byte of b.txt's data changed leaves the password check whole and
+    // the data wrong.
+    for (const char* kind : {"zip", "arj"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        std::string archive = make_encrypted(kind, dir, "right");
+        std::string bytes = read_whole_file(archive);
+        // Well into b.txt's data, past its header.
+        size_t into_data = bytes.find("b.txt") + 600;
+        ASSERT_LT(into_data, bytes.size());
+        bytes[into_data] = static_cast<char>(bytes[into_data] ^ 0x55);
+        std::ofstream(archive, std::ios::binary) << bytes;
+        TempDir into;
+        ArcManager m(archive.c_str());
+        Asked asked{{"right"}};
+        asked.attach(m);
+        // arj cannot tell a bad password from bad data: a password that has
+        // taken an entry of the archive makes its words mean damage.
+        EXPECT_TRUE(extract_encrypted(m, "a.txt", into.path).done()) << m.trouble;
+        EXPECT_FALSE(extract_encrypted(m, "b.txt", into.path).done());
+        EXPECT_NE(m.trouble.find("says the encrypted data are damaged"), std::string::npos) << m.trouble;
+        EXPECT_EQ(asked.notes.size(), 1u);
+    }
+}
+
+TEST_F(Passwords, AnArchiverWithoutAWayToTakeOneRunsNothing) {
+    TempDir dir, into;
+    std::string archive = make_encrypted("zip", dir, "right");
+    // The zip block of an older definition file: no password line.
+    dir.write("old.def", "archiver Info-ZIP\nextension zip\nos2 extract unzip -o -qq %a %p\nend\n");
+    load_definitions(dir.file("old.def").c_str());
+    ArcManager m(archive.c_str());
+    Asked asked{{"right"}};
+    asked.attach(m);
+    EXPECT_FALSE(extract_encrypted(m, "a.txt", into.path).done());
+    EXPECT_EQ(m.trouble, "unzip cannot be handed a password unseen (only on its command line, which every user can "
+                         "read), and the entry is encrypted; nothing was run");
+    EXPECT_TRUE(asked.notes.empty());
+    EXPECT_TRUE(into.list().empty());
+}
+
+TEST(PasswordLines, TheDefinitionsSayHowEachArchiverTakesOne) {
+    TempDir dir;
+    dir.write("p.def",
+              "archiver a\nextension zip\nos2 extract unzip %a %p\npassword tty\nend\n"
+              "archiver b\nextension arj\nos2 extract arj x %w %a %f\nPASSWORD STDIN  -g?  \nend\n"
+              "archiver c\nextension lzh\nos2 extract jlha e %a %f\npassword by-carrier-pigeon\nend\n");
+    load_definitions(dir.file("p.def").c_str());
+    EXPECT_EQ(PasswordForms[kind_zip].way, PasswordForm::Way::Tty);
+    EXPECT_EQ(PasswordForms[kind_arj].way, PasswordForm::Way::Stdin);
+    EXPECT_EQ(PasswordForms[kind_arj].option, "-g?");
+    EXPECT_EQ(PasswordForms[kind_lzh].way, PasswordForm::Way::None);
+    EXPECT_EQ(PasswordForms[kind_zoo].way, PasswordForm::Way::None);
+}
+
+TEST(PasswordMemory, HeldInAPageLeftOutOfDumpsAndWipedWhenForgotten) {
+    Password p;
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE), 1);
+    ASSERT_TRUE(p.append("k\xC3\xA9y"));
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE), 0);
+    p.take_back();
+    p.take_back();  // the two bytes of the é
+    EXPECT_EQ(p.bytes(), "k");
+    // The page the bytes are in is marked "dd" (do not dump) in smaps.
+    const char* at = p.bytes().data();
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, flags;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(' ') == line.find_first_of(" ")) {
+            if (line.find('-') < line.find(' ')) inside = reinterpret_cast<unsigned long>(at) >= from && reinterpret_cast<unsigned long>(at) < to;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) flags = line;
+    }
+    EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;
+    EXPECT_FALSE(p.append(std::string(Password::capacity, 'x')));
+    p.forget();
+    EXPECT_FALSE(p.held());
+    EXPECT_EQ(at[0], 0);
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE), 1);
+}
+
+namespace {
+// Runs the command and, while it runs, copies the command line and the
+// environment of every process into the file named first.
+// (A command started with & reads /dev/null unless given the input by another
+// descriptor.)
+const char snapshot_script[] = R"(out=$1; shift
+exec 3<&0
+{ "$@" <&3 3<&-; echo $? > "$out.status"; } &
+until [ -e "$out.status" ]; do
+  for p in /proc/[0-9]*; do
+    { tr '\0' ' ' < $p/cmdline; echo; tr '\0' ' ' < $p/environ; echo; } 2>/dev/null
+  done >> "$out"
+done
+wait
+exit $(cat "$out.status")
+)";
+
+// The regular files below `dir` changed since `since`, up to 64 MiB each,
+// that hold `text`.
+std::vector<std::string> files_holding(const std::string& dir, const std::string& since, const std::string& text) {
+    ProcessResult found = run_process({"/usr/bin/find", dir, "-xdev", "-type", "f", "-newer", since, "-size", "-64M"});
+    std::vector<std::string> holding;
+    size_t start = 0;
+    for (size_t end; (end = found.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string path = found.out.substr(start, end - start);
+        if (contents(path).find(text) != std::string::npos) holding.push_back(path);
+    }
+    return holding;
+}
+}  // namespace
+
+TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
+    struct Case {
+        const char* kind;
+        const char* block;  // the definitions, with SNAP for the snapshot's start
+        const char* archiver;
+    };
+    const Case cases[] = {
+        {"zip", "extension zip\nos2 extract SNAP unzip -o -qq %a %p\npassword tty\n", "unzip -o -qq"},
+        {"arj", "extension arj\nos2 extract SNAP arj x -y -p %w %a -- %f\npassword stdin -g?\n", "arj x -y -p -g?"},
+        {"7z", "extension 7z\nos2 extract SNAP 7zz x -y -bso0 -bsp0 %a -- %f\npassword stdin\n", "7zz x -y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir, into;
+        std::string password = "pw-" + std::to_string(getpid()) + "-" + std::to_string(time(nullptr)) + c.kind;
+        // A large entry keeps the archiver running while the processes are read.
+        std::string archive = make_encrypted(c.kind, dir, password, {{"big.txt", noise(24 << 20)}});
+        dir.write("snap.sh", snapshot_script);
+        dir.write("stamp", "");
+        std::string snap = "sh " + dir.file("snap.sh") + " " + dir.file("seen");
+        std::string block = c.block;
+        block.replace(block.find("SNAP"), 4, snap);
+        dir.write("p.def", "archiver traced\n" + block + "end\n");
+        load_definitions(dir.file("p.def").c_str());
+        ArcManager m(archive.c_str());
+        Asked asked{{password}};
+        asked.attach(m);
+        EXPECT_TRUE(extract_encrypted(m, "big.txt", into.path).done()) << m.trouble;
+        std::string seen = contents(dir.file("seen"));
+        EXPECT_NE(seen.find(c.archiver), std::string::npos) << "the archiver was never seen running";
+        EXPECT_EQ(seen.find(password), std::string::npos);
+        const char* tmp = std::getenv("TMPDIR");
+        for (const std::string& place : {dir.path, into.path, std::string(tmp && *tmp ? tmp : "/tmp")})
+            EXPECT_EQ(files_holding(place, dir.file("stamp"), password), std::vector<std::string>{}) << place;
+    }
+}
