@@ -91,6 +91,17 @@ int ABM::run() {
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
         if (items.empty() && command != BrowserCommand::Add && command != BrowserCommand::Test) continue;
+        if (entries_outside_file() && (command == BrowserCommand::View || command == BrowserCommand::Unpack ||
+                                       command == BrowserCommand::UnpackAll || command == BrowserCommand::Delete)) {
+            // No archiver can give or rewrite what the file does not hold.
+            const char* said = command == BrowserCommand::View     ? "View"
+                               : command == BrowserCommand::Delete ? "Delete"
+                                                                   : "Unpack";
+            message = command == BrowserCommand::UnpackAll ? outside_file_refusal("Unpack all", "")
+                                                           : outside_file_refusal(said, entry_name(selected_entry()));
+            draw_screen();
+            continue;
+        }
         // A hangup or SIGTERM during a command ends vm once it has cleaned
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;
