@@ -1,6 +1,6 @@
 // Definition files of any content: the loader, then every reader of the
 // control-file class over the same bytes, in an order the input chooses.
-// Properties: the table always has its 18 templates; every copy stays
+// Properties: the table always has its templates, three a kind; every copy stays
 // within the room it was given.
 #include <sys/mman.h>
 #include <unistd.h>

@@ -10,7 +10,11 @@ mkdir -p "$out"/{walk,definitions,regex,command,typed}
 
 # walk: every archive of the fixtures, the demo and the corpus, and a zoo
 # and a hyp archive as the walk tests build them.
-find "$root/tests/fixtures" "$root/demo" -type f ! -name '*.list' ! -name '*.sh' -exec cp {} "$out/walk/" \;
+find "$root/tests/fixtures" "$root/demo" -type f ! -name '*.list' ! -name '*.sh' ! -name '*.json' ! -name '*.expected' \
+  ! -name '*.slt' ! -name '*.names' ! -name '*.py' ! -name '*.md' ! -name '*.iso' -exec cp {} "$out/walk/" \;
+# ISO images from their first volume descriptor on (the target puts the
+# 32 KiB before it back).
+for f in "$root"/tests/fixtures/modern/*.iso; do tail -c +32769 "$f" | head -c 16384 > "$out/walk/descriptors-$(basename "$f")"; done
 if bash "$root/tests/corpus/make-corpus.sh" "$out/walk" >/dev/null 2>&1; then :; fi
 { printf 'ZOO 2.10 Archive.\x1a'; head -c 24 /dev/zero
   printf '\xdc\xa7\xc4\xfd\x01\x02'; head -c 8 /dev/zero; printf '\xa5\x1a\xe7\x70\x00\x00'

@@ -4,7 +4,11 @@
 // inside the file and found again, and a zip walked through its local
 // headers instead of its central directory ends too.  Compressed streams
 // (tar.gz and the rest) are unpacked on the way.  Each entry's JSON and CSV
-// lines fit the room their writer asks for.
+// lines fit the room their writer asks for.  An input that starts as an
+// ISO volume descriptor is walked again behind the 32 KiB that come before
+// the descriptors of an image, which no input of the fuzz's length reaches
+// itself.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,10 @@
 #include "entry/listing_forms.h"
 #include "fuzz_target.h"
 
-FUZZ_TARGET(fuzz_walk) {
+namespace {
+constexpr size_t iso_descriptors_at = 32768;
+
+void walk(const uint8_t* data, size_t size) {
     ArcBrowser a("fuzz input", data, size);
     std::string line, report;
     std::vector<std::string> first;
@@ -32,9 +39,9 @@ FUZZ_TARGET(fuzz_walk) {
         FUZZ_CHECK(static_cast<size_t>(put_json_entry(room.data(), e) - room.data()) <= room.size());
         FUZZ_CHECK(static_cast<size_t>(put_csv_entry(room.data(), e) - room.data()) <= room.size());
         // Every advance is at least two bytes (of the file, or of the
-        // stream a compressed file unpacks to).
-        FUZZ_CHECK(first.size() <= size / 2 + 1 || (read_from_stream(a.kind) && a.kind != kind_tar &&
-                                                     a.kind != kind_ar && a.kind != kind_cpio));
+        // stream a compressed file unpacks to); a 7z's header is packed.
+        FUZZ_CHECK(first.size() <= size / 2 + 1 || a.from_listing() ||
+                   (read_from_stream(a.kind) && a.kind != kind_tar && a.kind != kind_ar && a.kind != kind_cpio));
     }
     a.top_report(report);
     a.bottom_report(report);
@@ -58,6 +65,16 @@ FUZZ_TARGET(fuzz_walk) {
         a.use_local_headers();
         size_t walked = 0;
         while (a.next(line)) FUZZ_CHECK(++walked <= size / 2 + 1);
+    }
+}
+}  // namespace
+
+FUZZ_TARGET(fuzz_walk) {
+    walk(data, size);
+    if (size > 6 && std::memcmp(data + 1, "CD001", 5) == 0) {
+        std::vector<uint8_t> image(iso_descriptors_at, 0);
+        image.insert(image.end(), data, data + size);
+        walk(image.data(), image.size());
     }
     return 0;
 }

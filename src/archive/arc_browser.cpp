@@ -12,6 +12,10 @@
 
 namespace {
 bool starts_with(const uint8_t* h, const char* bytes, size_t n) { return std::memcmp(h, bytes, n) == 0; }
+constexpr uint64_t iso_mark_at = 32769;
+// A listed entry's position is its index above this, so that it is never
+// taken for a byte offset (where the damage was found, say).
+constexpr uint64_t listed_position_base = uint64_t{1} << 55;
 }  // namespace
 
 ArcBrowser::ArcBrowser(const char* path) : arc_name(path) {
@@ -47,6 +51,11 @@ int ArcBrowser::detect() {
     names_guess.clear();
     separator_page.reset();
     wide_totals = false;
+    headers_encrypted = false;
+    listing = false;
+    listing_cursor = 0;
+    listed.clear();
+    variant = 0;
     last_local_time = {};  // the time zone may have changed
     read_header(0);
     arc_size = in.end_position();
@@ -77,6 +86,17 @@ int ArcBrowser::detect() {
     } else if (starts_with(header, "ZOO", 3)) {
         kind = kind_zoo;
         next_offset = 42;
+    } else if (starts_with(header, "7z\xBC\xAF\x27\x1C", 6)) {
+        kind = kind_7z;
+    } else if (starts_with(header, "Rar!\x1A\x07", 6)) {
+        kind = kind_rar;
+    } else if (starts_with(header, "MSCF", 4)) {
+        kind = kind_cab;
+    } else {
+        // An ISO image's first descriptor is at sector 16, after 32 KiB that
+        // may hold a boot record or a partition table.
+        uint8_t mark[5];
+        if (in.read_at(iso_mark_at, mark, 5) == 5 && std::memcmp(mark, "CD001", 5) == 0) kind = kind_iso;
     }
     self_extracting = false;
     archive_start = 0;
@@ -92,7 +112,18 @@ int ArcBrowser::detect() {
             next_offset += le16(header + 2) + 10;
         }
     }
+    if (kind == kind_rar) {
+        read_header(next_offset);
+        variant = header[6] == 1 ? 5 : 4;
+        next_offset += variant == 5 ? 8 : 7;
+    }
     arc_size = in.end_position();
+    listing = is_listed_kind(kind);
+    if (listing) {
+        listed.read(kind, in, next_offset);
+        if (listed.damaged_at != DirectoryListing::not_damaged) note_damage(std::min(listed.damaged_at, arc_size));
+        headers_encrypted = listed.headers_encrypted;
+    }
     // The archive's own header (arj's main header, zoo's) is cut.
     if (next_offset > arc_size) note_damage(0);
     // The central directory is what the archivers act on, and it is one
@@ -125,6 +156,7 @@ int ArcBrowser::next_entry() {
 
 bool ArcBrowser::decode_next() {
     if (kind < 0 || kind >= kind_count) return false;
+    if (listing) return next_listed();
     if (stream) return next_stream_entry();
     return from_central ? next_central_record() : next_header();
 }
@@ -140,6 +172,10 @@ void ArcBrowser::add_to_totals() {
 }
 
 void ArcBrowser::take_ratio() {
+    if (listing && listed_ratio >= 0) {
+        ratio = static_cast<uint32_t>(listed_ratio);
+        return;
+    }
     if (!packed_known) {
         ratio = 0;
         return;
@@ -171,10 +207,11 @@ bool ArcBrowser::next_header() {
             return false;
         }
         read_header(next_offset);
-        HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory};
+        HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory, variant};
         Decoded d = kind_decoders[kind](view);
         if (d.step == Step::End) {
-            if (!end_mark_whole(kind, header, read_count)) {
+            headers_encrypted = d.headers_encrypted;
+            if (d.damaged || !end_mark_whole(kind, header, read_count)) {
                 note_damage(next_offset);
             } else if (kind == kind_zip && std::memcmp(header, "PK\1\2", 4) == 0) {
                 // The walk ends at the central directory: it must reach its end record.
@@ -196,7 +233,20 @@ bool ArcBrowser::next_header() {
         entry_unicode_path = {};
         entry_marks = static_cast<uint8_t>((d.folder ? entry_folder : 0) | (d.link ? entry_link : 0) |
                                            (d.encrypted ? entry_encrypted : 0));
-        take_name(d.directory, d.name);
+        if (d.text_name.empty()) {
+            take_name(d.directory, d.name);
+        } else {
+            name_text = std::move(d.text_name);
+            name_at = name_text.data();
+            name_length = name_text.size();
+        }
+        // A rar folder is listed as "name/", as the folders of the other kinds are.
+        if (kind == kind_rar && d.folder && (name_length == 0 || name_at[name_length - 1] != '/')) {
+            if (name_at != name_text.data()) name_text.assign(name_at, name_length);
+            name_text += '/';
+            name_at = name_text.data();
+            name_length = name_text.size();
+        }
         feed_guess(d.system);
         original = d.original;
         packed = d.packed;
@@ -247,6 +297,37 @@ CodePage ArcBrowser::code_page_of(std::string_view stored) const {
     // Unless a code page was asked for, a name that is valid UTF-8 reads as
     // UTF-8 among names of another code page.
     return entry_utf8 || (!names_asked && valid_utf8(stored)) ? CodePage::Utf8 : names_code_page();
+}
+
+bool ArcBrowser::next_listed() {
+    if (listing_cursor >= listed.size()) return false;
+    take_listed(listing_cursor++);
+    return true;
+}
+
+void ArcBrowser::take_listed(size_t index) {
+    const DirectoryEntry& e = listed.entry(index);
+    entry_position = listed_position_base + index;
+    std::string_view name = listed.name(e);
+    name_at = name.data();
+    name_length = name.size();
+    original = e.original;
+    packed = e.packed;
+    wide = true;
+    entry_utf8 = true;
+    entry_unicode_path = {};
+    entry_marks = static_cast<uint8_t>((e.folder ? entry_folder : 0) | (e.link ? entry_link : 0) |
+                                       (e.encrypted ? entry_encrypted : 0));
+    entry_backslash_folders = false;
+    listed_ratio = e.block == DirectoryEntry::no_block ? -1 : static_cast<int64_t>(e.block_ratio);
+    if (e.dos_time) {
+        take_stamp(static_cast<uint32_t>(e.mtime), false);
+    } else if (e.has_time) {
+        take_unix_time(e.mtime);
+    } else {
+        day = month = hour = minute = 0;
+        year = 0;
+    }
 }
 
 void ArcBrowser::take_central_record(const CentralEntry& entry) {
@@ -302,7 +383,10 @@ bool ArcBrowser::read_again(uint64_t position) {
         take_ratio();
         return true;
     }
-    if (from_central) {
+    if (listing) {
+        read = position >= listed_position_base && position - listed_position_base < listing_cursor;
+        if (read) take_listed(static_cast<size_t>(position - listed_position_base));
+    } else if (from_central) {
         CentralEntry entry;
         if (central.read_at(in, position, entry)) {
             take_central_record(entry);

@@ -12,6 +12,7 @@
 #include "archive/entry.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
+#include "archive/listed_archive.h"
 #include "archive/report_format.h"
 #include "archive/stream_listing.h"
 #include "archive/zip_directory.h"
@@ -73,6 +74,9 @@ public:
     // A zip listed from its central directory: `entry_position` is then the
     // offset of the entry's central record.
     bool from_central_directory() const { return from_central; }
+    // A 7z, cab or ISO image, listed from its directory read whole:
+    // `entry_position` then stands for the entry's index.
+    bool from_listing() const { return listing; }
     // Listed from its central directory, the zip does not hold its entries'
     // data: it lost its first bytes, is the directory alone, or is the last
     // part of a split archive (the damage is then at byte 0).
@@ -115,6 +119,9 @@ public:
     // What the header says of the entry decoded last, where the kind says
     // it: EntryFlag bits (folder, link, encrypted).
     uint8_t entry_marks = 0;
+    // The archive's headers are encrypted (7z -mhe, rar -hp): nothing is
+    // listed without the password.
+    bool headers_encrypted = false;
 
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
@@ -189,6 +196,13 @@ private:
 
     ZipDirectory zip_directory;
     ZipCentralListing central;
+    DirectoryListing listed;
+    bool listing = false;
+    size_t listing_cursor = 0;
+    bool next_listed();
+    int64_t listed_ratio = -1;  // the block's ratio of the listed entry, when it has one
+    void take_listed(size_t index);
+    int32_t variant = 0;  // rar's block format: 4 or 5
     bool from_central = false;
     bool local_headers_only = false;
     bool walking = true;  // false while an entry is read again

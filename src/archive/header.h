@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "text/code_page.h"
 
@@ -45,9 +46,16 @@ struct Decoded {
     NameField name;
     bool utf8_name = false;  // the archive marks this name as UTF-8
     bool folder = false;     // the entry is a folder
-    bool link = false;       // a symbolic link (its target lies in its data)
+    bool link = false;       // a symbolic link (its target lies in its data), or rar's hard link
     bool encrypted = false;
     NameSystem system = NameSystem::Unknown;  // where the archiver ran, when the header says
+    // The name in UTF-8, when the decoder had to convert it (rar 4's
+    // Unicode field); it then stands in place of `name`.
+    std::string text_name;
+    // The walk ends here: the headers that follow are encrypted, or this
+    // one is damaged (a check value that does not hold).
+    bool headers_encrypted = false;
+    bool damaged = false;
 };
 
 // One header as its decoder sees it.
@@ -58,6 +66,7 @@ struct HeaderView {
     uint64_t available;  // bytes from `offset` to the end of the file
     ArchiveFile& file;
     ZipDirectory& zip_directory;
+    int32_t variant = 0;  // the format's version where one kind has two (rar 4 or 5)
 
     // Copies `count` bytes from `at` bytes into the header, zero past the end of the file.
     void read(uint64_t at, uint8_t* out, uint32_t count) const {
@@ -99,6 +108,9 @@ Decoded decode_lzh(const HeaderView& header);
 Decoded decode_arj(const HeaderView& header);
 Decoded decode_hyp(const HeaderView& header);
 Decoded decode_zoo(const HeaderView& header);
+Decoded decode_rar(const HeaderView& header);
+// The kinds whose directory is read whole (see listed_archive.h) have no walk.
+Decoded decode_listed(const HeaderView& header);
 
 inline Decoded end_of_directory() { return Decoded{}; }
 

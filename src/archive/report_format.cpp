@@ -204,6 +204,9 @@ void append_screen_totals(std::string& out, uint64_t total_original, uint64_t to
 size_t append_entry_line(std::string& out, const Entry& e) {
     append_screen_entry(out, e.original, e.packed, e.ratio, e.day, e.month, e.year, e.hour, e.minute,
                         !e.has(entry_no_packed));
+    // The blank before the marks' column says what the entry is.
+    if (out.size() >= 2 && e.has(entry_encrypted)) out[out.size() - 2] = '#';
+    else if (out.size() >= 2 && e.has(entry_link)) out[out.size() - 2] = '@';
     size_t name_at = out.size();
     out += e.name;
     return name_at;

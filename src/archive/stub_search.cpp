@@ -13,6 +13,9 @@
 //   arj  0x60 0xEA, then the main header's size b (1 to 2600), its file
 //        type 2 at offset 10 (an entry's header has another) and, after its
 //        b bytes, their CRC-32
+//   rar  the signature "Rar!" 1A 07 00 (rar 4) or 1A 07 01 00 (rar 5), then
+//        a block whose CRC holds; rar's self-extractors are larger than
+//        64 KiB, so a rar is looked for over the first 4 MiB
 // MZ header: 2: bytes in the last 512-byte page (0: all), 4: pages, 0x3C:
 // offset of a Windows program's "PE" header.
 #include "archive/stub_search.h"
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "archive/crc32.h"
 #include "archive/header.h"
 #include "archive/kinds.h"
 #include "archive/zip_directory.h"
@@ -39,6 +43,7 @@ constexpr uint64_t longest_search = 16 << 20;  // a recorded code end further on
 // bytes (6: number of sections, 20: size of the optional header that follows
 // it), then the sections' table, 40 bytes each (16: size in the file, 20: offset).
 constexpr uint32_t pe_offset_at = 0x3C, pe_header_size = 24, pe_section_size = 40, pe_most_sections = 96;
+constexpr uint64_t rar_search_length = 4 << 20;
 
 // Byte-at-a-time tables: a crafted file may hold a candidate header at
 // every few bytes of the searched range.
@@ -52,14 +57,7 @@ constexpr std::array<T, 256> crc_table() {
     }
     return table;
 }
-constexpr auto crc32_table = crc_table<uint32_t, 0xEDB88320u>();
 constexpr auto crc16_table = crc_table<uint16_t, 0xA001u>();
-
-uint32_t crc32_of(const uint8_t* p, size_t n) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ crc32_table[(crc ^ p[i]) & 0xFF];
-    return ~crc;
-}
 
 uint16_t crc16_add(uint16_t crc, const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ crc16_table[(crc ^ p[i]) & 0xFF]);
@@ -129,6 +127,25 @@ bool arj_main_header_at(const uint8_t* b, size_t n, size_t at) {
     return crc32_of(b + at + 4, size) == le32(b + at + 4 + size);
 }
 
+// A rar signature at `at`, and the first block after it checks.
+bool rar_at(const uint8_t* b, size_t n, size_t at) {
+    if (n - at < 20 || std::memcmp(b + at, "Rar!\x1a\x07", 6) != 0) return false;
+    const uint8_t* h = b + at + 7;
+    if (b[at + 6] == 0) {
+        uint32_t size = le16(h + 5);
+        return size >= 7 && n - at - 7 >= size && (crc32_of(h + 2, size - 2) & 0xFFFF) == le16(h);
+    }
+    if (b[at + 6] != 1 || b[at + 7] != 0) return false;
+    ++h;
+    // The CRC-32 covers the header size (a short number here) and the header.
+    size_t size = 0, length = 0;
+    for (int shift = 0; length < 3; shift += 7) {
+        uint8_t c = h[4 + length++];
+        size |= static_cast<size_t>(c & 0x7F) << shift;
+        if (!(c & 0x80)) break;
+    }
+    return size > 0 && n - at - 8 >= 4 + length + size && crc32_of(h + 4, length + size) == le32(h);
+}
 }  // namespace
 
 StubFind find_behind_stub(ArchiveFile& file, const uint8_t* first) {
@@ -151,6 +168,17 @@ StubFind find_behind_stub(ArchiveFile& file, const uint8_t* first) {
                 found.archive_start = at;
                 return found;
             }
+        }
+        uint64_t rar_length = std::min(rar_search_length, file.end_position());
+        bytes.resize(static_cast<size_t>(rar_length));
+        n = file.read_past_window(0, bytes.data(), bytes.size());
+        for (const uint8_t* p = bytes.data(); (p = static_cast<const uint8_t*>(std::memchr(p, 'R', n - (p - bytes.data())))); ++p) {
+            if (rar_at(bytes.data(), n, static_cast<size_t>(p - bytes.data()))) {
+                found.kind = kind_rar;
+                found.archive_start = static_cast<uint64_t>(p - bytes.data());
+                return found;
+            }
+            if (p + 1 >= bytes.data() + n) break;
         }
     }
     ZipCentralListing listing;

@@ -14,11 +14,15 @@ bool end_mark_whole(int32_t kind, const uint8_t* h, int32_t read_count) {
     // A cut header of fewer than 7 bytes ends the walk as the zero byte does.
     case kind_lzh: return read_count >= 1 && h[0] == 0;
     case kind_arj: return read_count >= 4;
+    case kind_rar: return true;  // its decoder tells damage apart
     default: return false;
     }
 }
 
-bool may_end_at_file_end(int32_t kind) { return kind == kind_lzh || kind == kind_hyp || kind == kind_zoo; }
+// rar archives of the 1990s have no end block.
+bool may_end_at_file_end(int32_t kind) {
+    return kind == kind_lzh || kind == kind_hyp || kind == kind_zoo || kind == kind_rar;
+}
 
 bool header_mark_present(int32_t kind, const uint8_t* h) {
     switch (kind) {

@@ -7,6 +7,7 @@
 //   arj  the header of basic size 0 (0x60 0xEA 0 0)
 //   hyp  the end of the file, reached exactly
 //   zoo  the end of the file, reached exactly
+//   rar  the end block, or the end of the file
 // Damage: a header cut by the end of the file, an advance that leads out of
 // it, the end of the file where the kind wants an end mark, a header that
 // does not begin with the kind's mark (pak, arj, hyp and zoo have one), and

@@ -7,7 +7,6 @@
 
 #include "archive/kinds.h"
 #include "text/code_page.h"
-
 #include "text/str.h"
 
 // Keyword indexes of the definition file; a template keyword less 4 is its
@@ -44,5 +43,5 @@ extern std::vector<str> TestCommands;
 // or reads the file it points to ("links followed", the default).
 extern bool LinksStored[];
 
-// Reads the definition file into a fresh table of 18 templates; gives 1.
+// Reads the definition file into a fresh table of templates, three a kind; gives 1.
 int load_definitions(const char* path);

@@ -348,6 +348,7 @@ void ABM::write_totals() {
             notice = " damaged at " + at + (damage_in_stream ? " unpacked" : "");
         report += notice;
     }
+    if (list_complete && headers_encrypted) report += "  headers encrypted: a password lists them";
     report.resize(static_cast<size_t>(console.columns() - 2), ' ');
     write_row(layout().list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
 }

@@ -26,7 +26,7 @@ std::string full_path(const char* path) {
 bool defined(int32_t kind, int command) {
     if (kind < 0 || kind >= kind_count) return false;
     const str& line = CommandTable[static_cast<size_t>(kind * commands_per_kind + command)];
-    return std::strcmp(line.c_str(), not_available) != 0;
+    return std::strncmp(line.c_str(), "---", 3) != 0;
 }
 
 struct HelpLine {
@@ -44,6 +44,9 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     for (const Question* q : {&replace_one_question, &replace_many_question, &replace_entries_question,
                               &view_large_question})
         lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text});
+    // Only the kinds whose readers tell encrypted entries and links mark them.
+    if (abm.kind == kind_7z || abm.kind == kind_rar || abm.kind == kind_iso)
+        lines.push_back({"  # / @ before a name", "the entry's data is encrypted / the entry is a link", attr_text});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});

@@ -18,8 +18,8 @@
 namespace {
 void usage(std::FILE* out, const std::string& program) {
     std::vector<std::string> body{
-        "Browses an archive (pak, zip, lzh, arj, hyp, zoo, also behind a program or script stub; tar, tar.gz,",
-        "tar.bz2, tar.xz, tar.zst, ar and .deb, cpio) full-screen;",
+        "Browses an archive (pak, zip, lzh, arj, hyp, zoo, rar, also behind a program or script stub; 7z, cab,",
+        "iso; tar, tar.gz, tar.bz2, tar.xz, tar.zst, ar and .deb, cpio) full-screen;",
         "any other file goes to the configured viewer.",
         "",
         "Keys:"};

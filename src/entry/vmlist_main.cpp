@@ -43,8 +43,8 @@ const OptionInfo vmlist_options[] = {
 
 void usage(std::FILE* out) {
     print_usage(out, "Usage: vmlist [OPTION]... FILE",
-                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo, also behind a program or script stub;",
-                 "tar, tar.gz, tar.bz2, tar.xz, tar.zst, ar and .deb, cpio; gz, bz2, xz, zst of one file)",
+                {"Lists an archive's directory (pak, zip, lzh, arj, hyp, zoo, rar, also behind a program or script",
+                 "stub; 7z, cab, iso; tar, tar.gz, tar.bz2, tar.xz, tar.zst, ar and .deb, cpio; gz, bz2, xz, zst of one file)",
                  "as comma-separated lines: the header line, one line per entry (original size, packed size, ratio,",
                  "date, time, name), the totals line.  Reads no other file."},
                 vmlist_options);
@@ -179,5 +179,7 @@ int main(int argc, char** argv) {
     put(archive.bottom_report(line));
     flush();
     say_damage(archive, file);
+    if (archive.headers_encrypted)
+        std::fprintf(stderr, "vmlist: %s: the headers are encrypted; a password is needed to list the entries\n", file);
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

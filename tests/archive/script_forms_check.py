@@ -105,7 +105,7 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(odd, 'wb') as f:
         f.write(stored_zip([b'x']))
     fixtures = sorted(p for p in glob.glob(os.path.join(source, 'tests/fixtures/**/*'), recursive=True)
-                      if os.path.isfile(p) and not p.endswith(('.sh', '.list', '.py')))
+                      if os.path.isfile(p) and not p.endswith(('.sh', '.list', '.py', '.json', '.expected', '.slt', '.names', '.md')))
     for path, names in made + [(p, None) for p in fixtures]:
         try:
             check(path, names)

@@ -93,6 +93,7 @@ TEST_F(Add, FilesFoldersAndPatternsWithEachArchiver) {
         {"arj", {"names that are patterns or options"}},
         // arc stores the last name component alone.
         {"arc", {"a folder", "into a folder"}},
+        {"7z", {}},
     };
     for (const Archiver& a : archivers) {
         for (const Case& c : cases) {
@@ -120,7 +121,7 @@ TEST_F(Add, FilesFoldersAndPatternsWithEachArchiver) {
 }
 
 TEST_F(Add, AnExistingNameIsReplacedWithTheNewSizeOrSkipped) {
-    for (const char* ext : {"zip", "lzh", "arj", "arc"}) {
+    for (const char* ext : {"zip", "lzh", "arj", "arc", "7z"}) {
         SCOPED_TRACE(ext);
         for (bool replace : {true, false}) {
             TempDir place;

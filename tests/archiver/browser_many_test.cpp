@@ -169,7 +169,7 @@ TEST(BrowserMany, FilesOfTheUsersAreReplacedSkippedOrLeftAsAnsweredAndNoLinkIsFo
 }
 
 TEST(BrowserMany, AFolderOfTheArchiveWhereALinkStandsIsNotEntered) {
-    for (const char* ext : {"zip", "lzh", "arj"}) {
+    for (const char* ext : {"zip", "lzh", "arj", "7z"}) {
         SCOPED_TRACE(ext);
         Browser b(ext, tree);
         TempDir outside;
@@ -191,7 +191,7 @@ TEST(BrowserMany, DeleteOfMarkedEntriesLeavesTheArchiveLessExactlyThoseOrAsItWas
         std::string message;
     };
     std::vector<Case> cases;
-    for (const char* ext : {"zip", "lzh", "arj", "arc"})
+    for (const char* ext : {"zip", "lzh", "arj", "arc", "7z"})
         cases.push_back({ext, {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}, {"b.txt", "d.txt"}, true, "Deleted 2 entries"});
     // "*.txt" is a pattern to arj and arc: the copy would lose every entry
     // (arj then removes the copy itself).
@@ -253,7 +253,7 @@ TEST(BrowserMany, EscDuringASlowDeleteChangesNothing) {
 }
 
 TEST(BrowserMany, UnpackAllTwiceMakesAThenA2WithThePaths) {
-    for (const char* ext : {"zip", "lzh", "arj", "arc", "zoo"}) {
+    for (const char* ext : {"zip", "lzh", "arj", "arc", "zoo", "7z"}) {
         SCOPED_TRACE(ext);
         bool folders = std::string(ext) != "arc" && std::string(ext) != "zoo";
         const std::vector<std::string>& names = folders ? tree : flat;

@@ -84,6 +84,12 @@ TEST(Definitions, TheShippedFileDefinesTheDebianArchivers) {
     for (int kind : {0, 1, 2, 3, 5}) EXPECT_NE(std::string(TestCommands[static_cast<size_t>(kind)].c_str()), na) << kind;
     EXPECT_EQ(std::string(TestCommands[4].c_str()), na);
     EXPECT_TRUE(LinksStored[1]);
+    // 7zz adds, extracts and deletes 7z and extracts cab and iso; rar is extracted only.
+    for (int command : {0, 1, 2}) EXPECT_NE(entry(kind_7z, command), na) << command;
+    for (int kind : {kind_rar, kind_cab, kind_iso}) {
+        EXPECT_NE(entry(kind, 1), na) << kind;
+        EXPECT_EQ(entry(kind, 2).rfind("--- no archiver here removes ", 0), 0u) << kind;
+    }
 }
 
 TEST(Definitions, TheNamesLineSaysHowEachArchiverMatchesANonAsciiName) {

@@ -56,6 +56,7 @@ const Archiver archivers[] = {
     {"tar.zst", pattern_names, {}, false},
     {"ar", pattern_names, {}},
     {"cpio", pattern_names, {}, false},
+    {"7z", pattern_names, {}},
 };
 
 // Makes the archive with the real archiver, adding each name from a folder
@@ -86,6 +87,7 @@ std::string make_archive(const Archiver& a, const TempDir& dir) {
         if (ext == "lzh") argv = {"jlha", "aq", archive, name};
         if (ext == "arj") argv = {"arj", "a", "-y", archive, "--", name};
         if (ext == "arc") argv = {"arc", "a", archive, name};
+        if (ext == "7z") argv = {"7zz", "a", "-bso0", "-bsp0", "-spd", archive, "--", name};
         argv[0] = "/usr/bin/" + argv[0];
         ProcessResult r = run_process(argv, one.path);
         EXPECT_EQ(r.status, 0) << ext << " " << name << r.out << r.err;
@@ -361,4 +363,51 @@ TEST_F(RealCommands, AZipBehindAScriptUnpacksThoughUnzipWarnsOfTheBytesBeforeIt)
     EXPECT_EQ(m.unpack_entry("a.txt"), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(m.trouble, "odd ended with status 1 (odd); nothing was unpacked");
+}
+
+// rar through unar then bsdtar, cab and ISO through 7zz: every plain file of
+// these fixtures unpacks whole, solid rar 4 and rar 5 among them; Delete
+// says in words that nothing here removes an entry, and changes nothing.
+TEST_F(RealCommands, RarCabAndIsoFilesUnpackAndDeleteSaysWhyNot) {
+    const std::string source = VM_SOURCE_DIR;
+    for (std::string path :
+         {source + "/tests/fixtures/rar/rar4-solid.rar", source + "/tests/fixtures/rar/rar5-solid-utf8.rar",
+          source + "/tests/fixtures/rar/rar4-unicode-names.rar", source + "/tests/fixtures/rar/rar4-sfx.exe",
+          source + "/tests/fixtures/rar/rar2-dos-comments.rar", source + "/tests/fixtures/modern/files.cab",
+          source + "/tests/fixtures/modern/xorriso.iso", source + "/tests/fixtures/modern/rockridge.iso"}) {
+        SCOPED_TRACE(path);
+        std::vector<std::pair<std::string, uint64_t>> files;
+        {
+            ArcBrowser a(path.c_str());
+            std::string line;
+            while (a.next(line)) {
+                std::string name = a.item_name.c_str();
+                if (name.back() != '/' && !(a.entry_marks & entry_link) && !(a.entry_marks & entry_encrypted)) files.push_back({name, a.original});
+            }
+        }
+        ASSERT_FALSE(files.empty());
+        for (auto& [name, size] : files) {
+            SCOPED_TRACE(name);
+            TempDir cwd;
+            ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+            ArcManager m(path.c_str());
+            testing::internal::CaptureStdout();
+            int arrived = m.unpack_entry(name.c_str());
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(arrived, 1) << m.trouble;
+            std::string last = name.substr(name.rfind('/') + 1);
+            EXPECT_EQ(cwd.list(), std::vector<std::string>{last});
+            EXPECT_EQ(read_whole_file(cwd.file(last)).size(), size);
+        }
+        if (path.find(".exe") != std::string::npos) continue;
+        TempDir dir;
+        std::string copy = dir.file(path.substr(path.rfind('/') + 1));
+        copy_file(path, copy);
+        ArcManager m(copy.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(m.delete_entry(files[0].first.c_str(), 0), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(m.trouble.rfind("no archiver here removes ", 0), 0u) << m.trouble;
+        EXPECT_EQ(read_whole_file(copy), read_whole_file(path));
+    }
 }

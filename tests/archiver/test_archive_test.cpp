@@ -86,3 +86,27 @@ TEST(NamedBad, ALineThatTellsOfAFailureNamesTheLongestEntryStandingAsAWord) {
         EXPECT_EQ(named_bad(c.output, names, names, "/x/ok"), c.bad);
     }
 }
+
+// 7zz tests 7z, cab and ISO images, lsar rar: the fixtures test clean; a rar
+// whose stored data has a flipped byte names that file bad.
+TEST_F(TestCommand, SevenZipCabIsoAndRarTestWithTheirArchivers) {
+    const std::string fixtures = std::string(VM_SOURCE_DIR) + "/tests/fixtures/";
+    for (const char* name : {"modern/solid.7z", "modern/files.cab", "modern/xorriso.iso", "rar/rar5-stored.rar",
+                             "rar/rar4-compressed-dirs.rar"}) {
+        SCOPED_TRACE(name);
+        int result = 0;
+        TestReport good = tested(fixtures + name, result);
+        EXPECT_EQ(result, 1) << good.output;
+        EXPECT_TRUE(good.clean()) << good.output;
+    }
+    TempDir dir;
+    std::string bytes = read_whole_file(fixtures + "rar/rar5-stored.rar");
+    size_t at = bytes.find("hello libarchive");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 0x20;
+    dir.write("bad.rar", bytes);
+    int result = 0;
+    TestReport bad = tested(dir.file("bad.rar"), result);
+    EXPECT_EQ(result, 0) << bad.output;
+    EXPECT_EQ(bad.bad, std::vector<std::string>{"helloworld.txt"}) << bad.output;
+}

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "browser/abm.h"
@@ -165,6 +166,56 @@ TEST(Nested, AFileThatIsNoArchiveGoesToTheViewerAndADamagedArchiveListsWhatItCan
     EXPECT_EQ(n.frontend.screens[1].find("two.txt"), std::string::npos);
     EXPECT_EQ(contents(n.viewed), "no archive, though its name says so\n");
     EXPECT_EQ(n.view_folder(), "");
+}
+
+// An ISO image holding a zip and a 7z holding an lzh: View opens the inner
+// archive through 7zz, and its files view as in any other; an encrypted 7z
+// entry and a rar link carry their marks before the name.
+namespace {
+// Some screen's title names the kind and ends with the path.
+bool some_title(const RecordingFrontend& f, const std::string& kind, const std::string& path_end) {
+    for (size_t k = 0; k < f.screens.size(); ++k)
+        if (f.title(k).find(kind) != std::string::npos && f.title(k).ends_with(path_end)) return true;
+    return false;
+}
+}  // namespace
+
+TEST(Nested, AnIsoHoldingAZipAndA7zHoldingAnLzhOpenInTheBrowser) {
+    const std::string fixtures = std::string(VM_SOURCE_DIR) + "/tests/fixtures/";
+    {
+        Nest n;
+        n.outer = n.dir.file("nested.iso");
+        n.dir.write("nested.iso", contents(fixtures + "modern/nested.iso"));
+        n.type({Enter, Enter, Esc, Esc});
+        n.run();
+        // 7zz may take long enough on a busy machine for a key to be read
+        // while it runs: the inner list is looked for among the screens.
+        ASSERT_GE(n.frontend.screens.size(), 2u);
+        EXPECT_NE(n.frontend.title(0).find("ISO: "), std::string::npos) << n.frontend.screens[0];
+        EXPECT_TRUE(some_title(n.frontend, "ZIP: ", "nested.iso" + sep + "inner.zip "));
+        EXPECT_NE(contents(n.viewed).find("line 1 of the readme"), std::string::npos);
+        EXPECT_EQ(n.view_folder(), "");
+    }
+    {
+        Nest n;
+        n.make({"/usr/bin/jlha", "aq"}, "inner.lzh", {"deep.txt"});
+        n.outer = n.dir.file("outer.7z");
+        n.make({"/usr/bin/7zz", "a", "-bso0", "-bsp0"}, n.outer, {"inner.lzh"});
+        n.type({Enter, Enter, Esc, Esc});
+        n.run();
+        EXPECT_TRUE(some_title(n.frontend, "LZH: ", "outer.7z" + sep + "inner.lzh "));
+        EXPECT_EQ(contents(n.viewed), "the text of deep.txt\n");
+    }
+    for (auto [archive, name, mark] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"modern/encrypted-data.7z", "docs/numbers.txt", "#"}, {"rar/rar5-unix-symlinks.rar", "symlink.txt", "@"}}) {
+        Nest n;
+        n.outer = fixtures + archive;
+        n.type({F1, Esc, Esc});  // the help says what the marks are
+        n.run();
+        ASSERT_EQ(n.frontend.screens.size(), 3u);
+        EXPECT_NE(n.frontend.screens[0].find(mark + " " + name), std::string::npos) << n.frontend.screens[0];
+        EXPECT_NE(n.frontend.screens[1].find("# / @ before a name"), std::string::npos) << n.frontend.screens[1];
+    }
 }
 
 // The commands on an archive behind a stub, as far as its archiver reads it:

@@ -13,7 +13,7 @@
 std::string bytes_of(const std::string& name);
 // A zoo of stored entries as zoo 2.10 writes them.
 Bytes zoo_of(const std::vector<std::string>& names);
-// dir/test.EXT (zip, lzh, arj, arc or zoo) of the files, in this order, with
+// dir/test.EXT (zip, lzh, arj, arc, zoo or 7z) of the files, in this order, with
 // their folders; the archiver is run from a folder that holds just them.
 std::string make_archive(const std::string& ext, const TempDir& dir, const std::vector<std::string>& names);
 // Every file below the folder with its content; a link or a folder shows as

@@ -1,0 +1,475 @@
+// 7z: a 32-byte start header, the packed streams, and one header at the end.
+//   0   6  37 7A BC AF 27 1C        6  2  version
+//   8   4  CRC-32 of bytes 12-31    12 8  offset of the header after byte 32
+//   20  8  its size                 28 4  its CRC-32
+// The header is a tree of properties, each an id byte; numbers are 7z's
+// variable form (the first byte's leading one bits count the bytes that
+// follow, its other bits are the highest).  Usually the header is packed
+// itself: id 0x17 (encoded header) describes a stream, decompressed here by
+// liblzma (LZMA or LZMA2), that holds the real header (id 0x01).
+//   header:       01, [02 archive properties], [03 more streams],
+//                 [04 main streams], [05 files], 00
+//   streams:      [06 pack info], [07 unpack info], [08 substreams], 00
+//   pack info:    pack position, number of packed streams, [09 sizes], [0A CRCs], 00
+//   unpack info:  0B, number of folders, 0 (inline), the folders, 0C the
+//                 output sizes of every coder, [0A CRCs], 00
+//   folder:       number of coders; each: a byte (bits 0-3 id length, 4 more
+//                 than one stream, 5 properties), the id, [in and out stream
+//                 counts], [properties]; the bind pairs (in, out), one fewer
+//                 than the outputs; the packed streams' indexes when more than one
+//   substreams:   [0D files in each folder], [09 sizes of all but the last
+//                 of each folder], [0A CRCs], 00
+//   files:        the count, then properties of id, size, data: 0E empty
+//                 stream (bits), 0F empty file (bits over the empty streams),
+//                 11 names (0, then UTF-16LE, each ended by a zero), 14
+//                 modification times (a defined flag or bits, 0, FILETIMEs),
+//                 15 attributes (the same, 4 bytes each: 0x10 a folder,
+//                 0x8000 a Unix mode in the high 16 bits), others skipped
+// Coder ids: 00 copy, 21 LZMA2, 03 01 01 LZMA, 06 F1 07 01 AES (encrypted).
+#include <lzma.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "archive/crc32.h"
+#include "archive/header.h"
+#include "archive/listed_archive.h"
+
+namespace {
+constexpr uint8_t signature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
+constexpr uint64_t start_header_size = 32;
+// A header larger than this is not believed.
+constexpr uint64_t largest_header = uint64_t{1} << 28;
+constexpr uint64_t most_items = uint64_t{1} << 26;
+
+enum : uint8_t {
+    id_end = 0x00, id_header = 0x01, id_archive_properties = 0x02, id_additional_streams = 0x03,
+    id_main_streams = 0x04, id_files = 0x05, id_pack_info = 0x06, id_unpack_info = 0x07,
+    id_substreams = 0x08, id_size = 0x09, id_crc = 0x0A, id_folder = 0x0B, id_unpack_size = 0x0C,
+    id_unpack_streams = 0x0D, id_empty_stream = 0x0E, id_empty_file = 0x0F, id_name = 0x11,
+    id_mtime = 0x14, id_attributes = 0x15, id_encoded_header = 0x17, id_dummy = 0x19
+};
+
+struct Bad {};  // thrown inside this file only, caught by read_7z
+
+struct Bytes {
+    const uint8_t* p;
+    size_t n;
+    size_t at = 0;
+    uint8_t byte() {
+        if (at >= n) throw Bad{};
+        return p[at++];
+    }
+    uint64_t number() {
+        uint8_t first = byte();
+        uint64_t value = 0;
+        uint8_t mask = 0x80;
+        for (int i = 0; i < 8; ++i) {
+            if ((first & mask) == 0) return value | static_cast<uint64_t>(first & (mask - 1)) << (8 * i);
+            value |= static_cast<uint64_t>(byte()) << (8 * i);
+            mask >>= 1;
+        }
+        return value;
+    }
+    uint64_t count() {
+        uint64_t v = number();
+        if (v > most_items || v > uint64_t{n} * 8 + 64) throw Bad{};
+        return v;
+    }
+    uint64_t u64() {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
+        return v;
+    }
+    uint32_t u32() { return static_cast<uint32_t>(u64_part(4)); }
+    uint64_t u64_part(int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
+        return v;
+    }
+    void skip(uint64_t k) {
+        if (k > n - at) throw Bad{};
+        at += static_cast<size_t>(k);
+    }
+    std::vector<bool> bits(size_t k) {
+        std::vector<bool> v(k);
+        uint8_t b = 0;
+        for (size_t i = 0; i < k; ++i) {
+            if (i % 8 == 0) b = byte();
+            v[i] = (b & (0x80 >> (i % 8))) != 0;
+        }
+        return v;
+    }
+    std::vector<bool> defined(size_t k) {
+        return byte() ? std::vector<bool>(k, true) : bits(k);
+    }
+};
+
+// Bytes that are written before they are read: no zeros first, which for a
+// header of megabytes costs as much as a good part of its decoding.
+struct Buffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t length = 0;
+    void allocate(size_t n) {
+        bytes.reset(new uint8_t[n]);
+        length = n;
+    }
+    uint8_t* data() { return bytes.get(); }
+    size_t size() const { return length; }
+};
+
+struct Coder {
+    std::vector<uint8_t> id;
+    std::vector<uint8_t> properties;
+    uint64_t in_streams = 1, out_streams = 1;
+};
+
+struct Folder {
+    std::vector<Coder> coders;
+    std::vector<std::pair<uint64_t, uint64_t>> bind_pairs;  // in, out
+    uint64_t packed_streams = 0;
+    std::vector<uint64_t> unpack_sizes;  // one per coder output
+    uint64_t files = 1;
+    uint64_t first_pack_stream = 0;
+
+    uint64_t unpack_size() const {
+        for (size_t out = unpack_sizes.size(); out-- > 0;) {
+            bool bound = std::any_of(bind_pairs.begin(), bind_pairs.end(), [&](auto& b) { return b.second == out; });
+            if (!bound) return unpack_sizes[out];
+        }
+        return 0;
+    }
+    bool encrypted() const {
+        static const uint8_t aes[] = {0x06, 0xF1, 0x07, 0x01};
+        return std::any_of(coders.begin(), coders.end(),
+                           [](const Coder& c) { return c.id.size() == 4 && std::memcmp(c.id.data(), aes, 4) == 0; });
+    }
+};
+
+struct Streams {
+    uint64_t pack_position = 0;
+    std::vector<uint64_t> pack_sizes;
+    std::vector<Folder> folders;
+    std::vector<uint64_t> file_sizes;  // of every stream in every folder, in order
+};
+
+void skip_digests(Bytes& b, size_t k) {
+    std::vector<bool> d = b.defined(k);
+    for (bool x : d)
+        if (x) b.skip(4);
+}
+
+void read_pack_info(Bytes& b, Streams& s) {
+    s.pack_position = b.number();
+    size_t k = b.count();
+    s.pack_sizes.assign(k, 0);
+    for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
+        if (id == id_size) {
+            for (auto& size : s.pack_sizes) size = b.number();
+        } else if (id == id_crc) {
+            skip_digests(b, k);
+        } else {
+            throw Bad{};
+        }
+    }
+}
+
+void read_folder(Bytes& b, Folder& f) {
+    size_t coders = b.count();
+    if (coders == 0 || coders > 64) throw Bad{};
+    uint64_t ins = 0, outs = 0;
+    for (size_t i = 0; i < coders; ++i) {
+        Coder c;
+        uint8_t flags = b.byte();
+        for (int k = 0; k < (flags & 0x0F); ++k) c.id.push_back(b.byte());
+        if (flags & 0x10) {
+            c.in_streams = b.count();
+            c.out_streams = b.count();
+        }
+        if (flags & 0x20) {
+            size_t n = b.count();
+            for (size_t k = 0; k < n; ++k) c.properties.push_back(b.byte());
+        }
+        ins += c.in_streams;
+        outs += c.out_streams;
+        f.coders.push_back(std::move(c));
+    }
+    if (outs == 0 || outs > 64 || ins > 64 || ins < outs - 1) throw Bad{};
+    for (uint64_t i = 0; i + 1 < outs; ++i) {
+        uint64_t in = b.number(), out = b.number();
+        f.bind_pairs.push_back({in, out});
+    }
+    f.packed_streams = ins - (outs - 1);
+    if (f.packed_streams > 1)
+        for (uint64_t i = 0; i < f.packed_streams; ++i) b.number();
+    f.unpack_sizes.assign(static_cast<size_t>(outs), 0);
+}
+
+void read_unpack_info(Bytes& b, Streams& s) {
+    if (b.byte() != id_folder) throw Bad{};
+    size_t k = b.count();
+    if (b.byte() != 0) throw Bad{};  // folders kept elsewhere: not written by any 7z known
+    s.folders.resize(k);
+    uint64_t pack = 0;
+    for (auto& f : s.folders) {
+        read_folder(b, f);
+        f.first_pack_stream = pack;
+        pack += f.packed_streams;
+    }
+    if (b.byte() != id_unpack_size) throw Bad{};
+    for (auto& f : s.folders)
+        for (auto& size : f.unpack_sizes) size = b.number();
+    for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
+        if (id != id_crc) throw Bad{};
+        skip_digests(b, k);
+    }
+}
+
+void read_substreams(Bytes& b, Streams& s) {
+    uint8_t id = b.byte();
+    if (id == id_unpack_streams) {
+        for (auto& f : s.folders) f.files = b.count();
+        id = b.byte();
+    }
+    bool sizes = id == id_size;
+    uint64_t total = 0;
+    for (auto& f : s.folders) total += f.files;
+    if (total > most_items) throw Bad{};
+    for (auto& f : s.folders) {
+        if (f.files == 0) continue;
+        uint64_t sum = 0;
+        for (uint64_t i = 0; i + 1 < f.files; ++i) {
+            uint64_t size = sizes ? b.number() : 0;
+            sum += size;
+            s.file_sizes.push_back(size);
+        }
+        s.file_sizes.push_back(f.unpack_size() >= sum ? f.unpack_size() - sum : 0);
+    }
+    if (sizes) id = b.byte();
+    while (id != id_end) {
+        if (id != id_crc) throw Bad{};
+        size_t unknown = 0;
+        for (auto& f : s.folders) unknown += f.files;
+        skip_digests(b, unknown);
+        id = b.byte();
+    }
+}
+
+Streams read_streams(Bytes& b) {
+    Streams s;
+    bool substreams = false;
+    for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
+        if (id == id_pack_info) {
+            read_pack_info(b, s);
+        } else if (id == id_unpack_info) {
+            read_unpack_info(b, s);
+        } else if (id == id_substreams) {
+            read_substreams(b, s);
+            substreams = true;
+        } else {
+            throw Bad{};
+        }
+    }
+    if (!substreams)
+        for (auto& f : s.folders) s.file_sizes.push_back(f.unpack_size());
+    return s;
+}
+
+// The folder's packed bytes: the sum of its packed streams.
+uint64_t packed_size(const Streams& s, const Folder& f) {
+    uint64_t sum = 0;
+    for (uint64_t i = 0; i < f.packed_streams; ++i) {
+        uint64_t at = f.first_pack_stream + i;
+        if (at < s.pack_sizes.size()) sum += s.pack_sizes[static_cast<size_t>(at)];
+    }
+    return sum;
+}
+
+// The packed header, decompressed: one folder of one LZMA or LZMA2 coder.
+// False when its coders are others (AES: the headers are encrypted).
+bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, Buffer& out, DirectoryListing& list) {
+    if (s.folders.size() != 1 || s.pack_sizes.empty()) throw Bad{};
+    const Folder& f = s.folders[0];
+    if (f.encrypted()) {
+        list.headers_encrypted = true;
+        return false;
+    }
+    if (f.coders.size() != 1) throw Bad{};
+    const Coder& c = f.coders[0];
+    uint64_t packed = s.pack_sizes[0], size = f.unpack_size();
+    if (packed > largest_header || packed > file.end_position() || size > largest_header) throw Bad{};
+    std::vector<uint8_t> in(static_cast<size_t>(packed));
+    uint64_t at = start + start_header_size + s.pack_position;
+    if (file.read_past_window(at, in.data(), in.size()) != in.size()) throw Bad{};
+    out.allocate(static_cast<size_t>(size));
+    lzma_filter filters[2] = {{LZMA_VLI_UNKNOWN, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+    static const uint8_t lzma1[] = {0x03, 0x01, 0x01};
+    if (c.id.size() == 3 && std::memcmp(c.id.data(), lzma1, 3) == 0) {
+        filters[0].id = LZMA_FILTER_LZMA1;
+    } else if (c.id.size() == 1 && c.id[0] == 0x21) {
+        filters[0].id = LZMA_FILTER_LZMA2;
+    } else if (c.id.size() == 1 && c.id[0] == 0x00) {
+        if (packed < size) throw Bad{};
+        std::memcpy(out.data(), in.data(), out.size());
+        return true;
+    } else {
+        throw Bad{};
+    }
+    if (lzma_properties_decode(&filters[0], nullptr, c.properties.data(), c.properties.size()) != LZMA_OK) throw Bad{};
+    lzma_stream stream = LZMA_STREAM_INIT;
+    lzma_ret r = lzma_raw_decoder(&stream, filters);
+    free(filters[0].options);
+    if (r != LZMA_OK) throw Bad{};
+    stream.next_in = in.data();
+    stream.avail_in = in.size();
+    stream.next_out = out.data();
+    stream.avail_out = out.size();
+    // LZMA without an end mark stops at the output's size: run, not finish.
+    while (stream.avail_out > 0 && (r = lzma_code(&stream, LZMA_RUN)) == LZMA_OK && (stream.avail_in > 0)) {
+    }
+    bool whole = stream.avail_out == 0;
+    lzma_end(&stream);
+    if (!whole) throw Bad{};
+    return true;
+}
+
+void read_files(Bytes& b, const Streams& s, DirectoryListing& list) {
+    size_t k = b.count();
+    std::vector<bool> empty_stream(k, false), empty_file, attributes_defined, times_defined;
+    std::vector<uint32_t> attributes(k, 0);
+    std::vector<uint64_t> times(k, 0);
+    // Each name where it lies in the header, converted when its entry is added.
+    std::vector<std::pair<const uint8_t*, size_t>> names(k, {nullptr, 0});
+    size_t empties = 0;
+    for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
+        uint64_t size = b.number();
+        if (size > b.n - b.at) throw Bad{};
+        Bytes p{b.p + b.at, static_cast<size_t>(size)};
+        b.skip(size);
+        if (id == id_empty_stream) {
+            empty_stream = p.bits(k);
+            empties = static_cast<size_t>(std::count(empty_stream.begin(), empty_stream.end(), true));
+        } else if (id == id_empty_file) {
+            empty_file = p.bits(empties);
+        } else if (id == id_name) {
+            if (p.byte() != 0) throw Bad{};
+            for (size_t i = 0; i < k; ++i) {
+                size_t begin = p.at, units = 0;
+                while (p.at + 1 < p.n && (p.p[p.at] != 0 || p.p[p.at + 1] != 0)) {
+                    p.at += 2;
+                    ++units;
+                }
+                if (p.at + 1 >= p.n) throw Bad{};
+                names[i] = {p.p + begin, units};
+                p.at += 2;
+            }
+        } else if (id == id_mtime || id == id_attributes) {
+            std::vector<bool> d = p.defined(k);
+            if (p.byte() != 0) throw Bad{};
+            for (size_t i = 0; i < k; ++i) {
+                if (!d[i]) continue;
+                if (id == id_mtime) times[i] = p.u64();
+                else attributes[i] = p.u32();
+            }
+            (id == id_mtime ? times_defined : attributes_defined) = d;
+        }
+    }
+    // Entries with a stream take the streams in order, folder by folder.
+    std::string name;
+    list.reserve(k);
+    size_t folder = 0, in_folder = 0, stream = 0, empty_index = 0;
+    for (size_t i = 0; i < k; ++i) {
+        bool has_stream = !empty_stream[i];
+        bool is_empty_file = !has_stream && empty_index < empty_file.size() && empty_file[empty_index];
+        if (!has_stream) ++empty_index;
+        uint32_t attr = i < attributes_defined.size() && attributes_defined[i] ? attributes[i] : 0;
+        bool unix_mode = (attr & 0x8000) != 0;
+        uint32_t mode = unix_mode ? attr >> 16 : 0;
+        bool folder_entry = (attr & 0x10) != 0 || (!has_stream && !is_empty_file);
+        name.clear();
+        append_utf16(name, names[i].first, names[i].second, false);
+        DirectoryEntry& e = list.add(name, folder_entry);
+        e.link = unix_mode && (mode & 0xF000) == 0xA000;
+        if (i < times_defined.size() && times_defined[i]) {
+            e.mtime = filetime_to_unix(times[i]);
+            e.has_time = true;
+        }
+        if (!has_stream) continue;
+        while (folder < s.folders.size() && in_folder >= s.folders[folder].files) {
+            ++folder;
+            in_folder = 0;
+        }
+        if (folder >= s.folders.size() || stream >= s.file_sizes.size()) throw Bad{};
+        e.original = s.file_sizes[stream++];
+        // A solid block's packed size stands on its first entry.
+        if (in_folder == 0) e.packed = packed_size(s, s.folders[folder]);
+        e.encrypted = s.folders[folder].encrypted();
+        e.block = static_cast<uint32_t>(std::min<size_t>(folder, DirectoryEntry::no_block - 1));
+        ++in_folder;
+    }
+}
+
+void read_header(Bytes& b, DirectoryListing& list) {
+    Streams main;
+    for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
+        if (id == id_archive_properties) {
+            for (uint8_t t = b.byte(); t != 0; t = b.byte()) b.skip(b.number());
+        } else if (id == id_additional_streams) {
+            read_streams(b);
+        } else if (id == id_main_streams) {
+            main = read_streams(b);
+        } else if (id == id_files) {
+            read_files(b, main, list);
+        } else {
+            throw Bad{};
+        }
+    }
+}
+}  // namespace
+
+void read_7z(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
+    uint8_t h[start_header_size];
+    if (file.read_at(start, h, sizeof h) != static_cast<int32_t>(sizeof h) ||
+        std::memcmp(h, signature, 6) != 0 || crc32_of(h + 12, 20) != le32(h + 8)) {
+        list.damaged_at = start;
+        return;
+    }
+    uint64_t offset = le64(h + 12), size = le64(h + 20);
+    uint64_t at = start + start_header_size + offset;
+    uint64_t end = file.end_position();
+    if (size == 0) return;  // an empty archive
+    if (offset > end || size > end - std::min(end, start + start_header_size + offset) || size > largest_header) {
+        list.damaged_at = start;
+        return;
+    }
+    Buffer header;
+    header.allocate(static_cast<size_t>(size));
+    if (file.read_past_window(at, header.data(), header.size()) != header.size() ||
+        crc32_of(header.data(), header.size()) != le32(h + 28)) {
+        list.damaged_at = at;
+        return;
+    }
+    try {
+        for (int depth = 0; depth < 4; ++depth) {
+            Bytes b{header.data(), header.size()};
+            uint8_t id = b.byte();
+            if (id == id_header) {
+                read_header(b, list);
+                return;
+            }
+            if (id != id_encoded_header) throw Bad{};
+            Streams s = read_streams(b);
+            Buffer unpacked;
+            if (!unpack_header(file, start, s, unpacked, list)) return;
+            header = std::move(unpacked);
+        }
+        throw Bad{};
+    } catch (const Bad&) {
+        list.damaged_at = at;
+    } catch (const std::bad_alloc&) {
+        list.damaged_at = at;
+    }
+}
