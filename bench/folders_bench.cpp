@@ -1,7 +1,8 @@
 // Times the folder view, find and the marks on a large archive, on the
 // in-memory console (the list logic and the screen cells, not the terminal):
 //   folders_bench PROGRAM_PATH ARCHIVE
-// after the whole directory is read: F2, then opening and leaving folders;
+// after the whole directory is read: F2 (the first, which makes the folder
+// index, and again), then opening and leaving folders;
 // `*` on the flat list; a Find that matches nothing, with the longest time
 // between two looks at the keyboard meanwhile.
 #include <sys/resource.h>
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
     browser.finish_list();
     double read_ms = ms(Clock::now() - start);
 
+    // The first look at the folders files every entry in the index.
+    double first_f2_ms = timed(browser, frontend, {scan(60)});
+    double first_back_ms = timed(browser, frontend, {scan(60)});
     double invert_ms = timed(browser, frontend, {ch('*')});
     double clear_ms = timed(browser, frontend, {ch('*')});
     double f2_ms = timed(browser, frontend, {scan(60)});
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
     std::sort(leaves.begin(), leaves.end());
     std::printf("%zu entries, %zu folders (%d rows at the top), read in %.0f ms\n", browser.items.size(),
                 browser.folders.folders() - 1, folders_shown, read_ms);
+    std::printf("first F2 after the reading %.2f ms (the folder index made), F2 back %.2f ms\n", first_f2_ms,
+                first_back_ms);
     std::printf("* %.2f ms, * again %.2f ms, F2 %.2f ms, F2 back %.2f ms\n", invert_ms, clear_ms, f2_ms, back_ms);
     std::printf("open a folder: median %.2f ms, most %.2f ms; leave: median %.2f ms, most %.2f ms\n",
                 opens[opens.size() / 2], opens.back(), leaves[leaves.size() / 2], leaves.back());

@@ -5,9 +5,11 @@
 #
 #   bash bench/many.sh    prints a markdown table, kept in build-bench/results-many.md
 #
-# Unpack: vm's unpack of the first 10,000 file entries (one private folder,
-# as many names to an unzip run as a command line takes, then each file moved
-# to its path) against one `unzip -o -qq` of the whole archive; target 2x.
+# Unpack: vm's unpack of the first 10,000 file entries (the first 100 folders:
+# one private folder, one unzip run of each folder's pattern, then each file
+# moved to its path) against one `unzip -o -qq` of exactly those folders'
+# patterns (target 1.3x) and of the whole archive; Unpack all (F6, the 20,000
+# entries) against `unzip -o -qq -d` (target 1.2x).
 # Delete: vm's delete of 100 entries spread over the archive (one copy, one
 # `zip -d` run, the check, the rename) against one `zip -q -d` of those 100
 # names on a copy; target 2x.  Both run warm, in build-bench/many.
@@ -40,20 +42,25 @@ out=$bin/results-many.md
 {
   echo "Unpack and Delete of many, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD)."
   echo
-  echo "| archive | vm | the archiver | target 2x |"
+  echo "| archive | vm | the archiver | target |"
   echo "|---|---|---|---|"
+  # The first 10,000 entries are the folders data/d000 to data/d099.
+  printf '#!/bin/sh\nexec unzip -o -qq "$1" %s -d "$2"\n' "$(for i in $(seq -f %03g 0 99); do printf "'data/d%s/*' " "$i"; done)" > "$work/folders.sh"
   for size in 512 16384; do
     zip=$(make_zip "$size")
     label="zip of 20,000 x $size B"
     unzip_ms=$(mean_ms "unzip -o -qq $zip -d $work/out" "rm -rf $work/out" 3)
+    folders_ms=$(mean_ms "sh $work/folders.sh $zip $work/out" "rm -rf $work/out" 3)
     vm_ms=$(mean_ms "bash -c 'mkdir -p $work/out && cd $work/out && $bin/bench/many_bench unpack $root/archivers.def $zip 10000'" "rm -rf $work/out" 3)
-    echo "| Unpack of 10,000 entries, $label | $vm_ms ms | unzip of all 20,000: $unzip_ms ms | $(verdict "$vm_ms" "$unzip_ms") |"
+    echo "| Unpack of 10,000 entries, $label | $vm_ms ms | unzip of those 100 folders' patterns: $folders_ms ms (of all 20,000: $unzip_ms ms) | 1.3x $(verdict "$vm_ms" "$folders_ms" 1.3) |"
+    all_ms=$(mean_ms "bash -c 'mkdir -p $work/out && cd $work/out && $bin/bench/many_bench unpack $root/archivers.def $zip 20000'" "rm -rf $work/out" 3)
+    echo "| Unpack all (F6), $label | $all_ms ms | unzip -o -qq -d: $unzip_ms ms | 1.2x $(verdict "$all_ms" "$unzip_ms" 1.2) |"
     "$bin/bench/many_bench" names "$zip" 100 > "$work/names"
     mapfile -t names < "$work/names"
     printf '%s\n' "#!/bin/sh" "exec zip -q -d $work/copy.zip $(printf "'%s' " "${names[@]}")" > "$work/zip-d.sh"
     zip_ms=$(mean_ms "sh $work/zip-d.sh" "cp $zip $work/copy.zip" 5)
     vm_ms=$(mean_ms "$bin/bench/many_bench delete $root/archivers.def $work/copy.zip 100" "cp $zip $work/copy.zip" 5)
-    echo "| Delete of 100 entries, $label | $vm_ms ms | zip -d of those 100: $zip_ms ms | $(verdict "$vm_ms" "$zip_ms") |"
+    echo "| Delete of 100 entries, $label | $vm_ms ms | zip -d of those 100: $zip_ms ms | 2x $(verdict "$vm_ms" "$zip_ms") |"
   done
   rm -rf "$work/out" "$work/copy.zip" "$work/t.csv"
 } | tee "$out"

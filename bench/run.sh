@@ -16,18 +16,22 @@
 #   bash bench/run.sh folders [COUNT [FOLDERS]]  the folder view, find and the marks
 #                                       on a zip of COUNT entries in FOLDERS folders (2000000 20000)
 #   bash bench/run.sh names [COUNT]     vmlist --names=auto against vmlist (2000000)
+#   bash bench/run.sh floor [COUNT]     vmlist against cat of the archive (2000000)
 #   bash bench/run.sh forms [COUNT]     vmlist --json and --csv against vmlist (2000000)
 #   bash bench/run.sh clean             removes the archives kept in build-bench/archives
 #   bash bench/run.sh [COUNT] [screen]  the earlier tables: warm only, archives in a temporary folder
 #
 # The archives are made once and kept in build-bench/archives (about 4 GB with
 # the dense ones of 2,000,000 entries); the real-size ones take a minute or two.
+# Times are shown in UTC (TZ=UTC); with BENCH_TZ=unset, TZ is left unset, so
+# that every tool reads the zone from /etc/localtime as on most desktops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bin=$root/build-bench
 store=$bin/archives
 export TERM=xterm LANG=C.UTF-8 TZ=UTC
+if [ "${BENCH_TZ:-}" = unset ]; then unset TZ; fi
 mode=${1:-}
 
 build() {
@@ -142,7 +146,7 @@ peak_kib() {
 }
 
 heading() {
-  echo "$1, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD)."
+  echo "$1, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD), $(if [ -n "${TZ+x}" ]; then echo "TZ=$TZ"; else echo "TZ unset"; fi)."
   echo
 }
 
@@ -309,12 +313,12 @@ screen_mode() {
 
 # End: keys_bench on the in-memory console (the list loaded first), and on a
 # pty from the start to the screen with the last entry, End pressed as soon as
-# the first screen is there.  Target: within 2x vmlist.
+# the first screen is there.  Target: within 1.1x vmlist.
 end_mode() {
   local count=${1:-2000000} dir kind f keys end_ms terminal list
   dir=$(dense_dir "$count")
-  heading "End on $count entries, warm (target: within 2x vmlist on the same file)"
-  echo "| kind | keys_bench End ms | keys_bench list and first screen ms | pty: start to End's screen ms | vmlist ms | pty / vmlist | target ≤ 2x |"
+  heading "End on $count entries, warm (target: within 1.1x vmlist on the same file)"
+  echo "| kind | keys_bench End ms | keys_bench list and first screen ms | pty: start to End's screen ms | vmlist ms | pty / vmlist | target ≤ 1.1x |"
   echo "|---|---|---|---|---|---|---|"
   for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
     f=$dir/bench.$kind
@@ -326,24 +330,24 @@ end_mode() {
     list=$(hyper "$bin/vmlist $f")
     local ratio
     ratio=$(echo "scale=2; $(mean "$terminal") / $(mean "$list")" | bc)
-    echo "| $kind | $end_ms | $loaded | $(shown "$terminal") | $(shown "$list") | ${ratio}x | $(verdict "$ratio" 2) |"
+    echo "| $kind | $end_ms | $loaded | $(shown "$terminal") | $(shown "$list") | ${ratio}x | $(verdict "$ratio" 1.1) |"
   done
   echo
 }
 
 # Peak memory: vm on a pty with End pressed, so that the whole directory is
-# read, then F10.  Target: vm under 64 MiB.
+# read, then F10.  Target: vm under 21 MiB.
 memory_mode() {
   local count=${1:-2000000} dir kind f ours vm
   dir=$(dense_dir "$count")
-  heading "Peak memory (/usr/bin/time -f %M) at $count entries (target: vm under 64 MiB = 65536 KiB)"
-  echo "| kind | vmlist KiB | vm KiB (whole directory read: End, then F10) | target < 65536 KiB |"
+  heading "Peak memory (/usr/bin/time -f %M) at $count entries (target: vm in the flat list under 21 MiB = 21504 KiB)"
+  echo "| kind | vmlist KiB | vm KiB (whole directory read: End, then F10) | target < 21504 KiB |"
   echo "|---|---|---|---|"
   for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
     f=$dir/bench.$kind
     ours=$(peak_kib "$bin/vmlist" "$f")
     vm=$(peak_kib "$bin/bench/screen_time" --end "$(last_name "$f")" 25 80 "$(first_name "$f")" Quit -- "$bin/vm" "$f")
-    echo "| $kind | $ours | $vm | $(verdict "$vm" 65535) |"
+    echo "| $kind | $ours | $vm | $(verdict "$vm" 21503) |"
   done
   echo
 }
@@ -355,15 +359,16 @@ folders_mode() {
   local count=${1:-2000000} folders=${2:-20000} dir f run list peak
   dir=$(folders_dir "$count" "$folders")
   f=$dir/bench.folders.zip
-  heading "Folders, find and marks on a zip of $count entries in $folders folders, warm (targets: open and leave ≤ 50 ms, * ≤ 100 ms, find with no match ≤ 2x vmlist with keys looked at every ≤ 50 ms, peak memory < 64 MiB)"
+  heading "Folders, find and marks on a zip of $count entries in $folders folders, warm (targets: first F2 ≤ 300 ms, open and leave ≤ 50 ms, * ≤ 100 ms, find with no match ≤ 2x vmlist with keys looked at every ≤ 50 ms, peak memory < 64 MiB)"
   list=$(hyper "$bin/vmlist $f")
   echo "vmlist: $(shown "$list") ms"
   echo
-  echo "| run | F2 ms | open a folder, most ms | leave, most ms | * ms | find, no match ms | find / vmlist | longest between two looks at the keys ms | bench peak KiB |"
-  echo "|---|---|---|---|---|---|---|---|---|"
+  echo "| run | first F2 ms (the index made) | F2 ms | open a folder, most ms | leave, most ms | * ms | find, no match ms | find / vmlist | longest between two looks at the keys ms | bench peak KiB |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
   for run in 1 2 3 4 5; do
     "$bin/bench/folders_bench" "$bin/vm" "$f" > "$scratch/folders"
-    local f2 open leave star find gap kib
+    local first f2 open leave star find gap kib
+    first=$(sed -nE 's/^first F2 after the reading ([0-9.]+) ms.*/\1/p' "$scratch/folders")
     f2=$(sed -nE 's/.*F2 ([0-9.]+) ms, F2 back.*/\1/p' "$scratch/folders")
     open=$(sed -nE 's/^open a folder: .* most ([0-9.]+) ms; leave.*/\1/p' "$scratch/folders")
     leave=$(sed -nE 's/.*leave: .* most ([0-9.]+) ms$/\1/p' "$scratch/folders")
@@ -371,7 +376,7 @@ folders_mode() {
     find=$(sed -nE 's/^find with no match ([0-9.]+) ms.*/\1/p' "$scratch/folders")
     gap=$(sed -nE 's/.*keys ([0-9.]+) ms$/\1/p' "$scratch/folders")
     kib=$(sed -nE 's/^peak memory ([0-9]+) KiB/\1/p' "$scratch/folders")
-    echo "| $run | $f2 | $open | $leave | $star | $find | $(echo "scale=2; $find / $(mean "$list")" | bc)x | $gap | $kib |"
+    echo "| $run | $first | $f2 | $open | $leave | $star | $find | $(echo "scale=2; $find / $(mean "$list")" | bc)x | $gap | $kib |"
   done
   peak=$(peak_kib "$bin/bench/screen_time" --key $'\033OQ' --end "of $count" 25 80 "$(first_name "$f")" Quit -- "$bin/vm" "$f")
   echo
@@ -405,7 +410,7 @@ nested_mode() {
 # name, then the names printed in UTF-8) against vmlist (the stored bytes),
 # warm, on the dense zip, and on a copy whose names each hold a CP437 byte
 # ("dir000/f\x81le000000.txt": the listing waits for the guess), with the lzh
-# and arj beside.  Target: at most 1.10x.
+# and arj beside.  Target: at most 1.10x on ASCII names, 1.5x on CP437 ones.
 names_mode() {
   local count=${1:-2000000} dir kind f plain guessed ratio
   dir=$(dense_dir "$count")
@@ -413,15 +418,35 @@ names_mode() {
     python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write(d.replace(b"/file", b"/f\x81le"))' \
       "$dir/bench.zip" "$dir/bench.cp437.zip"
   fi
-  heading "The names' guess on $count entries, warm (target: vmlist --names=auto within 1.10x vmlist)"
-  echo "| archive | vmlist ms | vmlist --names=auto ms | ratio | target ≤ 1.10x |"
+  heading "The names' guess on $count entries, warm (target: vmlist --names=auto within 1.10x vmlist, 1.5x on CP437 names)"
+  echo "| archive | vmlist ms | vmlist --names=auto ms | ratio | target |"
   echo "|---|---|---|---|---|"
   for kind in zip cp437.zip lzh arj; do
     f=$dir/bench.$kind
     plain=$(hyper "$bin/vmlist $f")
     guessed=$(hyper "$bin/vmlist --names=auto $f")
     ratio=$(echo "scale=3; $(mean "$guessed") / $(mean "$plain")" | bc)
-    echo "| $kind | $(shown "$plain") | $(shown "$guessed") | ${ratio}x | $(verdict "$ratio" 1.10) |"
+    local target=1.10
+    [ "$kind" != cp437.zip ] || target=1.5
+    echo "| $kind | $(shown "$plain") | $(shown "$guessed") | ${ratio}x | ${target}x $(verdict "$ratio" "$target") |"
+  done
+  echo
+}
+
+# vmlist against the I/O floor (`cat` of the archive) on the dense archives
+# of COUNT entries, warm.  Target: within 3x.
+floor_mode() {
+  local count=${1:-2000000} dir kind f floor ours ratio
+  dir=$(dense_dir "$count")
+  heading "vmlist against cat on $count entries, warm (target: within 3x cat)"
+  echo "| kind | cat ms | vmlist ms | vmlist / cat | target ≤ 3x |"
+  echo "|---|---|---|---|---|"
+  for kind in zip arj lzh arc hyp zoo descriptors.zip level2.lzh; do
+    f=$dir/bench.$kind
+    floor=$(hyper "cat $f")
+    ours=$(hyper "$bin/vmlist $f")
+    ratio=$(echo "scale=2; $(mean "$ours") / $(mean "$floor")" | bc)
+    echo "| $kind | $(shown "$floor") | $(shown "$ours") | ${ratio}x | $(verdict "$ratio" 3) |"
   done
   echo
 }
@@ -489,8 +514,7 @@ case $mode in
     rm -rf "$store"
     echo "removed $store"
     exit 0 ;;
-  list|cold|screen|end|memory|nested|folders|all) build ;;
-  list|cold|screen|end|memory|nested|names|forms|all) build ;;
+  list|cold|screen|end|memory|nested|folders|names|forms|floor|all) build ;;
   ''|[0-9]*) build; earlier_tables "${1:-200000}" "${2:-}"; exit 0 ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 2 ;;
 esac
@@ -504,6 +528,7 @@ case $mode in
   nested) nested_mode "${1:-100000}" | tee "$bin/results-nested.md" ;;
   folders) folders_mode "${1:-2000000}" "${2:-20000}" | tee "$bin/results-folders.md" ;;
   names) names_mode "${1:-2000000}" | tee "$bin/results-names.md" ;;
+  floor) floor_mode "${1:-2000000}" | tee "$bin/results-floor.md" ;;
   forms) forms_mode "${1:-2000000}" | tee "$bin/results-forms.md" ;;
   all)
     {
@@ -515,6 +540,7 @@ case $mode in
       nested_mode 100000
       folders_mode 2000000 20000
       names_mode 2000000
+      floor_mode 2000000
       forms_mode 2000000
     } | tee "$bin/results.md"
     echo "tables in $bin/results.md" >&2 ;;

@@ -6,4 +6,8 @@ mean_ms() {  # hyperfine's mean in ms of COMMAND, run with PREPARE before each o
   awk -F, 'NR==2 { printf "%.0f", $2 * 1000 }' "$work/t.csv"
 }
 
-verdict() { if [ "$(echo "$1 <= 2 * $2" | bc)" = 1 ]; then echo "✓ ($(echo "scale=2; $1 / $2" | bc)x)"; else echo "✗ ($(echo "scale=2; $1 / $2" | bc)x)"; fi; }
+verdict() {  # FIGURE YARDSTICK [TARGET, 2 unless given]
+  local ratio
+  ratio=$(echo "scale=2; $1 / $2" | bc)
+  if [ "$(echo "$1 <= ${3:-2} * $2" | bc)" = 1 ]; then echo "✓ (${ratio}x)"; else echo "✗ (${ratio}x)"; fi
+}

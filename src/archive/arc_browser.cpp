@@ -231,6 +231,7 @@ bool ArcBrowser::next_header() {
         entry_position = next_offset;
         entry_utf8 = d.utf8_name;
         entry_unicode_path = {};
+        entry_made_by = made_by_unknown;
         entry_marks = static_cast<uint8_t>((d.folder ? entry_folder : 0) | (d.link ? entry_link : 0) |
                                            (d.encrypted ? entry_encrypted : 0));
         if (d.text_name.empty()) {
@@ -274,14 +275,16 @@ bool ArcBrowser::next_central_record() {
 void ArcBrowser::feed_guess(NameSystem system) {
     if (!guess_names || !walking) return;
     if (count == 0) names_guess.set_origin(kind == kind_lzh, system);
-    if (!entry_utf8 && !name_guessed) names_guess.add(stored_name());
+    std::string_view name = stored_name();
+    size_t high = !entry_utf8 && !name_guessed ? names_guess.add(name) : first_high_byte(name);
     name_guessed = false;
-    keep_separator_page(stored_name());
+    keep_separator_page(name, high);
 }
 
-void ArcBrowser::keep_separator_page(std::string_view name) {
-    if (separator_page || !walking) return;
-    for (size_t i = 1; i < name.size(); ++i)
+void ArcBrowser::keep_separator_page(std::string_view name, size_t first_high) {
+    // Only a '\\' after a byte above 0x7F depends on the code page.
+    if (separator_page || !walking || first_high == std::string_view::npos) return;
+    for (size_t i = first_high + 1; i < name.size(); ++i)
         if (name[i] == '\\' && static_cast<unsigned char>(name[i - 1]) >= 0x80) {
             separator_page = names_code_page();
             return;
@@ -340,6 +343,8 @@ void ArcBrowser::take_central_record(const CentralEntry& entry) {
     take_stamp(entry.stamp, false);
     entry_utf8 = entry.utf8_name || !entry.unicode_path.empty();
     entry_unicode_path = entry.unicode_path;
+    entry_made_by = entry.made_by;
+    entry_made_version = entry.made_version;
     entry_marks = static_cast<uint8_t>((entry.link ? entry_link : 0) | (entry.encrypted ? entry_encrypted : 0));
 }
 
@@ -461,11 +466,14 @@ void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
     // A '\\' that ends a double-byte character is not a separator: which
     // it is depends on the code page, so the walk's guess sees the name as stored.
     if (name.separator == '\\' && split_backslashes) {
+        size_t high;
         if (guess_names && walking && !entry_utf8) {
-            names_guess.add(name_text);
+            high = names_guess.add(name_text);
             name_guessed = true;
+        } else {
+            high = first_high_byte(name_text);
         }
-        keep_separator_page(name_text);
+        keep_separator_page(name_text, high);
         backslashes_to_slashes(name_text, 0, folder_page());
     } else {
         entry_backslash_folders = name.separator == '\\';

@@ -116,6 +116,11 @@ public:
     // The entry decoded last marks its name as UTF-8, or has a Unicode path.
     bool entry_utf8 = false;
     std::string_view entry_unicode_path;
+    // The "version made by" of the entry decoded last, from a zip's central
+    // directory; made_by_unknown elsewhere.
+    static constexpr uint8_t made_by_unknown = 0xFF;
+    uint8_t entry_made_by = made_by_unknown;
+    uint8_t entry_made_version = 0;
     // What the header says of the entry decoded last, where the kind says
     // it: EntryFlag bits (folder, link, encrypted).
     uint8_t entry_marks = 0;
@@ -210,7 +215,7 @@ private:
     // and totals are left alone.
     bool read_again(uint64_t position);
     std::optional<CodePage> separator_page;  // see folder_page()
-    void keep_separator_page(std::string_view name);
+    void keep_separator_page(std::string_view name, size_t first_high);
     bool name_guessed = false;  // take_name gave the guess the name as stored
     void feed_guess(NameSystem system);
     std::string name_text;  // a name being put together from its parts

@@ -56,13 +56,17 @@ size_t ArchiveFile::read_past_window(uint64_t offset, uint8_t* out, size_t count
     ssize_t got;
     do {
         got = pread(fd, out, count, static_cast<off_t>(offset));
+        ++read_calls;
     } while (got < 0 && errno == EINTR);
-    return got > 0 ? static_cast<size_t>(got) : 0;
+    if (got <= 0) return 0;
+    bytes_read += static_cast<uint64_t>(got);
+    return static_cast<size_t>(got);
 }
 
 bool ArchiveFile::fill(uint64_t offset, int32_t count) {
     uint64_t window_end = window_start + window_length;
-    bool dense = window_length > 0 && offset >= window_start && offset - window_end < dense_window;
+    // The next header may start inside the window and run past its end.
+    bool dense = window_length > 0 && offset >= window_start && offset < window_end + dense_window;
     size_t want = std::max(static_cast<size_t>(count), dense ? dense_window : sparse_window);
     if (window.size() < want) window.resize(want);
     window_start = offset;

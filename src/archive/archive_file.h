@@ -35,6 +35,9 @@ public:
     // Reads without touching the window, for a second reader elsewhere in
     // the file; gives the number of bytes delivered.
     size_t read_past_window(uint64_t offset, uint8_t* out, size_t count);
+    // The system calls made to read the file so far, and the bytes they gave.
+    uint64_t read_calls = 0;
+    uint64_t bytes_read = 0;
 
 private:
     int32_t read_outside(uint64_t offset, uint8_t* out, int32_t count);

@@ -31,7 +31,8 @@ constexpr uint32_t descriptor_size = 12, zip64_descriptor_size = 20;  // without
 
 Decoded decode_zip(const HeaderView& view) {
     const uint8_t* h = view.bytes;
-    if (le32(h) != local_signature) return end_of_directory();
+    // A header cut before its name is no entry: the walk ends there, damaged.
+    if (le32(h) != local_signature || view.read_count < static_cast<int32_t>(name_at)) return end_of_directory();
     Decoded d;
     d.step = Step::Report;
     d.stamp = le32(h + stamp_at);

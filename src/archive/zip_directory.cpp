@@ -243,6 +243,7 @@ void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
     entry.utf8_name = (le16(r + record_flags_at) & 0x800) != 0;
     entry.encrypted = (le16(r + record_flags_at) & 1) != 0;
     entry.made_by = r[record_made_by_at];
+    entry.made_version = r[record_made_by_at - 1];
     // On Unix the high half of the external attributes is the file's mode.
     entry.link = entry.made_by == 3 && (le32(r + record_attributes_at) >> 16 & 0170000) == 0120000;
     entry.unicode_path = e > 0 ? unicode_path_of(r + record_size + n, e, entry.name, n) : std::string_view();

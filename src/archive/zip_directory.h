@@ -62,6 +62,7 @@ struct CentralEntry {
     bool encrypted = false;  // flag bit 0
     bool link = false;       // made on Unix with the mode of a symbolic link
     uint8_t made_by = 0;     // the system of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS, 14 VFAT
+    uint8_t made_version = 0;  // and its version, 20 for 2.0
     // The UTF-8 name of an extra field 0x7075 whose CRC is the stored name's;
     // empty when there is none.  Valid until the next read.
     std::string_view unicode_path;
@@ -126,7 +127,9 @@ private:
     bool count_is_16_bit = false;
     uint64_t cursor = 0;
     uint64_t left = 0;  // records not yet listed
-    ChunkReader sequential{1 << 20};
+    // Large enough that the reads cost nothing beside the copying, small
+    // enough to leave the memory of a list of millions to the list.
+    ChunkReader sequential{256 * 1024};
     ChunkReader single{4096};
 };
 

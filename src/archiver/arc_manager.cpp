@@ -10,6 +10,7 @@
 #include "archive/kinds.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
+#include "archiver/info_zip_names.h"
 #include "archiver/message_text.h"
 #include "archiver/name_pattern.h"
 #include "archiver/private_folder.h"
@@ -58,11 +59,11 @@ bool last_word(const std::string& line, int32_t at) {
 // the file still arrives below the folder it runs in, and whether it did is
 // what Unpack and View check.  Only those warnings, from unzip, on an
 // extract, count so.
-// `name` is the one name the line was made for, if it holds just one.
-bool harmless_unzip_warning(int command, const std::string& program, const ShellRun& run, const char* name) {
+// `absolute_names`: the line holds an absolute name, or a pattern.
+bool harmless_unzip_warning(int command, const std::string& program, const ShellRun& run, bool absolute_names) {
     if (command != kw_extract || program != "unzip" || run.status != 1) return false;
     const std::string& said = run.last_line;
-    bool absolute = name && name[0] == '/' && said.rfind("warning:", 0) == 0 &&
+    bool absolute = absolute_names && said.rfind("warning:", 0) == 0 &&
                     said.find("stripped absolute path") != std::string::npos;
     // unzip reads every name of the directory, and one too long for the
     // system warns whichever entry was asked for.
@@ -75,33 +76,72 @@ ArcManager::ArcManager(const char* path) : ArcBrowser(path), command_line_limit(
 
 int ArcManager::load_commands(const char* path) { return load_definitions(path); }
 
-int ArcManager::make_command(str& text, const char* name) { return make_command_for(text, arc_name.c_str(), name); }
+int ArcManager::make_command(str& text, const char* name) { return make_command_for(text, arc_name.c_str(), name, kw_extract); }
 
-std::optional<std::string> ArcManager::archiver_form(const std::string& name) const {
-    if (kind < 0 || kind >= kind_count || !NameForms[kind].locale) return name;
-    const NameForm& form = NameForms[kind];
+void ArcManager::remember_naming(const std::string& stored) {
+    // An ASCII name without a Unicode path reads the same to every archiver.
+    if (is_ascii(stored) && entry_unicode_path.empty()) return;
+    EntryNaming naming;
+    naming.made_by = entry_made_by;
+    naming.made_version = entry_made_version;
+    naming.utf8 = entry_utf8;
+    naming.unicode_path = entry_unicode_path;
+    namings[stored] = {naming, code_page_of(stored)};
+}
+
+EntryNaming ArcManager::naming_of(const std::string& stored) const {
+    auto known = namings.find(stored);
+    return known == namings.end() ? EntryNaming{} : known->second.naming;
+}
+
+CodePage ArcManager::page_of(const std::string& stored) const {
+    auto known = namings.find(stored);
+    return known == namings.end() ? code_page_of(stored) : known->second.page;
+}
+
+std::optional<std::string> ArcManager::archiver_form(const std::string& name, int command) const {
+    if (kind < 0 || kind >= kind_count) return name;
+    const NameForm& form = (command == kw_delete ? DeleteNameForms : NameForms)[kind];
+    if (form.info_zip == NameForm::InfoZip::Unzip) return unzip_form(name, naming_of(name), locale_code_set() == "UTF-8");
+    if (form.info_zip == NameForm::InfoZip::Zip) {
+        if (!zip_has_utf8_locale) zip_has_utf8_locale = en_us_utf8_installed();
+        return zip_form(name, naming_of(name), *zip_has_utf8_locale);
+    }
+    if (!form.locale) return name;
     // The "\\" that vm keeps as the end of a double-byte character stays:
     // jlha matches a name of an MS-DOS header with its backslashes.
-    CodePage page = form.archiver_reads ? *form.archiver_reads : code_page_of(name);
+    CodePage page = form.archiver_reads ? *form.archiver_reads : page_of(name);
     return name_in_locale(name, page);
 }
 
-std::string ArcManager::file_name_in_page(const std::string& file, const std::string& stored) const {
-    if (kind < 0 || kind >= kind_count || !NameForms[kind].locale) return file;
-    return name_from_locale(file, code_page_of(stored));
+std::optional<std::string> ArcManager::shown_in_locale(const std::string& stored) const {
+    EntryNaming naming = naming_of(stored);
+    if (!naming.unicode_path.empty()) return name_in_locale(naming.unicode_path, CodePage::Utf8);
+    return name_in_locale(stored, page_of(stored));
 }
 
-std::optional<std::string> ArcManager::name_for_archiver(const std::string& name) {
-    std::optional<std::string> converted = archiver_form(name);
-    if (!converted)
-        trouble = "the name cannot be written in the locale's code page (" + printable(locale_code_set()) +
-                  "), and the archiver for " + kind_names[kind] + " matches names only in that form; nothing was run";
+std::string ArcManager::file_name_in_page(const std::string& file, const std::string& stored) const {
+    // A file named in the locale's code page reads in the stored names' own.
+    return name_from_locale(file, page_of(stored));
+}
+
+std::optional<std::string> ArcManager::name_for_archiver(const std::string& name, int command) {
+    std::optional<std::string> converted = archiver_form(name, command);
+    if (!converted) trouble = unreachable_why();
     return converted;
 }
 
-int ArcManager::make_command_for(str& text, const char* archive, const char* stored_name) {
-    std::optional<std::string> handed = name_for_archiver(stored_name);
-    if (!handed) return 0;
+std::string ArcManager::unreachable_why() const {
+    return "the name cannot be written in the locale's code page (" + printable(locale_code_set()) +
+           "), and the archiver for " + kind_names[kind] + " matches names only in that form";
+}
+
+int ArcManager::make_command_for(str& text, const char* archive, const char* stored_name, int command) {
+    std::optional<std::string> handed = name_for_archiver(stored_name, command);
+    if (!handed) {
+        trouble += "; nothing was run";
+        return 0;
+    }
     const char* name = handed->c_str();
     regX archive_mark("%a");
     regX name_mark("%f");
@@ -135,7 +175,7 @@ int ArcManager::make_command_for(str& text, const char* archive, const char* sto
 }
 
 size_t ArcManager::make_command_for_names(str& text, const char* archive, const std::vector<std::string>& names,
-                                          size_t first, bool as_patterns, bool pattern_alone) {
+                                          size_t first, bool as_patterns, bool pattern_alone, int command) {
     if (first >= names.size()) return 0;
     regX archive_mark("%a");
     regX name_mark("%f");
@@ -150,14 +190,17 @@ size_t ArcManager::make_command_for_names(str& text, const char* archive, const 
     // Only a bare last word takes many names, each a word of its own.
     bool many = at_name > at_archive && path && last_word(line, at_name) &&
                 sh_word_at(line, static_cast<size_t>(at_name), "x") == sh_quote("x");
-    if (!many) return !as_patterns && make_command_for(text, archive, names[first].c_str()) ? 1 : 0;
+    if (!many) return !as_patterns && make_command_for(text, archive, names[first].c_str(), command) ? 1 : 0;
     std::string built = line.substr(0, static_cast<size_t>(at_archive)) + *path +
                         line.substr(static_cast<size_t>(at_archive) + 2, static_cast<size_t>(at_name - at_archive - 2));
     size_t taken = 0;
     for (size_t i = first; i < names.size(); ++i) {
         bool escaped = as_pattern && !as_patterns;
         // A name the locale cannot write goes as stored: it is then missing.
-        std::string name = as_patterns ? names[i] : archiver_form(names[i]).value_or(names[i]);
+        std::optional<std::string> form = as_patterns ? names[i] : archiver_form(names[i], command);
+        // A name no form reaches ends the run; the caller passes over it.
+        if (!form) break;
+        const std::string& name = *form;
         std::string word = sh_quote(escaped ? exact_pattern(name).c_str() : name.c_str());
         bool pattern = pattern_alone && !as_pattern && name.find_first_of("*?[") != std::string::npos;
         if (pattern && taken > 0) break;
@@ -184,6 +227,8 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
                                   const Progress& progress, bool as_patterns) {
     const str& model = CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)];
     int64_t all = static_cast<int64_t>(names.size());
+    unreached.clear();
+    zip_has_utf8_locale.reset();
     for (size_t done = 0; done < names.size();) {
         int64_t at = static_cast<int64_t>(done);
         // Without a progress the run is one of old: the terminal's, not cancelled.
@@ -194,19 +239,27 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
             trouble = "cancelled";
             return false;
         }
+        // A name that no form reaches is passed over; the rest still run.
+        if (!as_patterns && !archiver_form(names[done], command)) {
+            unreached.push_back(names[done++]);
+            continue;
+        }
         str line(model);
         // A plain name that an extract reads as a pattern may match another
         // name of the run, which arc then calls not found and fails on: such
         // a name runs alone.  (A delete keeps one run, so that its check can
         // say what a pattern would have removed.)
-        size_t taken = make_command_for_names(line, archive, names, done, as_patterns, command == kw_extract);
+        size_t taken = make_command_for_names(line, archive, names, done, as_patterns, command == kw_extract, command);
         if (taken == 0) {
             trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
                       " lacks %a or %f (or %p), puts one where it cannot be passed as plain text, or " +
                       quoted(names[done]) + " is too long for a command line; nothing more was run";
             return false;
         }
-        if (!run_line(command, line.c_str(), keep_going, taken == 1 ? names[done].c_str() : nullptr)) return false;
+        bool absolute = as_patterns || std::any_of(names.begin() + static_cast<std::ptrdiff_t>(done),
+                                                   names.begin() + static_cast<std::ptrdiff_t>(done + taken),
+                                                   [](const std::string& name) { return name.rfind('/', 0) == 0; });
+        if (!run_line(command, line.c_str(), keep_going, absolute)) return false;
         done += taken;
     }
     if (progress) progress(all, all, std::string());
@@ -214,7 +267,7 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
 }
 
 bool ArcManager::run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
-                          const char* only_name) {
+                          bool absolute_names) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
     ShellRun run = run_shell_echoed(line.c_str(), keep_going);
@@ -223,7 +276,7 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
         trouble = program_of(line) + " was " + run.why_ended;
         return false;
     }
-    if (run.status != 0 && !harmless_unzip_warning(command, program_of(line), run, only_name)) {
+    if (run.status != 0 && !harmless_unzip_warning(command, program_of(line), run, absolute_names)) {
         trouble = program_of(line) +
                   (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
         if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
@@ -268,7 +321,7 @@ CommandOutcome ArcManager::run_command(int command, const char* name, const Prog
 
 CommandOutcome ArcManager::run_command_on(int command, const char* archive, const char* name, const Progress& progress) {
     str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
-    if (!make_command_for(line, archive, name)) {
+    if (!make_command_for(line, archive, name, command)) {
         if (trouble.empty())
             trouble = std::string("the ") + command_word(command) + " template for " + kind_names[kind] +
                       " lacks %a or %f (or %p), or puts one where it cannot be passed as plain text; nothing was run";
@@ -277,7 +330,7 @@ CommandOutcome ArcManager::run_command_on(int command, const char* archive, cons
     // One run, which Esc (through `progress`) or a signal stops: it ends well, or fails or is cancelled.
     std::function<bool()> keep_going;
     if (progress) keep_going = [&] { return progress(0, 1, name); };
-    if (!run_line(command, line.c_str(), keep_going, name))
+    if (!run_line(command, line.c_str(), keep_going, name[0] == '/'))
         return {cancelled ? CommandOutcome::Kind::Cancelled : CommandOutcome::Kind::Failed, trouble};
     return {};
 }

@@ -7,12 +7,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "archiver/command_outcome.h"
 #include "archive/arc_browser.h"
 #include "archiver/add_plan.h"
+#include "archiver/definitions.h"
 #include "archiver/delete_check.h"
+#include "archiver/info_zip_names.h"
 #include "archiver/progress.h"
 #include "archiver/test_report.h"
 #include "archiver/unpack.h"
@@ -71,7 +74,8 @@ public:
 
     // Extracts the entries into a private folder inside the current
     // directory and finds each one's file there, to land in `destination`
-    // (a folder inside the current directory, "." for itself): below it at
+    // (a folder inside the current directory, "." for itself, or an
+    // absolute path, which then holds the private folder): below it at
     // its stored path less `strip` when `keep_paths`, else by its last name.
     // Nothing is moved yet (see move_unpacked); false, with `trouble`, when
     // the archiver failed or was cancelled.
@@ -92,7 +96,8 @@ public:
     // With `as_patterns`, a %p takes the names as patterns, as they stand.
     // With `pattern_alone`, a %f name with * ? or [ goes in a run of its own.
     size_t make_command_for_names(str& text, const char* archive, const std::vector<std::string>& names,
-                                  size_t first, bool as_patterns = false, bool pattern_alone = false);
+                                  size_t first, bool as_patterns = false, bool pattern_alone = false,
+                                  int command = kw_extract);
     // Runs the command's template over the names, as few runs as the command
     // line allows; stops at the first run that fails or when `progress` says
     // no.  True when every run ended well.
@@ -108,13 +113,37 @@ public:
     size_t command_line_limit;
     // The last command over many entries stopped because `progress` said no.
     bool cancelled = false;
+    // The names that command passed over, since no form reaches them.
+    std::vector<std::string> unreached;
+    // What the last delete of many left, in words, when it deleted the rest.
+    std::string passed_over;
 
-    // The entry's name in the form the kind's archiver matches (see
-    // NameForm); nothing, with `trouble`, when it cannot be written so.
-    std::optional<std::string> name_for_archiver(const std::string& name);
+    // Keeps what the entry decoded last says of its name (its system, its
+    // UTF-8 mark, its Unicode path), under its stored name, for the forms
+    // below: the commands run later, when other entries have been decoded.
+    void remember_naming(const std::string& stored);
+    // Forgets them: each command remembers those of its own entries.
+    void forget_namings() { namings.clear(); }
+    EntryNaming naming_of(const std::string& stored) const;
+    // The code page its name reads in, as it was remembered.
+    CodePage page_of(const std::string& stored) const;
+    // The entry's name in the form the kind's archiver matches for the
+    // command (see NameForm); nothing, with `trouble`, when it cannot be
+    // written so.
+    std::optional<std::string> name_for_archiver(const std::string& name, int command = kw_extract);
     // The same without a word in `trouble`, for looking up what was extracted.
-    std::optional<std::string> archiver_form(const std::string& name) const;
-    // A file name that the archiver wrote for the entry `stored`, in the
+    std::optional<std::string> archiver_form(const std::string& name, int command = kw_extract) const;
+    // Why no form of a name reaches the entry, in words.
+    std::string unreachable_why() const;
+    // The name as the list shows it, in the locale's code page: what an
+    // unpacked file is called; nothing when the locale cannot write it.
+    std::optional<std::string> shown_in_locale(const std::string& stored) const;
+    // The place below the destination where the entry's file lands, from
+    // `target`, where the archiver's form of the name would land it: the
+    // name shown in the locale's code page, or the stored bytes where the
+    // locale cannot write it (`kept_stored` then).
+    std::string target_in_locale(const std::string& target, const std::string& name, bool& kept_stored) const;
+    // A file name in the locale's code page, for the entry `stored`, in the
     // code page of the stored names, so that a message can quote both.
     std::string file_name_in_page(const std::string& file, const std::string& stored) const;
 
@@ -124,7 +153,13 @@ public:
 
 private:
     struct AddWalk;
-    int make_command_for(str& text, const char* archive, const char* name);
+    int make_command_for(str& text, const char* archive, const char* name, int command);
+    struct KnownNaming {
+        EntryNaming naming;
+        CodePage page;
+    };
+    std::unordered_map<std::string, KnownNaming> namings;
+    mutable std::optional<bool> zip_has_utf8_locale;  // asked once a run
     // Runs the command's template on that archive path; the command must be
     // available.
     CommandOutcome run_command_on(int command, const char* archive, const char* name, const Progress& progress);
@@ -156,10 +191,10 @@ private:
     // was left as it was.
     bool delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress);
     // Runs one command line with its output shown; false, with `trouble`,
-    // when it failed or was cancelled.  `only_name` is the one name the line
-    // was made for, if it holds just one.
+    // when it failed or was cancelled.  `absolute_names`: the line holds an
+    // absolute name or a pattern, whose leading "/" unzip warns of dropping.
     bool run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
-                  const char* only_name);
-    // The names are most of the archive's entries and bytes.
-    bool mostly_whole_archive(const std::vector<std::string>& names);
+                  bool absolute_names);
+    // The patterns an extract of many asks for in place of the names.
+    bool extract_patterns(const std::vector<std::string>& names, std::vector<std::string>& words);
 };

@@ -11,25 +11,39 @@ const char* const not_available = "--- Not avalaible ---";
 
 std::vector<str> CommandTable;
 NameForm NameForms[kind_count];
+NameForm DeleteNameForms[kind_count];
 std::vector<str> TestCommands;
 bool LinksStored[kind_count];
 
 namespace {
-// "stored", "locale" or "locale CP"; a line vm cannot read changes nothing.
+// ["extract" | "delete"] "stored", "locale", "locale CP", "unzip" or "zip";
+// a line vm cannot read changes nothing.
 void read_name_form(ictlfile& file, int kind) {
     owned_text form = file.get_lower_word();
     if (!form || kind < 0 || kind >= kind_count) return;
     std::string word = form.get();
-    if (word == "stored") {
-        NameForms[kind] = NameForm{};
+    bool for_extract = true, for_delete = true;
+    if (word == "extract" || word == "delete") {
+        for_extract = word == "extract";
+        for_delete = !for_extract;
+        form = file.get_lower_word();
+        if (!form) return;
+        word = form.get();
+    }
+    NameForm read;
+    if (word == "unzip" || word == "zip") {
+        read.info_zip = word == "unzip" ? NameForm::InfoZip::Unzip : NameForm::InfoZip::Zip;
     } else if (word == "locale") {
-        NameForm read{true, std::nullopt};
+        read.locale = true;
         if (owned_text page = file.get_word()) {
             read.archiver_reads = code_page_named(page.get());
             if (!read.archiver_reads) return;
         }
-        NameForms[kind] = read;
+    } else if (word != "stored") {
+        return;
     }
+    if (for_extract) NameForms[kind] = read;
+    if (for_delete) DeleteNameForms[kind] = read;
 }
 
 // "stored" or "followed"; any other word changes nothing.
@@ -45,6 +59,7 @@ int load_definitions(const char* path) {
     ictlfile file(path, 2048, ';');
     CommandTable.assign(command_table_size, str(not_available));
     for (NameForm& form : NameForms) form = NameForm{};
+    for (NameForm& form : DeleteNameForms) form = NameForm{};
     TestCommands.assign(kind_count, str(not_available));
     for (bool& stored : LinksStored) stored = false;
     bool in_block = false;

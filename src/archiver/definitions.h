@@ -30,11 +30,18 @@ extern std::vector<str> CommandTable;
 // vm hands them over converted to the locale's; "names locale CP" says that
 // the archiver reads every stored name in code page CP, whatever the
 // archive's is, so the stored bytes are read in CP before the conversion.
+// "names unzip" and "names zip" follow those archivers' own rules, which
+// depend on the entry (info_zip_names.h).  A line may name the command it
+// is for, "names extract ..." or "names delete ..."; without one it is for
+// both.
 struct NameForm {
     bool locale = false;
     std::optional<CodePage> archiver_reads;
+    enum class InfoZip : uint8_t { None, Unzip, Zip } info_zip = InfoZip::None;
 };
+// For the extract commands, and for the delete commands.
 extern NameForm NameForms[];
+extern NameForm DeleteNameForms[];
 
 // The command line that tests a kind's archive ("test" in the definition
 // file), with %a for the archive; not_available until defined.

@@ -1,5 +1,6 @@
 #include "archiver/private_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -161,8 +162,66 @@ bool plain_file_below(const std::string& folder, const std::string& relative) {
 }
 }  // namespace
 
+ArrivedFiles::ArrivedFiles(const std::string& folder) : folder(folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) listed = false;
+    else list(fd, std::string());
+}
+
+void ArrivedFiles::list(int fd, const std::string& prefix) {
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        listed = false;
+        return;
+    }
+    errno = 0;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            type = fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+                   : S_ISDIR(st.st_mode)                                         ? DT_DIR
+                   : S_ISREG(st.st_mode)                                         ? DT_REG
+                                                                                 : DT_LNK;
+        }
+        if (type == DT_REG) {
+            files.insert(prefix + name);
+        } else if (type == DT_DIR) {
+            int below = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (below < 0) listed = false;
+            else list(below, prefix + name + "/");
+        } else if (type == DT_UNKNOWN) {
+            listed = false;
+        }
+        errno = 0;
+    }
+    if (errno != 0) listed = false;
+    closedir(dir);
+}
+
+bool ArrivedFiles::has(const std::string& relative) const {
+    if (!listed) return plain_file_below(folder, relative);
+    if (!stays_below(relative)) return false;
+    // Empty and "." components name the folder they stand in.
+    std::string path;
+    size_t start = 0;
+    for (;;) {
+        size_t end = relative.find('/', start);
+        std::string part = relative.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (end == std::string::npos) return part != "." && files.count(path + part) > 0;
+        if (!part.empty() && part != ".") path += part + "/";
+        start = end + 1;
+    }
+}
+
 std::string found_below(const std::string& folder, const std::string& name, bool by_base_name, CodePage page,
-                        const std::string& handed) {
+                        const std::string& handed, const ArrivedFiles* arrived) {
+    auto plain_file_below = [&](const std::string& f, const std::string& relative) {
+        return arrived ? arrived->has(relative) : ::plain_file_below(f, relative);
+    };
     std::string with_slashes = name;
     backslashes_to_slashes(with_slashes, 0, page);
     // An absolute name arrives as the archivers store it, without its

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <unordered_set>
 
 #include "text/code_page.h"
 
@@ -58,7 +59,25 @@ bool stays_below(const std::string& path);
 // another form (`handed`, see NameForm) writes the file under that one.
 std::string find_extracted(const std::string& folder, const std::string& name, CodePage page = CodePage::Cp437,
                            const std::string& handed = std::string());
+// The regular files below a folder, reached without passing through a link,
+// by their paths relative to it: read from the folders' listings once, so
+// that looking up thousands of names costs no system call each.
+class ArrivedFiles {
+public:
+    explicit ArrivedFiles(const std::string& folder);
+    // Whether `relative` is one of them; looked at on the disk when some
+    // folder below could not be listed.
+    bool has(const std::string& relative) const;
+
+private:
+    std::string folder;
+    std::unordered_set<std::string> files;
+    bool listed = true;
+    void list(int fd, const std::string& prefix);
+};
+
 // The same path below the folder, relative; the base name counts only when
-// `by_base_name`.
+// `by_base_name`.  With `arrived` (the folder's files) the disk is not asked.
 std::string found_below(const std::string& folder, const std::string& name, bool by_base_name,
-                        CodePage page = CodePage::Cp437, const std::string& handed = std::string());
+                        CodePage page = CodePage::Cp437, const std::string& handed = std::string(),
+                        const ArrivedFiles* arrived = nullptr);

@@ -179,6 +179,7 @@ int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& 
 
 int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {
     trouble.clear();
+    passed_over.clear();
     cancelled = false;
     in.close();
     bool deleted = command_available(kw_delete) && delete_on_copy(targets, progress);
@@ -188,12 +189,25 @@ int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const P
     return deleted ? 1 : 0;
 }
 
-bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress) {
-    // Each name once: entries of one name go in one removal.
+bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& asked, const Progress& progress) {
+    // Each name once: entries of one name go in one removal.  Names that no
+    // form reaches stay in the archive, and the rest are still deleted.
     std::vector<std::string> names;
     std::set<std::string> seen;
-    for (const DeleteTarget& t : targets)
+    std::vector<DeleteTarget> targets;
+    for (const DeleteTarget& t : asked) {
+        if (!archiver_form(t.name, kw_delete)) {
+            if (passed_over.empty()) passed_over = quoted(t.name) + " was kept: " + unreachable_why();
+            continue;
+        }
+        targets.push_back(t);
         if (seen.insert(t.name).second) names.push_back(t.name);
+    }
+    if (targets.empty()) {
+        trouble = passed_over;
+        passed_over.clear();
+        return false;
+    }
     ChangeOnCopy change;
     change.what = "delete";
     change.all = static_cast<int64_t>(targets.size());

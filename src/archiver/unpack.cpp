@@ -13,14 +13,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "archiver/arc_manager.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
 #include "archiver/file_calls.h"
 #include "archiver/message_text.h"
+#include "archiver/name_pattern.h"
 #include "archiver/private_folder.h"
 
 namespace {
@@ -38,10 +43,34 @@ std::string below(std::string path, const std::string& strip) {
     return path;
 }
 
+// The progress of a run over `part` of `all` names counts all of them, as the
+// messages do: the others (folders, names given twice, files already out)
+// are done before it starts.
+Progress counted_over(const Progress& progress, size_t all, size_t part) {
+    if (!progress) return progress;
+    int64_t before = static_cast<int64_t>(all - part);
+    return [=](int64_t done, int64_t, const std::string& name) {
+        return progress(before + done, static_cast<int64_t>(all), name);
+    };
+}
+
+// The path less its first `count` folders.
+std::string without_folders(const std::string& path, std::ptrdiff_t count) {
+    size_t at = 0;
+    for (; count > 0; --count) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) return path;
+        at = slash + 1;
+    }
+    return path.substr(at);
+}
+
 // What stands at `target` below `destination` now, and why it cannot be
-// replaced when it cannot.
+// replaced when it cannot.  `missing_folder`, when given, is set to the
+// target's first folder (as the front of `target`, with its slash) that is
+// not there.
 UnpackItem::There what_is_there(const std::string& destination, const std::string& target,
-                                const std::string& archive, std::string& why) {
+                                const std::string& archive, std::string& why, std::string* missing_folder = nullptr) {
     std::string path = destination;
     size_t start = 0;
     for (;;) {
@@ -51,7 +80,10 @@ UnpackItem::There what_is_there(const std::string& destination, const std::strin
         if (part.empty() || part == ".") continue;
         path += "/" + part;
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) return UnpackItem::There::Nothing;
+        if (lstat(path.c_str(), &st) != 0) {
+            if (missing_folder && end != std::string::npos) *missing_folder = target.substr(0, end + 1);
+            return UnpackItem::There::Nothing;
+        }
         if (end != std::string::npos) {
             if (S_ISDIR(st.st_mode)) continue;
             why = "a file or link of its folder's name is here";
@@ -131,24 +163,64 @@ bool move_unless_there(const std::string& from, int folder, const std::string& n
 }
 }  // namespace
 
-// At least a thousand names, and half the archive's file entries and half
-// its bytes: extracting everything then costs at most twice what is wanted.
-bool ArcManager::mostly_whole_archive(const std::vector<std::string>& names) {
-    if (names.size() < 1000) return false;
-    std::map<std::string, int> wanted;
-    for (const std::string& name : names) wanted[name] = 1;
+// The words of an extract of many, each already a pattern: one "*" when the
+// names are nearly all of the archive's file entries and bytes; else each
+// folder all of whose files are asked for as that folder's own pattern
+// (matching only below it), and the other names as exact patterns.  False,
+// with no words, when neither pays: the names then go as they are.
+bool ArcManager::extract_patterns(const std::vector<std::string>& names, std::vector<std::string>& words) {
+    words.clear();
+    if (names.size() < 100 || !takes_patterns(kw_extract)) return false;
+    std::unordered_set<std::string> wanted(names.begin(), names.end());
+    // Files below each folder: all, and those asked for.
+    struct Below {
+        int64_t all = 0, wanted = 0;
+    };
+    std::unordered_map<std::string, Below> folders;
     ArcBrowser walk(arc_name.c_str());
     // The names split into folders as the list shows them.
     walk.names_asked = names_code_page();
     std::string line;
-    int64_t files = 0, bytes = 0, wanted_bytes = 0;
+    int64_t files = 0, bytes = 0, wanted_files = 0, wanted_bytes = 0;
     while (walk.valid() && walk.next(line)) {
-        if (is_folder_entry(walk.item_name.c_str(), walk.names_code_page())) continue;
+        std::string name = walk.item_name.c_str();
+        if (is_folder_entry(name, walk.names_code_page())) continue;
+        bool asked = wanted.count(name) > 0;
         ++files;
         bytes += static_cast<uint32_t>(walk.original);
-        if (wanted.count(walk.item_name.c_str())) wanted_bytes += static_cast<uint32_t>(walk.original);
+        wanted_files += asked ? 1 : 0;
+        wanted_bytes += asked ? static_cast<uint32_t>(walk.original) : 0;
+        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+            Below& below = folders[name.substr(0, slash)];
+            ++below.all;
+            below.wanted += asked ? 1 : 0;
+        }
     }
-    return static_cast<int64_t>(names.size()) * 2 >= files && wanted_bytes * 2 >= bytes;
+    if (wanted_files * 10 >= files * 9 && wanted_bytes * 10 >= bytes * 9) {
+        words.push_back("*");
+        return true;
+    }
+    std::unordered_set<std::string> asked_for;  // the folders
+    bool any_folder = false;
+    for (const std::string& name : names) {
+        std::optional<std::string> pattern;
+        for (size_t slash = name.find('/'); slash != std::string::npos && !pattern; slash = name.find('/', slash + 1)) {
+            std::string folder = name.substr(0, slash);
+            auto below = folders.find(folder);
+            if (folder.empty() || below == folders.end() || below->second.wanted < below->second.all) continue;
+            std::optional<std::string> handed = archiver_form(folder);
+            if (handed) pattern = exact_pattern(*handed) + "/*";
+        }
+        if (pattern) {
+            any_folder = true;
+            if (asked_for.insert(*pattern).second) words.push_back(*pattern);
+        } else {
+            // A name the locale cannot write goes as stored: it is then missing.
+            words.push_back(exact_pattern(archiver_form(name).value_or(name)));
+        }
+    }
+    if (!any_folder) words.clear();
+    return any_folder;
 }
 
 UnpackPlan::~UnpackPlan() {
@@ -166,41 +238,49 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     trouble.clear();
     cancelled = false;
     if (!command_available(kw_extract)) return false;
-    std::string here = current_directory();
+    // A destination of its own (Unpack to) gets the private folder inside
+    // it, so that the files move within one file system.
+    bool elsewhere = !destination.empty() && destination[0] == '/';
+    std::string here = elsewhere ? destination : current_directory();
     plan.folder = here.empty() ? std::string() : make_private_folder(here);
     if (plan.folder.empty()) {
-        trouble = std::string("no private folder can be made in the current directory (") + std::strerror(errno) + ")";
+        trouble = std::string("no private folder can be made in ") + (elsewhere ? quoted(destination) : "the current directory") +
+                  " (" + std::strerror(errno) + ")";
         return false;
     }
-    plan.destination = destination == "." ? here : here + "/" + destination;
+    plan.destination = destination == "." || elsewhere ? here : here + "/" + destination;
     // Each name once; a stored folder is made, not extracted.
     std::vector<std::string> files;
     std::map<std::string, int> seen, base_names;
     for (const std::string& name : names) {
         if (seen[name]++) continue;
-        if (is_folder_entry(name, code_page_of(name))) {
+        if (is_folder_entry(name, page_of(name))) {
             if (keep_paths && stays_below(below(name, strip))) plan.folders.push_back(below(name, strip));
             continue;
         }
         files.push_back(name);
-        ++base_names[base_name(name, code_page_of(name))];
+        ++base_names[base_name(name, page_of(name))];
     }
     SavedLocation saved;
     save_drive_dir(saved);
     // An archiver matches every entry against every name it is given: for
-    // most of the archive one "*" costs less than the names, and whatever
-    // else it brings out goes with the folder.  Names it did not bring out
-    // are then asked for by name; when it failed, all are, in a fresh folder.
-    std::vector<std::string> rest = files;
-    std::map<std::string, std::string> found_at;  // by the "*" run
-    if (mostly_whole_archive(files) && takes_patterns(kw_extract) && set_drive_dir(plan.folder.c_str())) {
-        auto step = [&](int64_t, int64_t, const std::string&) {
-            return progress(0, static_cast<int64_t>(files.size()), "all entries");
+    // most of the archive one "*" costs less than the names, and a whole
+    // folder's pattern less than its files' names; whatever else such a run
+    // brings out goes with the folder.  Names it did not bring out are then
+    // asked for by name; when it failed, all are, in a fresh folder.
+    std::vector<std::string> rest = files, patterns;
+    std::map<std::string, std::string> found_at;  // by the patterns' run
+    if (extract_patterns(files, patterns) && set_drive_dir(plan.folder.c_str())) {
+        auto everything = [&](int64_t, int64_t, const std::string&) {
+            return progress(0, static_cast<int64_t>(names.size()), "all entries");
         };
-        if (run_command_over(kw_extract, arc_name.c_str(), {"*"}, progress ? Progress(step) : Progress(), true)) {
+        Progress step = !progress ? Progress() : patterns == std::vector<std::string>{"*"} ? Progress(everything) : progress;
+        if (run_command_over(kw_extract, arc_name.c_str(), patterns, step, true)) {
             rest.clear();
+            ArrivedFiles arrived(plan.folder);
             for (const std::string& name : files) {
-                std::string found = found_below(plan.folder, name, false, code_page_of(name), archiver_form(name).value_or(""));
+                std::string found = found_below(plan.folder, name, false, page_of(name),
+                                                archiver_form(name).value_or(""), &arrived);
                 if (found.empty()) rest.push_back(name);
                 else found_at[name] = found;
             }
@@ -218,20 +298,24 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str()))
             trouble = "the private folder cannot be entered";
         else
-            run_command_over(kw_extract, arc_name.c_str(), rest, progress);
+            run_command_over(kw_extract, arc_name.c_str(), rest, counted_over(progress, names.size(), rest.size()));
     }
     restore_drive_dir(saved);
     if (!trouble.empty()) return false;
+    std::string missing_folder;  // with its slash; see what_is_there
     for (const std::string& name : files) {
         // An archiver that drops stored folders leaves the file under its
         // last name, which tells it apart only when no other entry has it.
         auto known = found_at.find(name);
         std::string found = known != found_at.end()
                                 ? known->second
-                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, code_page_of(name))] == 1,
-                                              code_page_of(name), archiver_form(name).value_or(""));
+                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, page_of(name))] == 1,
+                                              page_of(name), archiver_form(name).value_or(""));
         if (found.empty()) {
-            if (plan.missing++ == 0) plan.first_missing = name;
+            if (plan.missing++ == 0) {
+                plan.first_missing = name;
+                if (std::find(unreached.begin(), unreached.end(), name) != unreached.end()) plan.missing_why = unreachable_why();
+            }
             continue;
         }
         UnpackItem item;
@@ -240,19 +324,32 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         // The file keeps the names the archiver gave it: a backslash in a
         // stored name is a folder to some archivers and a letter to others.
         // One that dropped the stored folders still lands at the stored path.
-        bool folders_dropped = found == base_name(name, code_page_of(name)) && found != name;
+        bool folders_dropped = found == base_name(name, page_of(name)) && found != name;
         std::string stored = folders_dropped ? name : found;
         if (folders_dropped)
             for (char& c : stored)
                 if (c == '\\') c = '/';
-        item.target = keep_paths ? below(stored, strip) : found.substr(found.find_last_of('/') + 1);
+        // Named as the list shows it, in the locale's code page.
+        std::string local = target_in_locale(stored, name, item.kept_stored);
+        plan.kept_stored += item.kept_stored ? 1 : 0;
+        if (!keep_paths)
+            item.target = local.substr(local.find_last_of('/') + 1);
+        else if (local == stored)
+            item.target = below(stored, strip);
+        else
+            item.target = without_folders(local, name.compare(0, strip.size(), strip) == 0 ? std::count(strip.begin(), strip.end(), '/') : 0);
         if (!stays_below(item.target) || base_name(item.target).empty()) {
             if (plan.missing++ == 0) plan.first_missing = name;
             continue;
         }
         struct stat st {};
         if (lstat(item.found.c_str(), &st) == 0) item.bytes = st.st_size;
-        item.there = what_is_there(plan.destination, item.target, arc_name.c_str(), item.blocked);
+        // Below a folder that is not at the destination nothing is either.
+        if (!missing_folder.empty() && item.target.compare(0, missing_folder.size(), missing_folder) == 0) {
+            item.there = UnpackItem::There::Nothing;
+        } else {
+            item.there = what_is_there(plan.destination, item.target, arc_name.c_str(), item.blocked, &missing_folder);
+        }
         if (names_private_folder(item.target)) {
             item.there = UnpackItem::There::Blocked;
             item.blocked = private_folder_name;
@@ -297,8 +394,18 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
             folder = open_folder_below(top, path);
             folder_path = path;
         }
-        // What stands there is looked at again: it may have changed since
-        // the question.
+        // Where nothing stood, the move itself finds out whether something
+        // came meanwhile; elsewhere what stands there is looked at again, as
+        // it may have changed since the question.
+        if (folder >= 0 && item.there == UnpackItem::There::Nothing && give_users_mode(item.found, umask_bits)) {
+            if (move_unless_there(item.found, folder, file)) {
+                ++result.landed;
+                result.bytes += item.bytes;
+                result.last_as = path.empty() ? file : path + "/" + file;
+                continue;
+            }
+            // Something came meanwhile (or the move failed): looked at below.
+        }
         std::string why;
         if (folder < 0) {
             int saved = errno;

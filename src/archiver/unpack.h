@@ -19,6 +19,8 @@ struct UnpackItem {
     // something that is never replaced (`blocked` says what).
     enum class There { Nothing, File, Blocked } there = There::Nothing;
     std::string blocked;
+    // Its name is the stored bytes: the locale's code page cannot write it.
+    bool kept_stored = false;
 };
 
 struct UnpackPlan {
@@ -28,6 +30,8 @@ struct UnpackPlan {
     std::vector<std::string> folders;  // stored folder entries, made below the destination
     int64_t missing = 0;               // entries the extract left no file for
     std::string first_missing;
+    std::string missing_why;           // why, when vm knows: no form of its name reaches it
+    int64_t kept_stored = 0;           // items named by their stored bytes
 
     UnpackPlan() = default;
     UnpackPlan(const UnpackPlan&) = delete;

@@ -75,8 +75,23 @@ bool ABM::read_entry() {
     std::string_view stored = ArcBrowser::stored_name();
     char first = !entry_unicode_path.empty() ? entry_unicode_path.front() : stored.empty() ? '\0' : stored.front();
     items.add(entry_position, static_cast<uint8_t>(first));
-    folders.add(stored, folder_page(), original, packed, ratio);
+    folders.expect(items.size());
     return true;
+}
+
+// The folder index is made when it is first looked at, by a walk of its own
+// over the entries the list holds: the flat list costs nothing for it.
+void ABM::file_in_folders(FolderIndex& index, size_t to) {
+    if (!folder_walk) {
+        folder_walk = std::make_unique<ArcBrowser>(arc_name.c_str());
+        folder_walk->guess_names = false;
+        // A name splits into folders as it does in the list.
+        folder_walk->names_asked = folder_page();
+    }
+    while (index.filed() < to && folder_walk->next_entry()) {
+        std::string_view name = folder_walk->stored_name();
+        index.add(name, folder_walk->folder_page(), folder_walk->original, folder_walk->packed, folder_walk->ratio);
+    }
 }
 
 int ABM::load_list() {
@@ -87,6 +102,7 @@ int ABM::load_list() {
         folder_view.close();
     }
     folders.clear();
+    folder_walk.reset();
     marks.clear();
     list_complete = false;
     size_t first_screen = static_cast<size_t>(list_rows());

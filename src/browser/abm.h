@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ public:
     void restore_screen();
     // The stored name of an entry, read again from its header.
     std::string entry_name(int32_t index);
+    // A row of the folder view as the list read again finds it: by its
+    // entry's name or its folder's path.
+    struct RowName {
+        RowKind kind = RowKind::Up;
+        std::string name;
+    };
+    // The row the bar is on, or the next one that stays when those entries
+    // go (else the one before); only in the folder view.
+    RowName row_left_after(const std::vector<int32_t>& going);
+    // Where that row is now; 0 when it is not there.
+    int32_t row_named(const RowName& kept);
+    // Asks before a Delete, naming what goes; true when the user said delete.
+    bool delete_asked(const std::vector<int32_t>& targets);
+    // What a message adds for files named by their stored bytes.
+    std::string stored_bytes_note(bool many) const;
     // An entry's screen line and where its name begins in it, read again
     // from its header; false (and an empty line) when it cannot be read.
     bool entry_line(int32_t index, std::string& line, size_t& name_at);
@@ -74,7 +90,8 @@ public:
     // "/"): Unpack of many keeps the paths below it.
     std::string shown_folder() const;
     // Asks the question over the key bar and waits for its answer.
-    Answer ask(const Question& question, const std::string& subject);
+    // NAME in a choice stands for `file_name` (the file a choice would make).
+    Answer ask(const Question& question, const std::string& subject, const std::string& file_name = "");
     // The selected entry fits in the free space of the view directory, and
     // is within the view limit or the user says to view it anyway; false,
     // with a message when it does not fit.
@@ -107,7 +124,7 @@ public:
     EntryList items;
     // Said on the screen until the next key: what a command could not do.
     std::string message;
-    FolderIndex folders;
+    FolderIndex folders{[this](FolderIndex& index, size_t to) { file_in_folders(index, to); }};
     Marks marks{folders};
     FolderView folder_view;  // closed: the flat list
     FlatList flat{items};
@@ -123,6 +140,8 @@ public:
 private:
     void reset_selection();
     bool read_entry();
+    void file_in_folders(FolderIndex& index, size_t to);
+    std::unique_ptr<ArcBrowser> folder_walk;  // see file_in_folders
     // Reads entries for about slice_milliseconds (1024 at least), then
     // shows what came.
     void read_slice();
@@ -176,7 +195,13 @@ private:
     // The path part of the title in `room` cells at most (an archive opened
     // from another loses the start of its path).
     std::vector<Cell> title_path_cells(const std::string& report, int room, uint8_t attr) const;
-    void unpack();
+    // Unpack into the current directory ("."), or into a folder given by its path.
+    void unpack(const std::string& destination = ".");
+    // Shift+F5 and Shift+F6: the folder asked for on a prompt line first.
+    void unpack_to(bool whole);
+    // The folder, absolute, that the user named (and that is there, made
+    // after a question when it was not); false, with a message, when none.
+    bool ask_destination(std::string& destination);
     void remove_entry();
     // Unpack of the indexes' entries with their paths below `strip`, into
     // `destination`; `where` names that for the message.

@@ -3,7 +3,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -60,11 +62,19 @@ bool stays_inside(const std::string& name, CodePage page) {
     return stays_below(path) && !base_name(name, page).empty();
 }
 
+std::string ABM::stored_bytes_note(bool many) const {
+    return std::string("named by ") + (many ? "their" : "its") + " stored bytes, as the locale's code page (" +
+           printable(locale_code_set()) + ") cannot write " + (many ? "those names" : "the name");
+}
+
 std::string ABM::entry_name(int32_t index) {
     std::string line;
     size_t name_at = 0;
     entry_line(index, line, name_at);
-    return line.substr(name_at);
+    std::string name = line.substr(name_at);
+    // Commands hand the name over later, when other entries are decoded.
+    remember_naming(name);
+    return name;
 }
 
 std::string& ABM::add_backslash(std::string& path) {
@@ -106,14 +116,18 @@ int ABM::run() {
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;
         if (command == BrowserCommand::View || command == BrowserCommand::Unpack || command == BrowserCommand::UnpackAll ||
-            command == BrowserCommand::Delete || command == BrowserCommand::Add || command == BrowserCommand::Test) {
+            command == BrowserCommand::Delete || command == BrowserCommand::Add || command == BrowserCommand::Test ||
+            command == BrowserCommand::UnpackTo || command == BrowserCommand::UnpackAllTo) {
             under_way.emplace();
             remove_stale_folders(arc_name.c_str());
+            forget_namings();
         }
         switch (command) {
         case BrowserCommand::View: view(); break;
         case BrowserCommand::Unpack: unpack(); break;
         case BrowserCommand::UnpackAll: unpack_all(); break;
+        case BrowserCommand::UnpackTo: unpack_to(false); break;
+        case BrowserCommand::UnpackAllTo: unpack_to(true); break;
         case BrowserCommand::Delete: remove_entry(); break;
         case BrowserCommand::Names: next_names_code_page(); break;
         case BrowserCommand::Add: add_files(); break;
@@ -128,6 +142,15 @@ int ABM::run() {
 }
 
 void ABM::view() {
+    // A folder's own entry in the flat list has no file to show: Enter opens
+    // the folder view there.
+    int32_t selected = selected_entry();
+    if (!folder_view.is_open() && selected >= 0 && folders.is_folder_entry(static_cast<size_t>(selected))) {
+        if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return;
+        open_folder(folders.folder_of(static_cast<size_t>(selected)));
+        current = 0;
+        return paint();
+    }
     message.clear();
     std::string name = entry_name(selected_entry());
     std::string dir = program_config.expanded_view_directory();
@@ -203,10 +226,12 @@ bool ABM::view_fits(const std::string& name, const std::string& dir) {
                                         grouped(static_cast<int64_t>(program_config.view_limit))) == Answer::Proceed;
 }
 
-void ABM::unpack() {
+void ABM::unpack(const std::string& destination) {
     std::vector<int32_t> targets = command_targets();
+    bool here = destination == ".";
     if (targets != std::vector<int32_t>{selected_entry()})
-        return unpack_many(targets, shown_folder(), ".", "below the current directory");
+        return unpack_many(targets, shown_folder(), destination,
+                           here ? "below the current directory" : "below " + printable(destination) + "/");
     std::string name = entry_name(selected_entry());
     std::string file_name = base_name(name, code_page_of(name));
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
@@ -215,7 +240,7 @@ void ABM::unpack() {
     UnpackPlan plan;
     if (file_name.empty() || file_name == "." || file_name == "..")
         message = said + "the entry has no file name to unpack to; nothing was run";
-    else if (ProgressLine line(console, "Unpack"); !extract_for_unpack({name}, "", false, ".", plan, line.progress()))
+    else if (ProgressLine line(console, "Unpack"); !extract_for_unpack({name}, "", false, destination, plan, line.progress()))
         message = said + trouble + "; nothing was unpacked";
     else if (plan.items.empty())
         message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
@@ -227,16 +252,19 @@ void ABM::unpack() {
     // Nothing is moved until the user has said what becomes of a file of
     // that name.
     Answer answer = Answer::Replace;
-    if (plan.items[0].there == UnpackItem::There::File)
-        answer = ask(replace_one_question,
-                     quoted(name_as_utf8(file_name_in_page(plan.items[0].target, name), code_page_of(name))) + " is here");
+    if (plan.items[0].there == UnpackItem::There::File) {
+        std::string here_now = name_as_utf8(file_name_in_page(plan.items[0].target, name), code_page_of(name));
+        answer = ask(replace_one_question, quoted(here_now) + " is here", base_name(here_now, CodePage::Utf8));
+    }
     UnpackResult result;
     if (answer != Answer::Cancel) result = move_unpacked(plan, rule_of(answer), arc_name.c_str());
     if (answer == Answer::Cancel)
         message = said + "cancelled; nothing was unpacked";
     else if (result.landed == 1)
-        message = "Unpacked " + quoted(name) + " as " + printable(file_name_in_page(result.last_as, name)) + " (" +
-                  counted(result.bytes, "byte", "bytes") + ")" + (cut.empty() ? "" : "; " + cut);
+        message = "Unpacked " + quoted(name) + " as " + (here ? "" : printable(destination) + "/") +
+                  printable(file_name_in_page(result.last_as, name)) + " (" +
+                  counted(result.bytes, "byte", "bytes") + ")" + (cut.empty() ? "" : "; " + cut) +
+                  (plan.items[0].kept_stored ? "; " + stored_bytes_note(false) : "");
     else
         message = said + result.trouble + "; nothing was unpacked";
     draw_screen();
@@ -276,8 +304,9 @@ void ABM::unpack_many(const std::vector<int32_t>& indexes, const std::string& st
     if (result.replaced > 0) message += ", " + grouped(result.replaced) + " replaced";
     if (result.skipped > 0) message += "; " + counted(result.skipped, "file", "files") + " of yours kept";
     if (plan.missing > 0)
-        message += "; " + counted(plan.missing, "entry", "entries") + " not extracted (" +
-                   quoted(plan.first_missing) + ")";
+        message += "; " + counted(plan.missing, "entry", "entries") + " not extracted (" + quoted(plan.first_missing) +
+                   (plan.missing_why.empty() ? "" : ": " + plan.missing_why) + ")";
+    if (plan.kept_stored > 0) message += "; " + grouped(plan.kept_stored) + " " + stored_bytes_note(plan.kept_stored > 1);
     if (result.blocked > 0) message += "; " + grouped(result.blocked) + " not unpacked: " + result.trouble;
     draw_screen();
 }
@@ -295,17 +324,46 @@ void ABM::unpack_all() {
     unpack_many(all, "", folder, "into " + printable(folder) + "/");
 }
 
+bool ABM::delete_asked(const std::vector<int32_t>& targets) {
+    if (targets.empty()) return false;
+    // A Delete the definitions do not give says so at once, with no question.
+    if (!command_defined(kw_delete)) return true;
+    std::string subject;
+    if (marks.any()) {
+        FolderTotals marked = marks.totals(FolderIndex::top);
+        std::string one = marked.count == 1 ? entry_name(targets[0]) : std::string();
+        subject = delete_subject(static_cast<int64_t>(marked.count), static_cast<int64_t>(marked.original),
+                                 name_as_utf8(one, page_of(one)), "");
+    } else if (selected_entry() >= 0) {
+        std::string name = entry_name(selected_entry());
+        subject = delete_subject(1, 0, name_as_utf8(name, page_of(name)), "");
+    } else {
+        uint32_t folder = folder_view.row(static_cast<size_t>(current)).id;
+        const FolderTotals& inside = folders.totals(folder);
+        subject = delete_subject(static_cast<int64_t>(targets.size()), static_cast<int64_t>(inside.original), "",
+                                 name_as_utf8(folders.path(folder) + "/", names_code_page()));
+    }
+    if (ask(delete_question, subject) == Answer::Delete) return true;
+    message = "Nothing was deleted";
+    draw_screen();
+    return false;
+}
+
 void ABM::remove_entry() {
     if (refuse_nested_delete()) return;
     std::vector<int32_t> targets = command_targets();
+    // Every Delete asks first, naming what goes.
+    if (!delete_asked(targets)) return;
     if (targets != std::vector<int32_t>{selected_entry()}) return remove_many(targets);
     std::string name = entry_name(selected_entry());
     std::string cut = cut_entry_note(items.position(static_cast<size_t>(selected_entry())), damaged_at);
+    bool deleted = false;
     {
         ProgressLine line(console, "Delete");
-        delete_entry(name.c_str(), selected_entry(), line.progress());
+        deleted = delete_entry(name.c_str(), selected_entry(), line.progress()) == 1;
     }
     message = command_message("Delete", name, cut, trouble);
+    if (deleted) message = "Deleted " + quoted(name) + (cut.empty() ? "" : "; " + cut);
     load_list();
     // The bar stands where it stood: on the entry that followed the deleted
     // one, or on the last when the deleted one was last.  The list is read
@@ -317,6 +375,7 @@ void ABM::remove_entry() {
 
 void ABM::remove_many(const std::vector<int32_t>& indexes) {
     std::vector<int32_t> was_marked = marks.entries();
+    RowName kept = row_left_after(indexes);
     std::vector<DeleteTarget> targets;
     for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
@@ -326,6 +385,7 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     }
     bool deleted = trouble.empty();
     message = deleted ? "Deleted " + said : "Delete of " + said + ": " + trouble;
+    if (deleted && !passed_over.empty()) message = "Delete of " + said + ": " + passed_over + "; the others were deleted";
     load_list();
     // Nothing changed: the entries stand where they stood and keep their marks.
     if (!deleted && !was_marked.empty()) {
@@ -333,11 +393,55 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
         for (int32_t i : was_marked) mark_entry(i, true);
     }
     // The bar stays on the entry it was on, or on the one that followed it
-    // when that was deleted too.
-    // (In the folder view the bar's row is kept, inside the folder shown again.)
+    // when that was deleted too; in the folder view on that row of the
+    // folder shown again.
     if (deleted && !reopen_folder)
         current -= static_cast<int32_t>(std::count_if(indexes.begin(), indexes.end(), [&](int32_t i) { return i < current; }));
+    if (reopen_folder) {
+        reopen_folder_view();
+        if (deleted) current = row_named(kept);
+    }
     if (!wait_for_entries(current)) quit_asked = true;
-    current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
+    current = std::clamp(current, 0, std::max(0, shown_count() - 1));
     draw_screen();
+}
+
+ABM::RowName ABM::row_left_after(const std::vector<int32_t>& going) {
+    RowName kept;
+    if (!folder_view.is_open()) return kept;
+    std::vector<bool> gone(items.size());
+    for (int32_t i : going) gone[static_cast<size_t>(i)] = true;
+    // A folder row stays while it stands for an entry that stays.
+    auto stays = [&](const ViewRow& row) {
+        if (row.kind == RowKind::Up) return true;
+        if (row.kind == RowKind::Entry) return !gone[row.id];
+        std::vector<bool> inside = folders.inside_flags(row.id);
+        for (size_t e = 0; e < folders.entries(); ++e)
+            if (inside[folders.folder_of(e)] && !gone[e]) return true;
+        return false;
+    };
+    int32_t count = shown_count();
+    // The row itself or the next that stays; else the one before it.
+    for (int32_t step : {1, -1})
+        for (int32_t r = current; r >= 0 && r < count; r += step) {
+            ViewRow row = shown_list().row(static_cast<size_t>(r));
+            if (!stays(row)) continue;
+            kept.kind = row.kind;
+            kept.name = row.kind == RowKind::Entry ? entry_name(static_cast<int32_t>(row.id))
+                        : row.kind == RowKind::Folder ? folders.path(row.id) : std::string();
+            return kept;
+        }
+    return kept;
+}
+
+int32_t ABM::row_named(const RowName& kept) {
+    int32_t count = shown_count();
+    for (int32_t r = 0; r < count; ++r) {
+        ViewRow row = shown_list().row(static_cast<size_t>(r));
+        if (row.kind != kept.kind) continue;
+        if (row.kind == RowKind::Up) return r;
+        std::string name = row.kind == RowKind::Entry ? entry_name(static_cast<int32_t>(row.id)) : folders.path(row.id);
+        if (name == kept.name) return r;
+    }
+    return 0;
 }

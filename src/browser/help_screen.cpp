@@ -33,6 +33,7 @@ struct HelpLine {
     std::string label;
     std::string text;  // stored bytes: shown as a name is
     uint8_t attr;
+    bool words = false;  // breaks at blanks (a path breaks anywhere: it may hold blanks of its own)
 };
 
 std::vector<HelpLine> help_lines(const ABM& abm) {
@@ -40,13 +41,13 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     // Keys that do the same stand on one line; F1 is this screen's own key,
     // and its title says so.
     for (const KeyGroup& g : key_groups())
-        if (g.command != BrowserCommand::Help) lines.push_back({"  " + g.keys, g.what, attr_text});
-    for (const Question* q : {&replace_one_question, &replace_many_question, &replace_entries_question,
-                              &view_large_question})
-        lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text});
+        if (g.command != BrowserCommand::Help) lines.push_back({"  " + g.keys, g.what, attr_text, true});
+    for (const Question* q : {&delete_question, &make_folder_question, &replace_one_question, &replace_many_question,
+                              &replace_entries_question, &view_large_question})
+        lines.push_back({std::string("  ") + q->when, question_keys(*q), attr_text, true});
     // Only the kinds whose readers tell encrypted entries and links mark them.
     if (abm.kind == kind_7z || abm.kind == kind_rar || abm.kind == kind_iso)
-        lines.push_back({"  # / @ before a name", "the entry's data is encrypted / the entry is a link", attr_text});
+        lines.push_back({"  # / @ before a name", "the entry's data is encrypted / the entry is a link", attr_text, true});
     lines.push_back({"", "", attr_text});
     lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});
@@ -84,10 +85,19 @@ std::vector<std::vector<Cell>> help_rows(const std::vector<HelpLine>& lines, int
         for (size_t from = 0;;) {
             size_t to = std::min(text.size(), from + width);
             if (to < text.size() && to > from + 1 && text[to].part == CellPart::Right) --to;
+            // Words go whole to the next row; the blank where it breaks is not shown.
+            size_t next = to;
+            if (line.words && to < text.size() && text[to].ch != ' ') {
+                size_t blank = to;
+                while (blank > from && text[blank - 1].ch != ' ') --blank;
+                if (blank > from + 1) to = blank - 1, next = blank;
+            } else if (line.words && to < text.size()) {
+                next = to + 1;
+            }
             std::vector<Cell> row = rows.empty() || from == 0 ? head : std::vector<Cell>(start, Cell{' ', line.attr});
             row.insert(row.end(), text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to));
             rows.push_back(std::move(row));
-            from = to;
+            from = next;
             if (from >= text.size()) break;
         }
     }

@@ -12,8 +12,8 @@ namespace key {
 constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68;
 constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, Insert = 82;
 // Shift+F1 to Shift+F10 are 84 to 93.
-constexpr uint8_t ShiftF1 = 84, ShiftF3 = 86, ShiftF7 = 90;
-constexpr uint8_t CtrlB = 2, CtrlF = 6, Backspace = 8, Enter = 13, Esc = 27, Rubout = 127;
+constexpr uint8_t ShiftF1 = 84, ShiftF3 = 86, ShiftF5 = 88, ShiftF6 = 89, ShiftF7 = 90;
+constexpr uint8_t CtrlB = 2, CtrlF = 6, Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Rubout = 127;
 }  // namespace key
 
 struct Key {

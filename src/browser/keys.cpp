@@ -8,7 +8,10 @@ constexpr const char* one = "Go up, down one entry";
 constexpr const char* ends = "Go to the first, the last entry";
 constexpr const char* quit = "Quit (in an archive opened from another: back to it)";
 constexpr const char* page = "Go one page down, up";
-constexpr const char* folders = "Folder view on/off; Enter/Right open, Backspace/Left: up";
+constexpr const char* page_as_less = "Go one page down, up, as in less";
+constexpr const char* folders =
+    "Folder view on/off; Enter/Right open a folder; Backspace/Left go up one folder, and Backspace out of an "
+    "archive opened from another";
 constexpr const char* find = "Find a part of a name; again: next; Shift+F7: one before";
 constexpr const char* marks = "Mark: Insert one, + - by pattern (* ? [...]), * inverts";
 }  // namespace
@@ -24,21 +27,25 @@ const KeyBinding key_bindings[] = {
     {true, key::F6, BrowserCommand::UnpackAll, Movement::None, "F6", "Unpack all, into a new folder named after the archive"},
     {true, key::ShiftF1, BrowserCommand::Add, Movement::None, "Shift+F1", "Add files, folders or patterns into the folder shown"},
     {true, key::ShiftF3, BrowserCommand::Test, Movement::None, "Shift+F3", "Test the archive with its own archiver"},
-    {true, key::F8, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive"},
+    {true, key::ShiftF5, BrowserCommand::UnpackTo, Movement::None, "Shift+F5",
+     "Unpack the entry (or the marks) into a folder you name"},
+    {true, key::ShiftF6, BrowserCommand::UnpackAllTo, Movement::None, "Shift+F6", "Unpack all into a folder you name"},
+    {true, key::F8, BrowserCommand::Delete, Movement::None, "F8", "Delete the entry from the archive, after a question"},
     {true, key::F9, BrowserCommand::Names, Movement::None, "F9", "Read the names in the next code page"},
     {true, key::F1, BrowserCommand::Help, Movement::None, "F1", "This help"},
     {false, key::Esc, BrowserCommand::Quit, Movement::None, "Esc", quit},
     {true, key::F10, BrowserCommand::Quit, Movement::None, "F10", quit},
     {true, key::Home, BrowserCommand::None, Movement::First, "Home", ends},
-    {true, key::PgUp, BrowserCommand::None, Movement::First, "PgUp", ends},
     {true, key::End, BrowserCommand::None, Movement::Last, "End", ends},
-    {true, key::PgDn, BrowserCommand::None, Movement::Last, "PgDn", ends},
     {true, key::Up, BrowserCommand::None, Movement::Up, "Up", one},
     {true, key::Left, BrowserCommand::None, Movement::Up, "Left", one},
     {true, key::Down, BrowserCommand::None, Movement::Down, "Down", one},
     {true, key::Right, BrowserCommand::None, Movement::Down, "Right", one},
-    {false, key::CtrlF, BrowserCommand::None, Movement::PageDown, "Ctrl+F", page},
-    {false, key::CtrlB, BrowserCommand::None, Movement::PageUp, "Ctrl+B", page},
+    // PgUp and PgDn page, as in every file manager and in less.
+    {true, key::PgDn, BrowserCommand::None, Movement::PageDown, "PgDn", page},
+    {true, key::PgUp, BrowserCommand::None, Movement::PageUp, "PgUp", page},
+    {false, key::CtrlF, BrowserCommand::None, Movement::PageDown, "Ctrl+F", page_as_less},
+    {false, key::CtrlB, BrowserCommand::None, Movement::PageUp, "Ctrl+B", page_as_less},
     // In the folder view Enter and Right open a folder, Left goes up as Backspace does.
     // Backspace leaves a folder first, then an archive opened from another.
     {true, key::F2, BrowserCommand::Folders, Movement::None, "F2", folders},

@@ -14,7 +14,7 @@ public:
 
     void show(const ScreenView& view) override;
     bool read_key(KeyStroke& key) override;
-    bool key_waiting() override { return !keys.empty(); }
+    bool key_waiting() override { return !keys_only_when_read && !keys.empty(); }
     void suspend() override { ++suspends; }
     ScreenSize size() const override { return terminal; }
 
@@ -33,6 +33,9 @@ public:
     std::vector<Cell> shown;
     ScreenView last{};
     std::deque<KeyStroke> keys;
+    // The queued keys wait for the loops that read a key: a command that
+    // looks for Esc meanwhile (a slow archiver, a loaded machine) finds none.
+    bool keys_only_when_read = false;
     int shows = 0;
     int suspends = 0;
 

@@ -11,11 +11,21 @@ namespace {
 constexpr uint8_t attr_question = Palette::message;
 }
 
-Answer ABM::ask(const Question& question, const std::string& subject) {
-    std::string text = question_text(question, subject);
+Answer ABM::ask(const Question& question, const std::string& subject, const std::string& file_name) {
+    // The choices stay whole: a subject too long for the line loses its middle.
+    std::string asked = subject.empty() || subject.back() != '?' ? subject + ":" : subject;
     for (;;) {
         int columns = console.columns();
-        std::vector<Cell> line = fit_cut_middle(name_cells(" " + text, attr_question), columns, attr_question);
+        // On a narrow line the choices drop what follows their colons.
+        std::vector<Cell> tail = name_cells(question_choices(question, file_name), attr_question);
+        if (static_cast<int>(tail.size()) + 13 > columns)
+            tail = name_cells(question_choices(question, file_name, true), attr_question);
+        int room = columns - static_cast<int>(tail.size()) - 1;
+        std::vector<Cell> line = room >= 12 ? fit_cut_middle(name_cells(" " + asked, attr_question), room, attr_question)
+                                            : std::vector<Cell>{};
+        if (room >= 12) while (!line.empty() && line.back().ch == ' ') line.pop_back();
+        line.insert(line.end(), tail.begin(), tail.end());
+        line = fit_cut_middle(line, columns, attr_question);
         console.put_cells(layout().key_bar(), 0, line.data(), columns);
         Key key = console.read_key();
         if (key.gone()) return Answer::Cancel;

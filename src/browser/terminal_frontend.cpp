@@ -85,9 +85,9 @@ const ExtraSequence extra_sequences[] = {
     {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
     {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},
     {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},  {"\033[[E", KEY_F(5)},
-    {"\033[18;2~", KEY_F(19)},  // Shift+F7 as xterm and tmux send it
-    {"\033[1;2P", KEY_F(13)},   // Shift+F1
-    {"\033[1;2R", KEY_F(15)},   // Shift+F3
+    // Shift+F1, F3, F5, F6 and F7 as xterm and tmux send them.
+    {"\033[1;2P", KEY_F(13)}, {"\033[1;2R", KEY_F(15)}, {"\033[15;2~", KEY_F(17)}, {"\033[17;2~", KEY_F(18)},
+    {"\033[18;2~", KEY_F(19)},
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -239,10 +240,21 @@ std::string name_as_utf8(std::string_view stored, CodePage page) {
 }
 
 std::string locale_code_set() {
+    // Asked for each name converted: the answer is kept while the variables
+    // that choose the locale stay as they are (glibc keeps a little memory
+    // for each look-up along LOCPATH, too).
+    static std::string known_for = "\n", known;
+    std::string key;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) {
+        const char* value = getenv(variable);
+        key += std::string(value ? value : "") + '\0';
+    }
+    if (key == known_for) return known;
     locale_t here = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (here == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
-    std::string set = nl_langinfo_l(CODESET, here);
-    freelocale(here);
+    std::string set = here == static_cast<locale_t>(0) ? "ANSI_X3.4-1968" : nl_langinfo_l(CODESET, here);
+    if (here != static_cast<locale_t>(0)) freelocale(here);
+    known_for = key;
+    known = set;
     return set;
 }
 
@@ -316,18 +328,19 @@ bool common_pair(uint8_t lead, uint8_t trail, CodePage page) {
 }
 }  // namespace
 
-void CodePageGuess::add_beyond_ascii(std::string_view name) {
+void CodePageGuess::add_beyond_ascii(std::string_view name, size_t first_high) {
     seen_high = true;
     // A name that is valid UTF-8 reads as UTF-8 whatever the others are.
-    if (valid_utf8(name)) return;
+    if (valid_utf8(name.substr(first_high))) return;
     all_utf8 = false;
     // What a name scores depends only on its runs of bytes above 0x7F and
     // the bytes beside them; names of one archive share a few such shapes.
     shape_key.clear();
-    for (size_t i = 0; i < name.size();) {
+    for (size_t i = first_high; i < name.size();) {
         if (static_cast<uint8_t>(name[i]) < 0x80) {
-            ++i;
-            continue;
+            size_t next = first_high_byte(name.substr(i));
+            if (next == std::string_view::npos) break;
+            i += next;
         }
         size_t end = i;
         while (end < name.size() && static_cast<uint8_t>(name[end]) >= 0x80) ++end;

@@ -58,6 +58,19 @@ inline bool is_ascii(std::string_view s) {
     std::memcpy(&word, s.data() + s.size() - 8, 8);
     return ((any | word) & high_bits) == 0;
 }
+// Where the first byte above 0x7F is, or npos: eight bytes at a time, as is_ascii.
+inline size_t first_high_byte(std::string_view s) {
+    constexpr uint64_t high_bits = 0x8080808080808080u;
+    uint64_t word;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & high_bits) break;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return i;
+    return std::string_view::npos;
+}
 // Strictly valid UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(std::string_view text);
 // Length of the valid UTF-8 sequence that starts at `text[at]` (1 for ASCII),
@@ -89,9 +102,12 @@ enum class NameSystem : uint8_t { Unknown, Dos, Unix };
 // code page 437 when nothing points elsewhere.
 class CodePageGuess {
 public:
-    // A name the archive marks as UTF-8 takes no part in the guess.
-    void add(std::string_view stored) {
-        if (!is_ascii(stored)) add_beyond_ascii(stored);
+    // A name the archive marks as UTF-8 takes no part in the guess.  Gives
+    // where the name's first byte above 0x7F is, or npos.
+    size_t add(std::string_view stored) {
+        size_t high = first_high_byte(stored);
+        if (high != std::string_view::npos) add_beyond_ascii(stored, high);
+        return high;
     }
     void set_origin(bool lzh, NameSystem system) { from_lzh = lzh, this->system = system; }
     CodePage result() const;
@@ -100,7 +116,7 @@ public:
     void clear() { *this = CodePageGuess(); }
 
 private:
-    void add_beyond_ascii(std::string_view stored);
+    void add_beyond_ascii(std::string_view stored, size_t first_high);
     // What one name adds: points for each code page, and which it rules out.
     struct Evidence {
         int32_t points[code_page_count] = {};

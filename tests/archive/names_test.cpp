@@ -138,3 +138,20 @@ TEST(NamesGuess, SingleNamesThatTwoCodePagesCouldRead) {
         EXPECT_EQ(code_page_name(guess.result()), std::string(code_page_name(c.page))) << c.name;
     }
 }
+
+// The word-at-a-time search finds the first high byte wherever it lies: in
+// the first word, across a word's end, in the tail, or nowhere.
+TEST(NamesGuess, FirstHighByteAtEveryPosition) {
+    for (size_t length = 0; length <= 24; ++length) {
+        std::string name(length, 'a');
+        EXPECT_EQ(first_high_byte(name), std::string_view::npos) << length;
+        EXPECT_TRUE(is_ascii(name));
+        for (size_t at = 0; at < length; ++at) {
+            std::string one = name;
+            one[at] = '\x81';
+            if (at + 1 < length) one[length - 1] = '\xFF';  // a later one does not count
+            EXPECT_EQ(first_high_byte(one), at) << length << " " << at;
+            EXPECT_FALSE(is_ascii(one));
+        }
+    }
+}

@@ -62,6 +62,14 @@ TEST(Vmlist, ExitStatusesAndMessages) {
     ProcessResult plain = run_process({vmlist(), path});
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.err, "vmlist: " + path + ": not a recognised archive\n");
+
+    // A zip's mark before a header it cannot hold lists no entry, only the damage.
+    Bytes cut;
+    cut.text("PK\3\4garbage");
+    std::string stub = write_temp_file(cut, "cut.zip");
+    ProcessResult damaged = run_process({vmlist(), stub});
+    EXPECT_EQ(damaged.out, "zip: " + stub + "\n0,0,  0%, , ,0 file\n");
+    EXPECT_EQ(damaged.err, "vmlist: " + stub + ": damaged at byte 0; the entries before it are listed\n");
 }
 
 namespace {
@@ -183,9 +191,11 @@ TEST(Vmlist, ADamagedArchiveIsListedAsFarAsItGoesWithAWarningAndStatusZero) {
         EXPECT_EQ(r.err, "vmlist: " + path + ": damaged at byte " + std::to_string(last) +
                              "; the entries before it are listed\n")
             << f;
-        // The entries before the cut one are listed as in the whole archive.
+        // The entries before the cut one are listed as in the whole archive;
+        // a zip header cut before its name (it has 30 bytes) lists no row.
         std::vector<std::string> whole = entry_lines(run_process({vmlist(), fixture}, "", {"TZ=UTC"}).out);
         std::vector<std::string> listed = entry_lines(r.out);
+        if (std::string(f) == "zip/files.zip") listed.push_back(whole.back());
         ASSERT_EQ(listed.size(), whole.size()) << f;
         EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end() - 1),
                   std::vector<std::string>(whole.begin(), whole.end() - 1))

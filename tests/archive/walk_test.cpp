@@ -397,3 +397,34 @@ TEST(NextEntry, AppendsTheLinesNextMakes) {
         EXPECT_EQ(a.bottom_report(again), totals) << path;
     }
 }
+
+// A walk over headers close together reads the file in large calls, not one
+// small read a header, whether or not a header runs past the window's end.
+TEST(Walk, DenseArchivesOfEveryKindAreReadInLargeCalls) {
+    struct Case {
+        const char* kind;
+        Bytes head;
+        Bytes (*entry)(const EntrySpec&);
+        Bytes end;
+    } cases[] = {
+        {"pak", {}, [](const EntrySpec& e) { return pak_entry(e); }, pak_end()},
+        {"zip", {}, [](const EntrySpec& e) { return zip_local(e); }, zip_central_start()},
+        {"lzh", {}, [](const EntrySpec& e) { return lzh_entry(e); }, Bytes().u8(0)},
+        {"arj", arj_main_header(), [](const EntrySpec& e) { return arj_entry(e); }, arj_end()},
+        {"hyp", {}, [](const EntrySpec& e) { return hyp_entry(e); }, {}},
+        {"zoo", zoo_header(), [](const EntrySpec& e) { return zoo_entry(e); }, {}},
+    };
+    constexpr int entries = 20000;
+    for (const Case& c : cases) {
+        Bytes b = c.head;
+        for (int i = 0; i < entries; ++i) b.add(c.entry({"dir/file" + std::to_string(i) + ".txt", 1, 1, d93, t1407}));
+        b.add(c.end);
+        ArcBrowser a(write_temp_file(b).c_str());
+        int listed = 0;
+        while (a.next_entry()) ++listed;
+        EXPECT_EQ(listed, entries) << c.kind;
+        ASSERT_GT(a.in.read_calls, 0u) << c.kind;
+        EXPECT_GE(a.in.bytes_read / a.in.read_calls, 32u * 1024) << c.kind << ": " << a.in.read_calls << " reads";
+        EXPECT_LT(a.in.bytes_read, 2 * b.size()) << c.kind;
+    }
+}

@@ -95,6 +95,7 @@ TEST(BrowserCommands, AMessageSaysWhatACommandCouldNotDo) {
                                                            "os2 delete zip -q -d %a -- %f '?.txt'\nend\n");
         std::string before = read_whole_file(b.archive);
         for (uint8_t k : c.keys) k == 13 ? b.frontend.type(13) : b.frontend.press(k);
+        if (c.keys.back() == F8) b.frontend.type('y');
         b.frontend.press(F10);
         std::unique_ptr<ABM> abm = b.run();
         EXPECT_EQ(abm->message, c.message);
@@ -104,7 +105,8 @@ TEST(BrowserCommands, AMessageSaysWhatACommandCouldNotDo) {
     }
 }
 
-TEST(BrowserCommands, ViewOfAFolderEntrySaysItHasNoFileToShow) {
+// Enter on a folder's own entry in the flat list opens the folder view there.
+TEST(BrowserCommands, EnterOnAFolderEntryOpensTheFolderViewThere) {
     Browser b({});
     TempDir staging;
     mkdir(staging.file("sub").c_str(), 0755);
@@ -113,8 +115,11 @@ TEST(BrowserCommands, ViewOfAFolderEntrySaysItHasNoFileToShow) {
     b.frontend.type(13);
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
-    EXPECT_EQ(abm->message, "View `sub/`: the entry has no file name to show; nothing was run");
+    EXPECT_EQ(abm->message, "");
     EXPECT_EQ(contents(b.viewed), "");
+    ASSERT_TRUE(abm->folder_view.is_open());
+    EXPECT_EQ(abm->folders.path(abm->folder_view.folder()), "sub");
+    EXPECT_EQ(abm->current, 0);
     // Nor for a name that is a folder's own: "." and "..", as Python writes them.
     for (const char* name : {".", "sub/.."}) {
         Browser d({});
@@ -141,6 +146,7 @@ TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
     Browser b({"a.txt", "-n.txt"});
     b.frontend.press(Down);
     b.frontend.press(F8);  // -n.txt
+    b.frontend.type('y');
     b.frontend.press(F4);  // a.txt
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
@@ -153,6 +159,7 @@ TEST(BrowserCommands, DeleteAndUnpackReachANameThatLooksLikeAnOption) {
 TEST(BrowserCommands, ACommandTheDefinitionsLackIsSaidBesideTheTones) {
     Browser b({"a.txt"}, "archiver t\nextension zip\nos2 extract unzip -o -j -qq %a %p\nend\n");
     b.frontend.press(F8);
+    b.frontend.type('y');
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message, "Delete `a.txt`: no delete command is defined for zip archives; nothing was changed");
@@ -187,8 +194,8 @@ TEST(BrowserCommands, UnpackAsksBeforeItReplacesAFileOfTheUsers) {
         for (const std::string& n : b.cwd.list()) files[n] = read_whole_file(b.cwd.file(n));
         EXPECT_EQ(files, c.files);
         // Until it is answered, the question stands over the key bar.
-        EXPECT_EQ(b.frontend.bars.at(1), " `a.txt` is here: R replace it, K keep both: new NAME.1, C cancel" +
-                                             std::string(15, ' '));
+        EXPECT_EQ(b.frontend.bars.at(1), " `a.txt` is here: R replace it, K keep both: new a.txt.1, C cancel" +
+                                             std::string(14, ' '));
     }
 }
 
@@ -461,5 +468,28 @@ TEST(BrowserKeys, EveryLoopReadsATypedE0CharacterAndAnE0Home) {
         give(b, input);
         std::unique_ptr<ABM> abm = b.run();
         EXPECT_EQ(abm->message.substr(0, 24), "Unpacked 2 files into te") << input;
+    }
+}
+
+// At 60 columns the question keeps every choice whole: the subject loses
+// its middle, and a choice too long for the line drops what follows its colon.
+TEST(BrowserCommands, TheUnpackQuestionKeepsItsChoicesOnANarrowLine) {
+    struct Case {
+        std::string name, bar;
+    } cases[] = {
+        {"a.txt", " `a.txt` is here: R replace it, K keep both, C cancel"},
+        {"a-long-name-of-a-file.txt", " `a-long-na…t` is here: R replace it, K keep both, C cancel"},
+    };
+    for (const Case& c : cases) {
+        Browser b({c.name});
+        b.cwd.write(c.name, "mine");
+        b.frontend.resize(60, 25);
+        b.frontend.press(F4);
+        b.frontend.type('c');
+        b.frontend.press(F10);
+        b.run();
+        ASSERT_GE(b.frontend.bars.size(), 3u);
+        std::string bar = b.frontend.bars[b.frontend.bars.size() - 2];
+        EXPECT_EQ(bar.substr(0, bar.find_last_not_of(' ') + 1), c.bar.substr(0, c.bar.find_last_not_of(' ') + 1));
     }
 }

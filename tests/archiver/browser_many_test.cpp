@@ -214,7 +214,7 @@ TEST(BrowserMany, DeleteOfMarkedEntriesLeavesTheArchiveLessExactlyThoseOrAsItWas
             b.keys({marked ? Insert : Down});
             if (!marked || !c.exact) expected.push_back(line);
         }
-        b.keys({F8});
+        b.keys({F8, typed('y')});
         std::unique_ptr<ABM> abm = b.run();
         EXPECT_EQ(abm->message, c.message);
         EXPECT_EQ(listing(b.archive), expected);
@@ -240,7 +240,7 @@ TEST(BrowserMany, EscDuringASlowDeleteChangesNothing) {
     b.configure(b.dir.file("archivers.def"));
     std::vector<std::string> beside = b.dir.list();
     std::string before = read_whole_file(b.archive);
-    b.keys({Down, Down, Insert, Insert, F8, typed(Esc)});
+    b.keys({Down, Down, Insert, Insert, F8, typed('y'), typed(Esc)});
     auto began = std::chrono::steady_clock::now();
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
@@ -282,12 +282,13 @@ TEST(BrowserMany, ThePlaceAndTheWindowAreKeptOnALongList) {
     Browser b("zip", names);
     // f43 and f44 marked, the bar on f45 in a window scrolled down.
     b.keys({End, Up, Up, Up, Up, Up, Up, Insert, Insert});
-    b.keys({F5, F8, F6});
+    b.keys({F5, F8, typed('y'), F6});
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message.substr(0, 33), "Unpacked 38 files into test/ (646") << abm->message;
     const RecordingFrontend& f = b.frontend;
-    size_t at_f5 = 9, after_f5 = 10, after_f8 = 11, after_f6 = 12;
-    ASSERT_EQ(f.selected.size(), 13u);
+    // The question of the Delete reads a key of its own.
+    size_t at_f5 = 9, after_f5 = 10, after_f8 = 12, after_f6 = 13;
+    ASSERT_EQ(f.selected.size(), 14u);
     EXPECT_EQ(f.selected[at_f5], "f45");
     EXPECT_EQ(f.tops[at_f5].find("f10"), std::string::npos);
     // Unpack keeps the bar and the window; Delete keeps the bar on its entry.
@@ -313,20 +314,132 @@ TEST(BrowserMany, DeleteInAFolderLeavesTheBarOnTheRowThatFollowed) {
         // c.h and linux/ marked, the bar on c.h: the folder shown is gone, the one above it shows.
         {{Insert, Insert}, "Deleted 3 entries", "top.txt", {"top.txt"}},
         // The last row c.h marked alone, a delete of the selected entry: the bar on the row before.
-        {{Down, Insert}, "", "linux/", {"inc/linux/a.h", "inc/linux/net/b.h", "top.txt"}},
+        {{Down, Insert}, "Deleted `inc/c.h`", "linux/", {"inc/linux/a.h", "inc/linux/net/b.h", "top.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         Browser b("zip", tree);
         b.keys(into_inc);
         b.keys(c.keys);
-        b.keys({F8});
+        b.keys({F8, typed('y')});
         std::unique_ptr<ABM> abm = b.run();
         EXPECT_EQ(abm->message, c.message);
         std::vector<std::string> left;
         for (const std::string& line : listing(b.archive)) left.push_back(line.substr(line.find(" | ") + 3));
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(b.selected_at_end(), c.selected);
+    }
+}
+
+// Every Delete asks first, on the key bar's line, naming what goes: Y or
+// Enter deletes, N, Esc or F10 keeps all.
+TEST(BrowserMany, EveryDeleteAsksNamingWhatGoes) {
+    int64_t linux_bytes = static_cast<int64_t>(bytes_of("inc/linux/a.h").size() + bytes_of("inc/linux/net/b.h").size());
+    struct Case {
+        std::vector<int> keys;  // before F8
+        std::string asked;
+        size_t left;  // of the four, after a yes
+    } cases[] = {
+        {{}, "Delete `inc/linux/a.h`?", 3},
+        {into_inc, "Delete 2 entries (" + std::to_string(linux_bytes) + " bytes) below `inc/linux/`?", 2},
+        {{Insert, Insert}, "Delete 2 marked entries (" + std::to_string(linux_bytes) + " bytes)?", 2},
+    };
+    struct Reply {
+        int key;
+        bool deletes;
+    } replies[] = {{typed('y'), true}, {typed(13), true}, {typed('n'), false}, {typed(Esc), false}, {F10, false}};
+    for (const Case& c : cases) {
+        for (const Reply& r : replies) {
+            SCOPED_TRACE(c.asked + " " + std::to_string(r.key));
+            Browser b("zip", tree);
+            b.keys(c.keys);
+            b.keys({F8, r.key});
+            std::unique_ptr<ABM> abm = b.run();
+            const std::vector<std::string>& bars = b.frontend.bars;
+            ASSERT_GE(bars.size(), 2u);
+            EXPECT_EQ(bars[bars.size() - 2].find(" " + c.asked + " Y delete, N keep all"), 0u) << bars[bars.size() - 2];
+            EXPECT_EQ(names_listed(b.archive).size(), r.deletes ? c.left : 4u);
+            if (!r.deletes) EXPECT_EQ(abm->message, "Nothing was deleted");
+        }
+    }
+}
+
+// After a Delete of marked rows the bar stays on the entry it was on, or on
+// the next one left when that one went, in the flat list and in the folder
+// view alike.
+TEST(BrowserMany, AfterADeleteOfMarksTheBarStaysOnItsEntry) {
+    const std::vector<std::string> six = {"d/f1", "d/f2", "d/f3", "d/f4", "d/f5", "d/f6"};
+    // f3 and f5 marked; the bar then on f6, or back on f5.
+    const std::vector<int> mark = {Down, Down, Insert, Down, Insert};
+    struct Case {
+        bool folder_view;
+        std::vector<int> after_marks;
+        std::string selected;
+    } cases[] = {
+        {false, {}, "d/f6"}, {false, {Up}, "d/f6"}, {false, {Up, Up}, "d/f4"},
+        {true, {}, "f6"},    {true, {Up}, "f6"},    {true, {Up, Up}, "f4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.folder_view) + " " + c.selected);
+        Browser b("zip", six);
+        if (c.folder_view) b.keys({F2});
+        b.keys(mark);
+        b.keys(c.after_marks);
+        b.keys({F8, typed('y')});
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, "Deleted 2 entries");
+        EXPECT_EQ(names_listed(b.archive), (std::vector<std::string>{"d/f1", "d/f2", "d/f4", "d/f6"}));
+        EXPECT_EQ(b.selected_at_end(), c.selected);
+    }
+}
+
+// Shift+F5 and Shift+F6 ask for the folder on a prompt line filled with the
+// current directory; Tab completes a folder's name; a folder that is not
+// there is made after a question.
+TEST(BrowserMany, UnpackToAFolderNamedOnThePromptLine) {
+    constexpr int ShiftF5 = 88, ShiftF6 = 89, Tab = 9;
+    struct Case {
+        std::vector<int> keys;  // after the prompt, with its text cleared
+        std::map<std::string, std::string> lands;  // below the current directory
+        std::string message;
+    } cases[] = {
+        // The selected entry alone, by its name, into a new folder made after a yes.
+        {{ShiftF5, -1, typed('y')}, {{"new", "(folder)"}, {"new/deep", "(folder)"}, {"new/deep/a.h", bytes_of("inc/linux/a.h")}},
+         "Unpacked `inc/linux/a.h` as CWD/new/deep/a.h ("},
+        // No: nothing is made, nothing lands.
+        {{ShiftF5, -1, typed('n')}, {}, "Unpack to `CWD/new/deep`: no folder was made; nothing was unpacked"},
+        // Esc on the prompt line: nothing.
+        {{ShiftF5, typed(Esc)}, {}, ""},
+        // Tab completes "al" to the folder alpha/; the whole archive lands there.
+        {{ShiftF6, -2}, {{"alpha", "(folder)"}, {"alpha/inc", "(folder)"}, {"alpha/inc/c.h", bytes_of("inc/c.h")},
+                         {"alpha/inc/linux", "(folder)"}, {"alpha/inc/linux/a.h", bytes_of("inc/linux/a.h")},
+                         {"alpha/inc/linux/net", "(folder)"}, {"alpha/inc/linux/net/b.h", bytes_of("inc/linux/net/b.h")},
+                         {"alpha/top.txt", bytes_of("top.txt")}},
+         "Unpacked 4 files into CWD/alpha/ ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Browser b("zip", tree);
+        mkdir(b.cwd.file("alpha").c_str(), 0755);
+        for (int k : c.keys) {
+            if (k == -1) {
+                b.frontend.type_text("new/deep");
+                b.frontend.type(13);
+            } else if (k == -2) {
+                b.frontend.type_text("al");
+                b.frontend.type(Tab);
+                b.frontend.type(13);
+            } else {
+                b.keys({k});
+            }
+        }
+        std::unique_ptr<ABM> abm = b.run();
+        std::map<std::string, std::string> lands = c.lands;
+        if (lands.count("alpha") == 0) lands["alpha"] = "(folder)";
+        EXPECT_EQ(files_in(b.cwd), lands);
+        std::string said = c.message;
+        if (size_t at = said.find("CWD"); at != std::string::npos) said.replace(at, 3, b.cwd.path);
+        EXPECT_EQ(abm->message.substr(0, said.size()), said) << abm->message;
     }
 }
 

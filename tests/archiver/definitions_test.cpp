@@ -111,6 +111,23 @@ TEST(Definitions, TheNamesLineSaysHowEachArchiverMatchesANonAsciiName) {
     EXPECT_FALSE(NameForms[2].locale);
 }
 
+// "names extract ..." and "names delete ..." set one command's form; a line
+// without the command word sets both, as in older files.
+TEST(Definitions, TheNamesLineMayNameItsCommandAndInfoZipsRules) {
+    using InfoZip = NameForm::InfoZip;
+    load("archiver one\nextension zip\nnames extract unzip\nnames delete zip\nend\n"
+         "archiver two\nextension lzh\nnames locale Latin-1\nnames delete stored\nend\n"
+         "archiver three\nextension arj\nnames delete klingon\nnames extract\nnames add unzip\nend\n");
+    EXPECT_EQ(NameForms[1].info_zip, InfoZip::Unzip);
+    EXPECT_EQ(DeleteNameForms[1].info_zip, InfoZip::Zip);
+    EXPECT_FALSE(NameForms[1].locale);
+    EXPECT_TRUE(NameForms[2].locale);
+    EXPECT_FALSE(DeleteNameForms[2].locale);
+    EXPECT_EQ(NameForms[3].info_zip, InfoZip::None);
+    EXPECT_EQ(DeleteNameForms[3].info_zip, InfoZip::None);
+    EXPECT_FALSE(DeleteNameForms[3].locale);
+}
+
 TEST(Definitions, TheTestAndLinksLinesAreReadLikeTheOthers) {
     load("archiver one\nextension zip\nos2 test unzip -tq %a\nlinks stored\ndos test other %a\ntest unmarked %a\nend\n"
          "archiver two\nextension arj\nOS2 TESTING arj t %a ; a comment\nlinks sideways\nend\n"

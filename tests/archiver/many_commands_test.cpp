@@ -282,13 +282,15 @@ TEST_F(ManyCommands, ANameThatStandsLastTakesManyNamesARunWithinTheLimit) {
     }
 }
 
-TEST_F(ManyCommands, MostOfTheArchiveComesOutByOnePatternAndOnlyTheEntriesAskedForLand) {
-    // Unzip matches every entry against every name: for most of an archive
-    // one "*" is asked for instead.  The tool notes each run's argument count.
+TEST_F(ManyCommands, WholeFoldersAndNearlyAllOfTheArchiveComeOutByPatternsAndOnlyTheEntriesAskedForLand) {
+    // Unzip matches every entry against every name: a folder whose files are
+    // all asked for goes as its own pattern, nearly all of the archive as one
+    // "*".  The tool notes each run's argument count and first two words.
     TempDir staging, dir, tools;
     std::vector<std::string> names;
     for (int i = 0; i < 1200; ++i) {
-        std::string folder = "d" + std::to_string(i / 100);
+        // A folder's pattern matches only below it: "d1*/*" would match d10 and d11.
+        std::string folder = i / 100 == 1 ? "d1*" : "d" + std::to_string(i / 100);
         mkdir(staging.file(folder).c_str(), 0755);
         names.push_back(folder + "/" + (i == 7 ? "*.txt" : "f" + std::to_string(i) + ".txt"));
         staging.write(names.back(), bytes_of(names.back()));
@@ -297,28 +299,35 @@ TEST_F(ManyCommands, MostOfTheArchiveComesOutByOnePatternAndOnlyTheEntriesAskedF
     std::string list;
     for (const std::string& n : names) list += n + "\n";
     ASSERT_EQ(run_process({"/usr/bin/zip", "-q", archive, "-@"}, staging.path, {}, list).status, 0);
-    std::vector<std::string> wanted(names.begin(), names.begin() + 1000);
+    const std::string unzip = "exec unzip -o -qq \"$@\"\n";
     struct Case {
         const char* what;
+        size_t wanted;  // the first so many names
         std::string tool;
-        std::string runs;  // the argument counts, one a run
+        std::string runs;  // the argument count and the first two words, one line a run
     } cases[] = {
-        {"one pattern", "exec unzip -o -qq \"$@\"\n", "2\n"},
+        {"nearly all: one pattern", 1100, unzip, "2 * \n"},
+        {"half: each whole folder's pattern", 600, unzip, "7 d0/* d1\\*/*\n"},
+        {"a folder asked for in part goes by its names", 550, unzip, "56 d0/* d1\\*/*\n"},
         // When that run fails, every name is asked for as it would be.
-        {"the pattern fails", "[ \"$2\" = '*' ] && exit 3\nexec unzip -o -qq \"$@\"\n", "2\n1001\n"},
+        {"the patterns fail", 600, "case \"$2\" in *'*') exit 3;; esac\n" + unzip, "7 d0/* d1\\*/*\n601 d0/f0.txt d0/f1.txt\n"},
+        // Only what arrives counts: the names a pattern did not bring out are asked for.
+        {"a pattern brings out nothing", 600, "case \"$3\" in *'/*') a=$1 b=$2; shift 3; set -- \"$a\" \"$b\" \"$@\";; esac\n" + unzip,
+         "7 d0/* d1\\*/*\n101 d1\\*/f100.txt d1\\*/f101.txt\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tools.write("tool", "#!/bin/sh\necho $# >> '" + tools.file("runs") + "'\n" + c.tool, true);
+        tools.write("tool", "#!/bin/sh\nprintf '%s %s %s\\n' $# \"$2\" \"$3\" >> '" + tools.file("runs") + "'\n" + c.tool, true);
         tools.write("archivers.def", "archiver t\nextension zip\nos2 extract " + tools.file("tool") + " %a %p\nend\n");
         load_definitions(tools.file("archivers.def").c_str());
         std::remove(tools.file("runs").c_str());
         TempDir cwd;
         ArcManager m(archive.c_str());
+        std::vector<std::string> wanted(names.begin(), names.begin() + static_cast<long>(c.wanted));
         {
             UnpackPlan plan;
             ASSERT_TRUE(extract(m, cwd, wanted, "", plan)) << m.trouble;
-            EXPECT_EQ(move_unpacked(plan, OnExisting::Replace, archive).landed, 1000);
+            EXPECT_EQ(move_unpacked(plan, OnExisting::Replace, archive).landed, static_cast<int64_t>(c.wanted));
         }
         EXPECT_EQ(read_whole_file(tools.file("runs")), c.runs);
         std::map<std::string, std::string> expected;
@@ -328,4 +337,42 @@ TEST_F(ManyCommands, MostOfTheArchiveComesOutByOnePatternAndOnlyTheEntriesAskedF
         }
         EXPECT_EQ(files_in(cwd), expected);
     }
+}
+
+// The progress counts every name asked for, folders and names given twice
+// among them, as the messages of Unpack of many and Unpack all count them.
+TEST_F(ManyCommands, TheProgressCountsEveryNameAskedFor) {
+    TempDir dir, cwd;
+    ArcManager m(make_archive("zip", dir, tree).c_str());
+    std::vector<std::string> names = {"inc/", "inc/linux/", "top.txt", "top.txt", "inc/c.h"};
+    std::vector<std::pair<int64_t, int64_t>> told;
+    UnpackPlan plan;
+    EXPECT_TRUE(extract(m, cwd, names, "", plan, [&](int64_t done, int64_t all, const std::string&) {
+        told.push_back({done, all});
+        return true;
+    }));
+    ASSERT_FALSE(told.empty());
+    for (const auto& [done, all] : told) EXPECT_EQ(all, 5);
+    EXPECT_EQ(told.front().first, 3);
+    EXPECT_EQ(told.back().first, 5);
+}
+
+// Unpack to a folder given by its path: the files land below it, nothing in
+// the current directory, and the private folder goes.
+TEST_F(ManyCommands, UnpackIntoAFolderGivenByItsPathLandsOnlyThere) {
+    TempDir dir, cwd, elsewhere;
+    ArcManager m(make_archive("zip", dir, tree).c_str());
+    EXPECT_EQ(chdir(cwd.path.c_str()), 0);
+    {
+        UnpackPlan plan;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(m.extract_for_unpack({"inc/c.h", "top.txt"}, "", true, elsewhere.path, plan));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(plan.folder.compare(0, elsewhere.path.size(), elsewhere.path), 0);
+        UnpackResult result = move_unpacked(plan, OnExisting::Replace, dir.file("test.zip"));
+        EXPECT_EQ(result.landed, 2);
+    }
+    EXPECT_EQ(files_in(elsewhere), (std::map<std::string, std::string>{
+                                       {"inc", "(folder)"}, {"inc/c.h", bytes_of("inc/c.h")}, {"top.txt", bytes_of("top.txt")}}));
+    EXPECT_TRUE(cwd.list().empty());
 }

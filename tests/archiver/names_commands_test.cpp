@@ -12,6 +12,7 @@
 #include "browser/abm.h"
 #include "browser/memory_frontend.h"
 #include "support/browser_run.h"
+#include "support/names_browser.h"
 #include "support/process.h"
 #include "support/listing.h"
 #include "support/temp_dir.h"
@@ -19,23 +20,7 @@
 namespace {
 using namespace key;
 
-struct Browser {
-    TempDir dir, cwd;
-    MemoryFrontend frontend;
-    Console console{frontend};
-    std::string archive;
-    std::string viewed = dir.file("viewed");
-
-    explicit Browser(const std::string& fixture) : archive(dir.file(fixture)) {
-        dir.write(fixture, read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/names/" + fixture));
-        dir.write("viewer", "#!/bin/sh\ncat \"$1\" >> '" + viewed + "'\n", true);
-        mkdir(dir.file("view").c_str(), 0700);
-        dir.write("vm.cfg", std::string(VM_SOURCE_DIR) + "/archivers.def\n" + dir.file("view") + "\n" + dir.file("viewer") + "\n");
-    }
-    std::unique_ptr<ABM> run() {
-        return run_browser_in(console, dir.file("vm"), archive, cwd.path);
-    }
-};
+using Browser = NamesBrowser;
 
 }  // namespace
 
@@ -45,9 +30,10 @@ TEST(NamesCommands, JlhaReachesTheLatin1NameItStoredThroughTheLocale) {
     b.frontend.type(13);  // tree/sub/größe.txt
     b.frontend.press(F4);
     b.frontend.press(F8);
+    b.frontend.type('y');
     b.frontend.press(F10);
     std::unique_ptr<ABM> abm = b.run();
-    EXPECT_EQ(abm->message, "");
+    EXPECT_EQ(abm->message, "Deleted `tree/sub/gr\xF6\xDF" "e.txt`");
     EXPECT_EQ(contents(b.viewed), "tree/sub/größe.txt\n");
     EXPECT_EQ(contents(b.cwd.file("größe.txt")), "tree/sub/größe.txt\n");
     EXPECT_EQ(abm->items.size(), 2u);
@@ -91,9 +77,10 @@ TEST(NamesCommands, ShiftJisNamesWhoseCharacterEndsInABackslash) {
             if (command == 13) {
                 EXPECT_EQ(contents(b.viewed), "表.txt\n") << fixture;
             }
-            // The file keeps the name the archiver gave it: jlha writes
-            // the Latin-1 reading in UTF-8.
-            std::string file = lzh ? "\u0095\\.txt" : "\x95\\.txt";
+            // The file is named as the list shows it, in the locale's code
+            // page, though jlha wrote the Latin-1 reading in UTF-8 and
+            // unzip the stored bytes.
+            std::string file = "表.txt";
             if (command == F4) {
                 EXPECT_EQ(contents(b.cwd.file(file)), "表.txt\n") << fixture;
             }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archiver/definitions.h"
+#include "browser/key_lines.h"
 #include "browser/name_cells.h"
 #include "browser/memory_frontend.h"
 #include "setup/program_config.h"
@@ -174,7 +175,7 @@ TEST(BrowserScreen, ThirtyEntriesScrollByOneAndByTwelve) {
     EXPECT_EQ(c.bar_row(), 17);
     c.key(Up);
     EXPECT_EQ(c.bar_row(), 16);
-    c.key(PgUp);
+    c.key(Home);
     EXPECT_EQ(c.abm->top, 0);
     EXPECT_EQ(c.list_row(0), entry_line(0));
     EXPECT_EQ(c.list_row(17), entry_line(17));
@@ -183,7 +184,7 @@ TEST(BrowserScreen, ThirtyEntriesScrollByOneAndByTwelve) {
 
 TEST(BrowserScreen, HundredEntriesEndAndHome) {
     Browser b(100);
-    b.key(PgDn);
+    b.key(End);
     EXPECT_EQ(b.abm->top, 82);
     for (int r = 0; r < 18; ++r) EXPECT_EQ(b.list_row(r), entry_line(82 + r)) << r;
     EXPECT_EQ(b.bar_row(), 17);
@@ -195,6 +196,22 @@ TEST(BrowserScreen, HundredEntriesEndAndHome) {
     EXPECT_EQ(b.bar_row(), 0);
     b.key(Up);
     EXPECT_EQ(b.abm->current, 0);
+}
+
+// PgDn and PgUp move one page of 18 rows, as Ctrl+F and Ctrl+B do; Home
+// and End go to the first and the last entry.
+TEST(BrowserScreen, PgDnAndPgUpMoveOnePage) {
+    struct Step {
+        uint8_t key;
+        int32_t current;
+    } steps[] = {{PgDn, 18}, {PgDn, 36}, {Down, 37}, {PgUp, 19}, {PgUp, 1}, {PgUp, 0},
+                 {End, 99},  {PgDn, 99}, {PgUp, 81}, {Home, 0}};
+    Browser b(100);
+    for (const Step& s : steps) {
+        b.key(s.key);
+        EXPECT_EQ(b.abm->current, s.current) << int(s.key);
+        EXPECT_EQ(b.list_row(b.bar_row()), entry_line(s.current)) << int(s.key);
+    }
 }
 
 TEST(BrowserScreen, EmptyListShowsTheFrameAndOnlyQuitWorks) {
@@ -341,6 +358,7 @@ TEST(BrowserCommands, DeleteReloadsTheListAndPutsTheBarOnTheFirstEntry) {
                 true);
     Browser b(1, "archiver t\nextension zip\nos2 delete " + tools.file("delete") + " %a %f\nend\n");
     b.frontend.press(F8);
+    b.frontend.type('y');
     b.run();
     EXPECT_EQ(b.abm->items.size(), 0u);
     EXPECT_TRUE(b.abm->list_complete);
@@ -609,10 +627,29 @@ TEST(BrowserScreen, ALongNameInAMessageLosesItsMiddleAndTheReasonStaysWhole) {
     EXPECT_EQ(b.row(24), " " + std::string(21, 'y') + std::string(58, ' '));
 }
 
+// At 60 columns the keys' texts break at blanks: their rows, joined with a
+// blank, give each text whole.
+TEST(BrowserHelp, AtSixtyColumnsTheKeysBreakBetweenWords) {
+    Browser b(zip_of_names({"a", "b"}), ScreenSize{60, 60});
+    b.frontend.type('x');
+    b.abm->show_help();
+    // The rows with their runs of blanks made one: a word cut over two rows
+    // would read as two.
+    std::string shown;
+    for (int r = 3; r < 60; ++r) {
+        std::string row = b.frontend.row_text(r);
+        if (row.rfind(" Archive", 0) == 0) break;
+        for (char c : row + " ")
+            if (c != ' ' || (!shown.empty() && shown.back() != ' ')) shown += c;
+    }
+    for (const KeyGroup& g : key_groups())
+        if (g.command != BrowserCommand::Help) EXPECT_NE(shown.find(g.what), std::string::npos) << g.what;
+}
+
 TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) names.push_back("file" + std::to_string(i));
-    Browser b(zip_of_names(names), ScreenSize{100, 30}, "archiver z\nextension zip\nos2 extract unzip %a %f\nend\n");
+    Browser b(zip_of_names(names), ScreenSize{100, 40}, "archiver z\nextension zip\nos2 extract unzip %a %f\nend\n");
     for (int i = 0; i < 25; ++i) b.key(Down);
     std::string list = b.screen();
     b.frontend.press(F1);
@@ -621,7 +658,7 @@ TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
     b.abm->show_help();
     std::string help = b.frontend.screen_text();
     for (const char* text : {"Enter, Space, F3", "View the entry", "F4, F5", "F8", "Delete the entry", "Esc, F10",
-                             "Home, PgUp", "End, PgDn", "F1", "A letter or digit"})
+                             "Home, End", "PgDn, PgUp", "F1", "A letter or digit"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
     EXPECT_NE(help.find(b.dir.file("test.zip")), std::string::npos);
     EXPECT_NE(help.find("Configuration file   " + b.dir.file("vm.cfg")), std::string::npos);
@@ -906,9 +943,12 @@ TEST(BrowserPlace, AfterDeleteTheBarStandsOnTheEntryThatFollowed) {
         Browser b(real_zip(names), shipped_definitions(), "true");
         for (int i = 0; i < c.downs; ++i) b.frontend.press(Down);
         b.frontend.press(F8);
+        b.frontend.type('y');
         b.frontend.press(F10);
         b.run();
-        EXPECT_EQ(b.abm->message, "");
+        // A Delete of one entry ends with a message, as one of many does.
+        std::string deleted = names[static_cast<size_t>(c.downs)];
+        EXPECT_EQ(b.abm->message, "Deleted `" + deleted + "`");
         EXPECT_EQ(selected_as_shown(b), c.selected ? c.selected : "no bar");
         if (c.selected) {
             EXPECT_EQ(b.abm->entry_name(b.abm->current), c.selected);
@@ -973,7 +1013,7 @@ std::string long_folder() {
 
 TEST(BrowserHelp, LongPathsStandWholeOverTheRowsAndPagesTheyNeed) {
     std::string folder = long_folder();
-    for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{80, 44}}) {
+    for (ScreenSize size : {ScreenSize{80, 25}, ScreenSize{80, 54}}) {
         SCOPED_TRACE(size.rows);
         // The rows of each page in turn, the title and the key row left out;
         // the bar of the last page.
@@ -1044,6 +1084,7 @@ TEST(BrowserDamage, TheTotalsSayWhereAndCommandsSayTheEntryIsCut) {
         } else {
             b.frontend.press(Down);
             b.frontend.press(key);
+            if (key == F8) b.frontend.type('y');
         }
         b.frontend.press(F10);
         b.run();
@@ -1099,8 +1140,9 @@ TEST(BrowserCommands, AnLzhWhoseFirstByteIsTheArcMarkIsBrowsedAndDeletedFromAsAn
     ASSERT_EQ(b.abm->kind, kind_lzh);
     EXPECT_EQ(b.list_row(0).substr(0, 45), "       10        4  40%  05-06-93 14:07  gpl2");
     b.frontend.press(F8);
+    b.frontend.type('y');
     b.run();
-    EXPECT_EQ(b.abm->message, "");
+    EXPECT_EQ(b.abm->message, "Deleted `gpl2`");
     ASSERT_EQ(b.abm->items.size(), 1u);
     std::string line;
     size_t name_at = 0;

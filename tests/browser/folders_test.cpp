@@ -219,6 +219,7 @@ TEST(FolderView, AfterADeleteTheFolderIsShownAgainOrTheNearestAbove) {
     // opens its folder, F8 deletes it.
     b.frontend.press(F2);
     b.frontend.press(66);
+    b.frontend.type('y');
     b.abm->run();
     ASSERT_EQ(b.abm->items.size(), 1u) << b.abm->message;
     auto shown = [&](int r) { return b.frontend.row_text(r); };
@@ -231,10 +232,44 @@ TEST(FolderView, AfterADeleteTheFolderIsShownAgainOrTheNearestAbove) {
     open();
     b.frontend.press(F2);
     b.frontend.press(66);
+    b.frontend.type('y');
     b.abm->run();
     ASSERT_EQ(b.abm->items.size(), 1u) << b.abm->message;
     EXPECT_NE(shown(23).find("╚ /src/sub/ ═"), std::string::npos);
     EXPECT_NE(shown(4).find("  c.h  "), std::string::npos);
+}
+
+// The flat list files no entry in the folder index; the folder view files
+// those read so far when it opens, and the rest as they come.
+TEST(FolderView, TheIndexIsMadeWhenTheFolderViewFirstOpens) {
+    std::vector<EntrySpec> entries;
+    for (int i = 0; i < 3000; ++i) entries.push_back(file("d" + std::to_string(10 + i / 100) + "/f" + std::to_string(i), 1));
+    Bytes zip = zip_of(entries);
+    {
+        Browser b(zip);
+        b.press(End);
+        ASSERT_TRUE(b.abm->list_complete);
+        EXPECT_EQ(b.abm->folders.filed(), 0u);
+        b.press(F2);  // into the last entry's folder
+        EXPECT_EQ(b.abm->folders.filed(), 3000u);
+        EXPECT_EQ(b.totals(), "      100      100 100%                  100 entries of 3000");
+        b.type(Backspace);
+        EXPECT_EQ(b.list_row(0).substr(0, 42), "      100      100 100%     100 entries  d");
+        EXPECT_EQ(b.totals(), "     3000     3000 100%                  3000 entries of 3000");
+    }
+    {
+        // Opened while the list is being read: the folders grow with it.
+        Browser b(zip);
+        ASSERT_FALSE(b.abm->list_complete);
+        b.press(F2);
+        EXPECT_EQ(b.abm->folders.filed(), b.abm->items.size());
+        b.press(End);
+        ASSERT_TRUE(b.abm->list_complete);
+        b.type(Backspace);
+        EXPECT_EQ(b.totals(), "     3000     3000 100%                  3000 entries of 3000");
+        EXPECT_EQ(b.abm->folders.entries(), 3000u);
+        EXPECT_EQ(b.abm->folders.below(b.abm->folders.find("d39")), 100u);
+    }
 }
 
 TEST(FolderIndexTest, NamesMakeTheirFolders) {
@@ -274,6 +309,35 @@ TEST(FolderIndexTest, ANameOfThirtyThousandPartsIsOneFolderAPart) {
     EXPECT_TRUE(index.is_folder_entry(1));
     EXPECT_EQ(index.folder_of(1), index.folder_of(0));
     EXPECT_EQ(index.totals(FolderIndex::top).count, 2u);
+}
+
+// Entries in long runs of one folder and entries that change folder at
+// every step give the same answers, in order, out of order and from the end.
+TEST(FolderIndexTest, EachEntrysFolderWhateverTheRunsAre) {
+    struct Case {
+        const char* what;
+        int entries;
+        int run;  // entries in one folder before the next
+    } cases[] = {{"long runs", 60000, 100}, {"runs of one", 60000, 1}, {"runs of three", 60000, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderIndex index;
+        std::vector<std::string> folder_of;
+        for (int i = 0; i < c.entries; ++i) {
+            folder_of.push_back("d" + std::to_string(i / c.run % 7));
+            bool folder_entry = i % 1000 == 999;
+            index.add(folder_of.back() + (folder_entry ? "/" : "/f" + std::to_string(i)), CodePage::Cp437, 1, 1, 0);
+        }
+        ASSERT_EQ(index.entries(), static_cast<size_t>(c.entries));
+        auto check = [&](size_t e) {
+            ASSERT_EQ(index.path(index.folder_of(e)), folder_of[e]) << e;
+            ASSERT_EQ(index.is_folder_entry(e), e % 1000 == 999) << e;
+        };
+        for (size_t e = 0; e < folder_of.size(); ++e) check(e);
+        for (size_t e = folder_of.size(); e-- > 0;) check(e);
+        for (size_t e = 0; e < folder_of.size(); e += 37) check((e * 104729) % folder_of.size());
+        EXPECT_EQ(index.totals(FolderIndex::top).count, static_cast<uint64_t>(c.entries));
+    }
 }
 
 TEST(Find, TheShownCharactersLetterCaseIgnored) {

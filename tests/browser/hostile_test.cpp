@@ -139,6 +139,7 @@ void queue_view_unpack_delete_quit(MemoryFrontend& frontend) {
     frontend.type(13);
     frontend.press(F4);
     frontend.press(F8);
+    frontend.type('y');
     frontend.press(F10);
 }
 
@@ -162,6 +163,7 @@ TEST(Hostile, EachCommandHandsOverExactlyTheName) {
         for (uint8_t command : {uint8_t(0), F4, F8}) {
             if (command == 0) frontend.type(13);
             else frontend.press(command);
+            if (command == F8) frontend.type('y');
         }
     }
     frontend.press(F10);
@@ -222,6 +224,7 @@ TEST(Hostile, DamagedSizesListWhatTheyCanAndCommandsStillWork) {
     frontend.type('v');
     frontend.press(F4);
     frontend.press(F8);
+    frontend.type('y');
     frontend.press(F10);
     box.run(frontend);
     std::string extract = box.root.file("tools/extract"), del = box.root.file("tools/delete");
@@ -272,6 +275,7 @@ TEST(Faults, TheArchiveOrTheArchiverFailsWhileShown) {
         MemoryFrontend frontend;
         frontend.type(13);
         frontend.press(F8);
+        frontend.type('y');
         frontend.type(13);
         frontend.press(F4);
         frontend.press(F10);

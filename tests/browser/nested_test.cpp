@@ -50,6 +50,9 @@ struct Nest {
     std::string outer = dir.file("outer.zip");
 
     explicit Nest(const std::string& definitions = std::string(VM_SOURCE_DIR) + "/archivers.def") {
+        // jlha and arj may run past the wait before the progress line, which
+        // would take the keys queued for the list.
+        frontend.keys_only_when_read = true;
         dir.write("viewer", "#!/bin/sh\ncat \"$1\" >> '" + viewed + "'\n", true);
         mkdir(dir.file("view").c_str(), 0700);
         dir.write("vm.cfg", definitions + "\n" + dir.file("view") + "\n" + dir.file("viewer") + "\n");
@@ -210,11 +213,12 @@ TEST(Nested, AnIsoHoldingAZipAndA7zHoldingAnLzhOpenInTheBrowser) {
              {"modern/encrypted-data.7z", "docs/numbers.txt", "#"}, {"rar/rar5-unix-symlinks.rar", "symlink.txt", "@"}}) {
         Nest n;
         n.outer = fixtures + archive;
-        n.type({F1, Esc, Esc});  // the help says what the marks are
+        n.type({F1, PgDn, Esc, Esc});  // the help, over its pages, says what the marks are
         n.run();
-        ASSERT_EQ(n.frontend.screens.size(), 3u);
+        ASSERT_EQ(n.frontend.screens.size(), 4u);
         EXPECT_NE(n.frontend.screens[0].find(mark + " " + name), std::string::npos) << n.frontend.screens[0];
-        EXPECT_NE(n.frontend.screens[1].find("# / @ before a name"), std::string::npos) << n.frontend.screens[1];
+        EXPECT_NE((n.frontend.screens[1] + n.frontend.screens[2]).find("# / @ before a name"), std::string::npos)
+            << n.frontend.screens[1] << n.frontend.screens[2];
     }
 }
 

@@ -119,7 +119,7 @@ TEST(Vm, OptionsBeforeTheFile) {
         ProcessResult r = p.run({help});
         EXPECT_EQ(r.status, 0) << help;
         EXPECT_EQ(r.out.rfind("Usage: vm [OPTION]... FILE\n", 0), 0u) << help;
-        EXPECT_NE(r.out.find("\n  F8                    Delete the entry from the archive\n"), std::string::npos);
+        EXPECT_NE(r.out.find("\n  F8                    Delete the entry from the archive, after a question\n"), std::string::npos);
         EXPECT_NE(r.out.find("\n  " + p.bin.file("vm.cfg") + "\n"), std::string::npos);
         EXPECT_NE(r.out.find("\n  --version              print the version and end\n"), std::string::npos);
         EXPECT_EQ(r.err, "");

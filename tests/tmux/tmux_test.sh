@@ -120,6 +120,7 @@ hostile-output)
     wait_for "Unpacked"
     untouched "Unpack from $archive"
     keys F8                          # Delete of the second
+    wait_for "Y delete"; keys y
     wait_for "3 files"
     untouched "Delete from $archive"
     tmux -L "$socket" kill-server 2>/dev/null
@@ -155,6 +156,7 @@ esc-single)
   for key in Enter F4 F8; do
     rm -f "$work/hanging"
     keys "$key"
+    [ "$key" = F8 ] && { wait_for "Delete \`"; keys y; }
     wait_file "$work/hanging"
     wait_for "Esc cancels"
     keys Escape
@@ -258,8 +260,18 @@ delete)
   start sh -c "cd '$work/cwd' && '$work/bin/vm' ten.zip; sleep 30"
   wait_for "10 files"
   keys Down Down; sleep 0.2; keys F8
+  # Every Delete asks first, naming what goes: N keeps it, Y deletes.
+  wait_for 'Delete `file03.txt`? Y delete, N keep all'
+  keys n
+  wait_for "Nothing was deleted"
+  screen | grep -qF "10 files" || fail "N deleted something"
+  keys F8
+  wait_for 'Delete `file03.txt`?'
+  keys y
   wait_for "9 files"
-  ! screen | grep -qF "file03.txt" || fail "the deleted entry is still listed"
+  wait_for 'Deleted `file03.txt`'
+
+  ! screen | grep -qE '^║.*file03\.txt' || fail "the deleted entry is still listed"
   [ "$(screen | grep -cE '^║ +8 +8 100%')" = 9 ] || fail "nine entries listed"
   colours | grep -F $'\e[30m\e[46m' | grep -qF "file04.txt" || fail "the bar is on the entry after the deleted one"
   [ "$("$build/vmlist" "$work/cwd/ten.zip" | tail -1)" = "72,72,100%, , ,9 files" ] || fail "the archive itself"
@@ -423,6 +435,7 @@ RUN
     keys "clear; '$work/run-vm' '$work/arc/files.zip'" Enter
     wait_for "5Unpack"
     keys "$key"
+    [ "$command" = delete ] && { wait_for "Delete \`"; keys y; }
     if [ "$command" = add ]; then wait_for "Add into the top"; keys "new.txt" Enter; fi
     wait_file "$work/started"
     [ -n "$(find "$work/cwd" "$work/arc" "$work/view" -maxdepth 1 -name '.vm-*')" ] || fail "$sig: no private folder while the command runs"
@@ -570,10 +583,31 @@ marked)
   [ "$(find "$work/cwd" | wc -l)" = 4 ] || fail "more landed: $(find "$work/cwd")"
   colours | grep -F $'\e[30m\e[46m' | grep -qF "top.txt" || fail "the bar moved after Unpack"
   keys F8
+  wait_for "Delete 2 marked entries (4 bytes)? Y delete, N keep all"
+  keys Enter
   wait_for "Deleted 2 entries"
   [ "$("$build/vmlist" "$work/arc.zip" | tail -1)" = "2,2,100%, , ,1 file" ] || fail "the archive: $("$build/vmlist" "$work/arc.zip")"
   screen | grep -qF "1 file " || fail "the list is not read again"
   colours | grep -F $'\e[30m\e[46m' | grep -qF "top.txt" || fail "the bar moved after Delete"
+  ;;
+unpack-to)
+  # Shift+F5 asks for the folder, filled with the current directory; Tab
+  # completes a folder's name; a folder that is not there is made after a
+  # question, and the entry lands in it.
+  cp "$source/tests/fixtures/zip/ten.zip" "$work/cwd/ten.zip"
+  mkdir -p "$work/cwd/alpha"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' ten.zip; sleep 30"
+  wait_for "10 files"
+  keys S-F5
+  wait_for "Unpack to: $work/cwd/_"
+  keys al Tab
+  wait_for "Unpack to: $work/cwd/alpha/_"
+  keys new Enter
+  wait_for "Make the folder \`$work/cwd/alpha/new\`? Y make it, N cancel"
+  keys y
+  wait_for "Unpacked \`file01.txt\` as $work/cwd/alpha/new/file01.txt"
+  [ -f "$work/cwd/alpha/new/file01.txt" ] || fail "the entry did not land in the new folder"
+  [ "$(ls "$work/cwd" | wc -l)" = 2 ] || fail "something else landed: $(ls "$work/cwd")"
   ;;
 codepage)
   # Shift-JIS names, the folder 表 ending in the byte of "\": guessed, then
