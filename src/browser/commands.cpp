@@ -104,6 +104,18 @@ int ABM::run() {
         if ((items.empty() && command != BrowserCommand::Add && command != BrowserCommand::Test) ||
             command == BrowserCommand::ForgetPassword)
             continue;
+        if (entries_outside_file() && (command == BrowserCommand::View || command == BrowserCommand::Unpack ||
+                                       command == BrowserCommand::UnpackAll || command == BrowserCommand::UnpackTo ||
+                                       command == BrowserCommand::UnpackAllTo || command == BrowserCommand::Delete)) {
+            // No archiver can give or rewrite what the file does not hold.
+            const char* said = command == BrowserCommand::View     ? "View"
+                               : command == BrowserCommand::Delete ? "Delete"
+                                                                   : "Unpack";
+            bool whole = command == BrowserCommand::UnpackAll || command == BrowserCommand::UnpackAllTo;
+            message = whole ? outside_file_refusal("Unpack all", "") : outside_file_refusal(said, entry_name(selected_entry()));
+            draw_screen();
+            continue;
+        }
         // A hangup or SIGTERM during a command ends vm once it has cleaned
         // up; a Ctrl+C only cancels the command.
         std::optional<CommandUnderWay> under_way;

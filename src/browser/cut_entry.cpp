@@ -13,3 +13,10 @@ std::string command_message(const std::string& command, const std::string& name,
     std::string said = note.empty() ? trouble : trouble.empty() ? note : note + "; " + trouble;
     return command + " " + quoted(name) + ": " + said;
 }
+
+std::string outside_file_refusal(const std::string& command, const std::string& name) {
+    std::string outcome = command == "View" ? "nothing was run" : command == "Delete" ? "nothing was changed"
+                                                                                       : "nothing was unpacked";
+    if (name.empty()) return command + ": the entries' data lie outside the file; " + outcome;
+    return command + " " + quoted(name) + ": the entry's data lie outside the file; " + outcome;
+}

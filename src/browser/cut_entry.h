@@ -14,3 +14,7 @@ std::string cut_entry_note(uint64_t position, uint64_t cut_position, uint64_t da
 // the trouble; empty when neither says anything.
 std::string command_message(const std::string& command, const std::string& name, const std::string& note,
                             const std::string& trouble);
+// What a command says, before running anything, on an archive whose
+// entries' data lie outside the file (its directory alone is there): the
+// command ("View", "Unpack", "Delete", or "Unpack all" with no name).
+std::string outside_file_refusal(const std::string& command, const std::string& name);

@@ -100,9 +100,11 @@ char* put_hex(char* p, std::string_view bytes) {
 }
 
 // Copies the text, made valid UTF-8 (a byte that is none becomes U+FFFD),
-// handing each ASCII byte that `special` picks and each C1 control to `escape`.
+// handing each ASCII byte that `special` picks and each C1 control to `escape`;
+// `replaced` is set when some byte was no UTF-8.
 template <typename Special, typename SpecialWord, typename Escape>
-char* put_utf8(char* p, std::string_view s, Special special, SpecialWord special_word, Escape escape) {
+char* put_utf8(char* p, std::string_view s, Special special, SpecialWord special_word, Escape escape,
+               bool& replaced) {
     for (size_t i = 0; i < s.size();) {
         // The common run of plain ASCII goes in one copy, eight bytes at a time first.
         for (; i + 8 <= s.size() && !special_word(load8(s.data() + i)); i += 8) {
@@ -123,6 +125,7 @@ char* put_utf8(char* p, std::string_view s, Special special, SpecialWord special
         }
         size_t n = utf8_sequence_length(s, i);
         if (n == 0) {
+            replaced = true;
             p = put_text(p, replacement);
             ++i;
         } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
@@ -137,7 +140,7 @@ char* put_utf8(char* p, std::string_view s, Special special, SpecialWord special
 }
 
 // A JSON string: controls (C0, DEL, C1) as \u00XX, '"' and '\' escaped.
-char* put_json_string(char* p, std::string_view s) {
+char* put_json_string(char* p, std::string_view s, bool& replaced) {
     *p++ = '"';
     p = put_utf8(
         p, s, [](unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b == 0x7F; },
@@ -156,34 +159,49 @@ char* put_json_string(char* p, std::string_view s) {
             *q++ = hex_digits[b >> 4];
             *q++ = hex_digits[b & 15];
             return q;
-        });
+        },
+        replaced);
     *p++ = '"';
     return p;
 }
 
+char* put_json_string(char* p, std::string_view s) {
+    bool replaced = false;
+    return put_json_string(p, s, replaced);
+}
+
 // A CSV field: quoted when it holds a comma, a quote or any control (line
-// breaks among them), its quotes doubled.
-char* put_csv_text(char* p, std::string_view s) {
-    auto needs_quotes = [](unsigned char b) { return b < 0x20 || b == ',' || b == '"' || b == 0x7F; };
+// breaks among them), its quotes doubled.  Most names need no quotes: the
+// field is written in one pass, and the opening quote put in front after.
+char* put_csv_text(char* p, std::string_view s, bool& replaced) {
     bool quote = false;
-    size_t i = 0;
-    for (; i + 8 <= s.size() && !quote; i += 8) {
-        uint64_t w = load8(s.data() + i);
-        quote = any_below(w, 0x20) || any_equal(w, ',') || any_equal(w, '"') || any_equal(w, 0x7F);
-    }
-    for (; i < s.size() && !quote; ++i) quote = needs_quotes(static_cast<unsigned char>(s[i]));
-    if (quote) *p++ = '"';
-    p = put_utf8(
-        p, s, [](unsigned char b) { return b == '"'; },
-        [](uint64_t w) { return (w & highs) != 0 || any_equal(w, '"'); },
-        [](char* q, unsigned char b) {
-            if (b == '"') *q++ = '"';
-            if (b >= 0x80) *q++ = static_cast<char>(0xC2);  // a C1 control stays as it was
+    char* end = put_utf8(
+        p, s, [](unsigned char b) { return b < 0x20 || b == ',' || b == '"' || b == 0x7F; },
+        [](uint64_t w) {
+            return (w & highs) != 0 || any_below(w, 0x20) || any_equal(w, ',') || any_equal(w, '"') ||
+                   any_equal(w, 0x7F);
+        },
+        [&quote](char* q, unsigned char b) {
+            if (b >= 0x80) {
+                *q++ = static_cast<char>(0xC2);  // a C1 control stays as it was
+            } else {
+                quote = true;
+                if (b == '"') *q++ = '"';
+            }
             *q++ = static_cast<char>(b);
             return q;
-        });
-    if (quote) *p++ = '"';
-    return p;
+        },
+        replaced);
+    if (!quote) return end;
+    std::memmove(p + 1, p, static_cast<size_t>(end - p));
+    *p = '"';
+    end[1] = '"';
+    return end + 2;
+}
+
+char* put_csv_text(char* p, std::string_view s) {
+    bool replaced = false;
+    return put_csv_text(p, s, replaced);
 }
 
 // ISO 8601: 2026-12-20T19:55:04, then +01:00 where the zone is known.
@@ -268,6 +286,8 @@ void append_json_totals(std::string& out, const ListedTotals& t) {
     append_json_string(out, t.names);
     append_key(out, "damaged_at");
     out += t.damaged_at ? std::to_string(*t.damaged_at) : "null";
+    append_key(out, "damaged_in");
+    out += !t.damaged_at ? "null" : t.damage_in_stream ? "\"stream\"" : "\"file\"";
     out += "}\n";
 }
 
@@ -282,10 +302,14 @@ size_t entry_room(const ListedEntry& e) {
 
 char* put_json_entry(char* p, const ListedEntry& e) {
     p = put_text(p, "{\"type\":\"entry\",\"name\":");
-    p = put_json_string(p, e.name);
-    p = put_text(p, ",\"name_bytes\":\"");
-    p = put_hex(p, e.name_bytes);
-    p = put_text(p, "\",\"size\":");
+    bool replaced = false;
+    p = put_json_string(p, e.name, replaced);
+    if (!e.shown_as_stored || replaced) {
+        p = put_text(p, ",\"name_bytes\":\"");
+        p = put_hex(p, e.name_bytes);
+        *p++ = '"';
+    }
+    p = put_text(p, ",\"size\":");
     p = put_number(p, e.size);
     p = put_text(p, ",\"packed\":");
     p = e.has_packed ? put_number(p, e.packed) : put_text(p, "null");
@@ -299,23 +323,29 @@ char* put_json_entry(char* p, const ListedEntry& e) {
     } else {
         p = put_text(p, "null");
     }
-    p = put_text(p, ",\"folder\":");
-    p = put_bool(p, e.folder);
-    p = put_text(p, ",\"link\":");
-    p = put_bool(p, e.link);
-    p = put_text(p, ",\"target\":");
-    p = e.has_target ? put_json_string(p, e.target) : put_text(p, "null");
-    p = put_text(p, ",\"encrypted\":");
-    p = put_bool(p, e.encrypted);
+    if (!e.folder && !e.link && !e.has_target && !e.encrypted) {
+        // Most entries: one copy for the four fields.
+        p = put_text(p, ",\"folder\":false,\"link\":false,\"target\":null,\"encrypted\":false");
+    } else {
+        p = put_text(p, ",\"folder\":");
+        p = put_bool(p, e.folder);
+        p = put_text(p, ",\"link\":");
+        p = put_bool(p, e.link);
+        p = put_text(p, ",\"target\":");
+        p = e.has_target ? put_json_string(p, e.target) : put_text(p, "null");
+        p = put_text(p, ",\"encrypted\":");
+        p = put_bool(p, e.encrypted);
+    }
     p = put_text(p, ",\"position\":");
     p = put_number(p, e.position);
     return put_text(p, "}\n");
 }
 
 char* put_csv_entry(char* p, const ListedEntry& e) {
-    p = put_csv_text(p, e.name);
+    bool replaced = false;
+    p = put_csv_text(p, e.name, replaced);
     *p++ = ',';
-    p = put_hex(p, e.name_bytes);
+    if (!e.shown_as_stored || replaced) p = put_hex(p, e.name_bytes);
     *p++ = ',';
     p = put_number(p, e.size);
     *p++ = ',';

@@ -26,6 +26,7 @@ struct ListedTime {
 struct ListedEntry {
     std::string_view name;        // as shown, in UTF-8 (any bytes are made valid)
     std::string_view name_bytes;  // as stored
+    bool shown_as_stored = false;  // `name` is `name_bytes` itself, unconverted
     uint64_t size = 0;
     // Plain fields and flags rather than optionals: they are set for every
     // one of millions of entries.
@@ -49,6 +50,7 @@ struct ListedTotals {
     uint32_t ratio = 0;  // the average
     std::string_view names;  // the code page the names were read in, in the end
     std::optional<uint64_t> damaged_at;
+    bool damage_in_stream = false;  // damaged_at counts in the unpacked stream, not the file
 };
 
 // One JSON object a line, each ended by a newline.
@@ -60,6 +62,8 @@ void append_csv_header(std::string& out);
 // An entry's line is written at `p`, which has room for entry_room(entry)
 // bytes; each gives the line's end.  A listing of millions of entries is
 // written this way, with no allocation per entry.
+// name_bytes is left out (JSON) or empty (CSV) where the name, read back,
+// is its stored bytes: shown as stored, and valid UTF-8.
 size_t entry_room(const ListedEntry& entry);
 char* put_json_entry(char* p, const ListedEntry& entry);
 char* put_csv_entry(char* p, const ListedEntry& entry);

@@ -67,6 +67,7 @@ public:
         ListedEntry& e = listed;
         e.name = shown;
         e.name_bytes = stored;
+        e.shown_as_stored = shown.data() == stored.data();
         e.size = a.original;
         e.packed = a.packed;
         // The members of a compressed stream have no packed size of their own.
@@ -86,6 +87,7 @@ public:
             ListedTotals t{static_cast<uint32_t>(a.count), a.total_original, a.total_packed, a.average_ratio(),
                            code_page_name(a.names_code_page()), std::nullopt};
             if (a.damaged_at != ArcBrowser::not_damaged) t.damaged_at = a.damaged_at;
+            t.damage_in_stream = a.damage_in_stream;
             std::string line;
             append_json_totals(line, t);
             put(line);

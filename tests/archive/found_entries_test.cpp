@@ -5,6 +5,8 @@
 // its central directory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,43 @@ Bytes zoo_entry_in(const std::string& folder, const std::string& long_name, cons
     b.fill_to(71);
     return b.zeros(e.packed);
 }
+
+// One member of a zoo as zoo 2.10 lays it out.
+struct ZooMember {
+    std::string folder, long_name, name;
+    uint32_t size;
+    bool deleted = false;
+};
+
+void put32_at(Bytes& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+// A zoo chained by next offsets: each type 2 header's variable part holds the
+// long name, the folder, the system id, the attributes and the version,
+// then "@)#(" and a zero byte come before the data, and a header whose next
+// offset is 0 ends the chain.
+Bytes zoo_chain(const std::vector<ZooMember>& members) {
+    constexpr uint32_t tag = 0xFDC4A7DC;
+    Bytes zoo;
+    zoo.text("ZOO 2.10 Archive.").u8(0x1A).fill_to(20).u32(tag).u32(42).u32(0u - 42).u8(2).u8(1).fill_to(42);
+    for (const ZooMember& m : members) {
+        size_t at = zoo.size();
+        uint32_t long_name = m.long_name.empty() ? 0 : static_cast<uint32_t>(m.long_name.size() + 1);
+        uint32_t folder = m.folder.empty() ? 0 : static_cast<uint32_t>(m.folder.size() + 1);
+        zoo.u32(tag).u8(2).u8(0).u32(0).u32(0).u16(dos_date(2016, 5, 24)).u16(dos_time(23, 8)).u16(0);
+        zoo.u32(m.size).u32(m.size).u8(2).u8(0).u8(m.deleted ? 1 : 0).u8(0).u32(0).u16(0).text(m.name).fill_to(at + 51);
+        zoo.u16(2 + long_name + folder + 2 + 3 + 3).u8(0x7F).u16(0).u8(long_name).u8(folder);
+        if (long_name) zoo.text(m.long_name).u8(0);
+        if (folder) zoo.text(m.folder).u8(0);
+        zoo.u16(0).zeros(3).u8(1).u16(1).text("@)#(").u8(0);
+        put32_at(zoo, at + 10, static_cast<uint32_t>(zoo.size()));
+        zoo.zeros(m.size);
+        put32_at(zoo, at + 6, static_cast<uint32_t>(zoo.size()));
+    }
+    size_t end = zoo.size();
+    return zoo.u32(tag).u8(2).fill_to(end + 56);
+}
 }  // namespace
 
 TEST(FoundEntries, EachClassListsAsTheReferenceListersDo) {
@@ -115,6 +154,12 @@ TEST(FoundEntries, EachClassListsAsTheReferenceListersDo) {
     zoo.add(zoo_entry_in("a/b", "Long.txt", {"LONG.TXT", 5, 5, 0, 0}))
         .add(zoo_entry_in("..", "", {"license", 5, 5, 0, 0}))
         .add(zoo_entry({"plain", 5, 5, 0, 0}));
+    Bytes chain = zoo_chain({{"a/b", "Long name.txt", "LONGNA~1.TXT", 300},
+                             {"", "", "gone", 20, true},
+                             {"", "", "empty", 0},
+                             {"../docs", "", "license", 11357}});
+    Bytes backwards = chain;
+    put32_at(backwards, 42 + 6, 42);  // the first entry's next offset leads to itself
     struct Case {
         const char* what;
         std::string bytes;
@@ -126,6 +171,8 @@ TEST(FoundEntries, EachClassListsAsTheReferenceListersDo) {
         {"a zip that lost its first 40 bytes", plain.substr(40), ten, 0},
         {"a zip that is only its central directory", plain.substr(directory_start(plain)), ten, 0},
         {"zoo folders and long names", text(zoo), {"a/b/Long.txt", "../license", "plain"}, whole},
+        {"zoo chained by next offsets", text(chain), {"a/b/Long name.txt", "empty", "../docs/license"}, whole},
+        {"a zoo whose next offset leads back", text(backwards), {"a/b/Long name.txt"}, 42},
         {"an lzh 70 KB into a program", dos_program(70000, 3000) + text(lzh_member), {"member.txt"}, whole},
         {"an lzh past 1 MiB, at a Windows program's end", windows_program(1100000) + text(lzh_member),
          {"member.txt"}, whole},
@@ -143,6 +190,25 @@ TEST(FoundEntries, EachClassListsAsTheReferenceListersDo) {
     }
     EXPECT_TRUE(list(dos_program(3000, 3000) + zip64).self_extracting);
     EXPECT_FALSE(list(prefix + zip64).self_extracting);
+}
+
+// The zoo files that other projects keep as test data (VM_CORPUS, by default
+// the shared corpus of this machine) list whole: zoo chains them by next
+// offsets, with variable parts of every length.
+TEST(FoundEntries, TheCorpusZooFilesListWhole) {
+    const char* set = std::getenv("VM_CORPUS");
+    std::filesystem::path corpus = set ? set : "/work/shared/corpus";
+    std::error_code error;
+    if (!std::filesystem::is_directory(corpus, error)) GTEST_SKIP() << "no corpus at " << corpus;
+    int seen = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(corpus, error)) {
+        if (file.path().extension() != ".zoo") continue;
+        ++seen;
+        Listed listed = list(read_whole_file(file.path().string()));
+        EXPECT_FALSE(listed.names.empty()) << file.path();
+        EXPECT_EQ(listed.damaged_at, whole) << file.path();
+    }
+    if (seen == 0) GTEST_SKIP() << "no zoo file in " << corpus;
 }
 
 // Every cut inside the central directory (unzip refuses each) lists the

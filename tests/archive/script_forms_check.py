@@ -4,12 +4,14 @@ every fixture of the suite and on archives whose names hold commas, quotes,
 line breaks, control bytes and bytes that are no UTF-8."""
 import csv
 import glob
+import gzip
 import io
 import json
 import os
 import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
 import zlib
 
@@ -52,6 +54,11 @@ def run(*args):
 failures = []
 
 
+# name_bytes is left out where it is the name's own UTF-8.
+def stored_bytes(e):
+    return bytes.fromhex(e['name_bytes']) if 'name_bytes' in e else e['name'].encode('utf-8')
+
+
 def check(path, expected_names=None):
     raw = run('--json', path)
     lines = raw.split(b'\n')
@@ -66,10 +73,10 @@ def check(path, expected_names=None):
         assert isinstance(e['name'], str) and isinstance(e['folder'], bool) and isinstance(e['encrypted'], bool)
         assert e['time'] is None or (len(e['time']) >= 19 and e['time'][10] == 'T'), e
     if expected_names is not None:
-        got = [bytes.fromhex(e['name_bytes']) for e in entries]
+        got = [stored_bytes(e) for e in entries]
         assert got == expected_names, (path, got)
         for e in entries:
-            stored = bytes.fromhex(e['name_bytes'])
+            stored = stored_bytes(e)
             if all(b < 0x80 for b in stored):
                 assert e['name'] == stored.decode(), e
     text = run('--csv', path).decode('utf-8')  # the CSV is UTF-8 whatever the names
@@ -79,7 +86,7 @@ def check(path, expected_names=None):
     assert len(rows) - 1 == len(entries), (path, len(rows), len(entries))
     for row, e in zip(rows[1:], entries):
         assert len(row) == 11, row
-        as_json = [e['name'], e['name_bytes'], str(e['size']), '' if e['packed'] is None else str(e['packed']),
+        as_json = [e['name'], e.get('name_bytes', ''), str(e['size']), '' if e['packed'] is None else str(e['packed']),
                    str(e['ratio']), e['time'] or '', str(e['folder']).lower(), str(e['link']).lower(),
                    e['target'] or '', str(e['encrypted']).lower(), str(e['position'])]
         assert row == as_json, (row, as_json)
@@ -134,6 +141,26 @@ with tempfile.TemporaryDirectory() as tmp:
     lzh_time, zip_time = entries('l.lzh')['d/f.txt']['time'], entries('a.zip')['d/f.txt']['time']
     if not (len(lzh_time) == 25 and lzh_time[19] in '+-' and len(zip_time) == 19):
         failures.append(f'times: {lzh_time!r}, {zip_time!r}')
+
+# Where the damage lies: in the file, or in the unpacked stream of a tar.gz
+# whose tar is cut inside a member (the damage is at that member's header).
+with tempfile.TemporaryDirectory() as tmp:
+    member = io.BytesIO()
+    with tarfile.open(fileobj=member, mode='w') as t:
+        info = tarfile.TarInfo('big.txt')
+        info.size = 5000
+        t.addfile(info, io.BytesIO(b'x' * 5000))
+    cut_zip = stored_zip([b'a', b'b'])
+    for name, data, at, where in [('cut.tar.gz', gzip.compress(member.getvalue()[:2000]), 0, 'stream'),
+                                  ('cut.zip', cut_zip[:len(cut_zip) - 10], None, 'file'),
+                                  ('whole.zip', cut_zip, None, None)]:
+        p = os.path.join(tmp, name)
+        with open(p, 'wb') as f:
+            f.write(data)
+        totals = json.loads(run('--json', p).split(b'\n')[-2])
+        if totals['damaged_in'] != where or (at is not None and totals['damaged_at'] != at) or \
+                (where is None) != (totals['damaged_at'] is None):
+            failures.append(f'{name}: damaged_at {totals["damaged_at"]!r} in {totals["damaged_in"]!r}')
 
 for f in failures:
     print(f)

@@ -1096,6 +1096,41 @@ TEST(BrowserDamage, TheTotalsSayWhereAndCommandsSayTheEntryIsCut) {
     EXPECT_EQ(names_in_log(tools.read("log")), "whole.txt cut.txt cut.txt cut.txt");
 }
 
+// A zip that is its central directory alone: no command runs an archiver.
+TEST(BrowserDamage, CommandsOnAZipWhoseDataLieOutsideTheFileRunNothing) {
+    TempDir tools;
+    std::string log = tools.file("log");
+    std::string extract = recorder(tools, "extract", log), remove = recorder(tools, "delete", log);
+    std::string zip = read_whole_file(std::string(VM_SOURCE_DIR) + "/tests/fixtures/zip/ten.zip");
+    std::string directory = zip.substr(zip.find(std::string("PK\x01\x02", 4)));
+    Bytes directory_only;
+    directory_only.assign(directory.begin(), directory.end());
+    std::string definitions =
+        "archiver t\nextension zip\nos2 extract " + extract + " %a %f\nos2 delete " + remove + " %a %f\nend\n";
+    struct Case {
+        uint8_t key;
+        std::string said;
+    } cases[] = {
+        {0, "View `file01.txt`: the entry's data lie outside the file; nothing was run"},
+        {F4, "Unpack `file01.txt`: the entry's data lie outside the file; nothing was unpacked"},
+        {F8, "Delete `file01.txt`: the entry's data lie outside the file; nothing was changed"},
+    };
+    for (const Case& c : cases) {
+        Browser b(directory_only, definitions, "true");
+        b.abm->finish_list();
+        if (c.key == 0) {
+            b.frontend.type(13);
+        } else {
+            b.frontend.press(c.key);
+        }
+        b.frontend.press(F10);
+        b.run();
+        EXPECT_EQ(b.abm->items.size(), 10u);
+        EXPECT_EQ(b.abm->message, c.said);
+    }
+    EXPECT_EQ(tools.read("log"), "");
+}
+
 TEST(BrowserCommands, AnLzhWhoseFirstByteIsTheArcMarkIsBrowsedAndDeletedFromAsAnLzh) {
     // Level-0 headers of four-character names are 26 bytes long, 0x1A.
     auto entry = [](const char* name) { return lzh_entry({name, 10, 4, dos_date(1993, 6, 5), dos_time(14, 7)}); };
