@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "archive/ratio.h"
@@ -54,6 +55,7 @@ int ArcBrowser::detect() {
     wide_totals = false;
     headers_encrypted = false;
     listing = false;
+    listed_by_archiver = false;
     listing_cursor = 0;
     listed.clear();
     variant = 0;
@@ -133,6 +135,17 @@ int ArcBrowser::detect() {
     // Listed from its directory, the entries' data are not in this file.
     if (entries_outside_file()) note_damage(0);
     return kind;
+}
+
+void ArcBrowser::adopt_listing(DirectoryListing listing_given) {
+    listed = std::move(listing_given);
+    listing = listed_by_archiver = true;
+    listing_cursor = 0;
+    damaged_at = not_damaged;
+    count = 0;
+    encrypted_count = 0;
+    ratio_sum = total_original = total_packed = 0;
+    wide_totals = false;
 }
 
 void ArcBrowser::use_local_headers() {

@@ -134,6 +134,12 @@ public:
     // The archive's headers are encrypted (7z -mhe, rar -hp): nothing is
     // listed without the password.
     bool headers_encrypted = false;
+    // Lists from now on the entries its archiver listed (an archive whose
+    // headers are encrypted), from the start; until the kind is detected
+    // again.
+    void adopt_listing(DirectoryListing listing);
+    // That listing, when the entries come from it; else null.
+    const DirectoryListing* archiver_listing() const { return listed_by_archiver ? &listed : nullptr; }
 
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
@@ -214,6 +220,7 @@ private:
     ZipCentralListing central;
     DirectoryListing listed;
     bool listing = false;
+    bool listed_by_archiver = false;
     size_t listing_cursor = 0;
     bool next_listed();
     int64_t listed_ratio = -1;  // the block's ratio of the listed entry, when it has one

@@ -20,8 +20,6 @@
 #include "text/regx.h"
 
 namespace {
-constexpr int max_password_tries = 3;
-
 const char* command_word(int command) {
     return command == kw_add ? "add" : command == kw_extract ? "extract" : "delete";
 }
@@ -271,7 +269,27 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
 
 bool ArcManager::run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
                           bool absolute_names) {
-    bool handing = hands_password(command);
+    HandedRun handed;
+    if (!run_handing(line, hands_password(command), keep_going, false, password_tries, handed)) return false;
+    const ShellRun& run = handed.run;
+    if (run.cancelled) {
+        cancelled = true;
+        trouble = program_of(line) + " was " + run.why_ended;
+        return false;
+    }
+    if (run.status != 0 && !harmless_unzip_warning(command, program_of(line), run, absolute_names)) {
+        trouble = program_of(line) +
+                  (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
+        if (handed.damaged) trouble = program_of(line) + " says the encrypted data are damaged";
+        if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
+        return false;
+    }
+    if (hands_password(command)) password->proven = true;
+    return true;
+}
+
+bool ArcManager::run_handing(const std::string& line, bool handing, const std::function<bool()>& keep_going,
+                             bool keep_output, int tries_allowed, HandedRun& handed) {
     std::string note;
     for (int tries = 1;; ++tries) {
         if (handing && !take_password(program_of(line), note)) return false;
@@ -283,31 +301,24 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
         }
         std::fputc('\n', stdout);
         std::fflush(stdout);
-        ShellRun run = secret ? run_shell_echoed(line.c_str(), secret->watch(keep_going), false, secret->side())
-                              : run_shell_echoed(line.c_str(), keep_going);
+        handed.run = secret ? run_shell_echoed(line.c_str(), secret->watch(keep_going), keep_output, secret->side())
+                            : run_shell_echoed(line.c_str(), keep_going, keep_output);
         if (secret && secret->wrong()) {
             password->forget();
-            if (tries < max_password_tries) {
-                note = "wrong password, try " + std::to_string(tries + 1) + " of " + std::to_string(max_password_tries);
+            if (tries_allowed == 0) {
+                note = "wrong password; Enter: try again  Esc: give up";
+                continue;
+            }
+            if (tries < tries_allowed) {
+                note = "wrong password, try " + std::to_string(tries + 1) + " of " + std::to_string(tries_allowed);
                 continue;
             }
             cancelled = password_refused = true;
-            trouble = "wrong password, " + std::to_string(max_password_tries) + " times";
+            trouble = "wrong password, " + std::to_string(tries_allowed) + " times";
             return false;
         }
-        if (run.cancelled) {
-            cancelled = true;
-            trouble = program_of(line) + " was " + run.why_ended;
-            return false;
-        }
-        if (run.status != 0 && !harmless_unzip_warning(command, program_of(line), run, absolute_names)) {
-            trouble = program_of(line) +
-                      (run.status < 0 ? std::string(" could not be run") : " ended with status " + std::to_string(run.status));
-            if (secret && secret->damaged()) trouble = program_of(line) + " says the encrypted data are damaged";
-            if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
-            return false;
-        }
-        if (secret) password->proven = true;
+        handed.damaged = secret && secret->damaged();
+        if (secret && !handed.run.cancelled && handed.run.status == 0) password->proven = true;
         return true;
     }
 }
@@ -328,10 +339,14 @@ bool ArcManager::take_password(const std::string& program, const std::string& no
 
 str ArcManager::template_for(int command) const {
     str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
+    fill_password_words(line, hands_password(command));
+    return line;
+}
+
+void ArcManager::fill_password_words(str& line, bool handing) const {
     regX option_mark("%w");
     int32_t at = line.search(option_mark, 0);
-    if (at >= 0) line.replace(option_mark, hands_password(command) ? PasswordForms[kind].option.c_str() : "", at, 1);
-    return line;
+    if (at >= 0) line.replace(option_mark, handing ? PasswordForms[kind].option.c_str() : "", at, 1);
 }
 
 bool ArcManager::command_available(int command) {

@@ -21,6 +21,7 @@
 #include "archiver/password.h"
 #include "archiver/info_zip_names.h"
 #include "archiver/progress.h"
+#include "archiver/shell.h"
 #include "archiver/test_report.h"
 #include "archiver/unpack.h"
 #include "text/str.h"
@@ -64,9 +65,20 @@ public:
     // archive's kind afresh.  1 when they were added.
     int add_entries(const AddPlan& plan, bool replace, const Progress& progress = {});
     // Runs the kind's test command over the archive; 1 when it found no
-    // error.  0, with `trouble`, when no test could run.
+    // error.  0, with `trouble`, when no test could run.  An archive with
+    // an encrypted entry (or directory) hands the test the password.
     int test_archive(TestReport& report, const Progress& progress = {});
     bool has_test_command() const;
+    // An archive whose headers are encrypted is listed by the kind's "list"
+    // command, handed the password (asked for when none is held, and again
+    // after a wrong one until the user gives up), and its entries are
+    // listed from what the archiver wrote.  False, with `trouble`, when it
+    // could not be listed.
+    bool list_through_archiver(const Progress& progress = {});
+    bool has_list_command() const;
+    // Listed by its archiver: every command needs the password, and a
+    // change cannot be checked by reading the directory again.
+    bool listed_by_its_archiver() const { return archiver_listing() != nullptr; }
     // The definitions give a template for the command (kw_add, kw_extract, kw_delete).
     bool command_defined(int command) const;
     // The code page the names of an Add are stored in: the one the
@@ -152,6 +164,8 @@ public:
     // code page of the stored names, so that a message can quote both.
     std::string file_name_in_page(const std::string& file, const std::string& stored) const;
 
+    // A command gets this many runs with a password, each after a wrong one.
+    static constexpr int password_tries = 3;
     // Set for a command that touches an encrypted entry: its extracts hand
     // the archiver the password (see PasswordForm), asked for through
     // `ask_password` when none is held and again after a wrong one, three
@@ -216,6 +230,21 @@ private:
                   bool absolute_names);
     // The command's template, its %w filled for a run that hands a password.
     str template_for(int command) const;
+    void fill_password_words(str& line, bool handing) const;
+    // A command line over the whole archive (test, list) from its template:
+    // %a the archive's path, %w the password's words when `handing`.
+    // Empty, with `trouble`, when %a is missing or cannot be put in.
+    std::string whole_archive_line(const str& model, const char* what, bool handing);
+    struct HandedRun {
+        ShellRun run;
+        bool damaged = false;  // the archiver says the encrypted data are damaged
+    };
+    // Runs the line, handing the archiver the password when `handing`: the
+    // one held, else the user's; a wrong one is asked again, `tries` runs
+    // at most (0: until the user gives up).  False, with `trouble`, when no
+    // password was had; the run's own end is for the caller to judge.
+    bool run_handing(const std::string& line, bool handing, const std::function<bool()>& keep_going,
+                     bool keep_output, int tries, HandedRun& handed);
     bool hands_password(int command) const { return touches_encrypted && command == kw_extract; }
     // Has a password for the next run: the one held, else the user's.  False,
     // with `trouble`, when the kind's archiver takes none unseen or the

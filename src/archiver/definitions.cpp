@@ -5,7 +5,7 @@
 
 const char* const DefinitionKeywords[] = {"dos", "os2", "archiver", "extension", "add",
                                           "extract", "delete", "end", "names", "test",
-                                          "links", "password", nullptr};
+                                          "links", "password", "list", nullptr};
 
 const char* const not_available = "--- Not avalaible ---";
 
@@ -14,6 +14,7 @@ NameForm NameForms[kind_count];
 PasswordForm PasswordForms[kind_count];
 NameForm DeleteNameForms[kind_count];
 std::vector<str> TestCommands;
+std::vector<str> ListCommands;
 bool LinksStored[kind_count];
 
 namespace {
@@ -80,6 +81,7 @@ int load_definitions(const char* path) {
     for (PasswordForm& form : PasswordForms) form = PasswordForm{};
     for (NameForm& form : DeleteNameForms) form = NameForm{};
     TestCommands.assign(kind_count, str(not_available));
+    ListCommands.assign(kind_count, str(not_available));
     for (bool& stored : LinksStored) stored = false;
     bool in_block = false;
     int current_kind = kind_pak;
@@ -115,8 +117,10 @@ int load_definitions(const char* path) {
             read_password_form(file, current_kind);
             break;
         case kw_test:
+        case kw_list:
             if (for_this_system && current_kind >= 0)
-                if (owned_text text = file.get_rest()) TestCommands[static_cast<size_t>(current_kind)] = text.get();
+                if (owned_text text = file.get_rest())
+                    (k == kw_test ? TestCommands : ListCommands)[static_cast<size_t>(current_kind)] = text.get();
             break;
         case kw_links:
             read_links(file, current_kind);

@@ -15,7 +15,7 @@
 // command number.
 enum DefinitionKeyword {
     kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names, kw_test, kw_links,
-    kw_password,
+    kw_password, kw_list,
 };
 
 extern const char* const DefinitionKeywords[];
@@ -61,6 +61,12 @@ extern PasswordForm PasswordForms[];
 // The command line that tests a kind's archive ("test" in the definition
 // file), with %a for the archive; not_available until defined.
 extern std::vector<str> TestCommands;
+// The command line that lists a kind's archive through its archiver ("list"
+// in the definition file), with %a for the archive and %w for the password's
+// words: for an archive whose directory is encrypted, which vm cannot read
+// itself.  Its output is read in 7-Zip's technical form ("Path = ..."
+// blocks, 7zz l -slt).  not_available until defined.
+extern std::vector<str> ListCommands;
 // Whether a kind's archiver stores a link as a link ("links stored", zip -y)
 // or reads the file it points to ("links followed", the default).
 extern bool LinksStored[];

@@ -82,27 +82,52 @@ bool ArcManager::has_test_command() const {
            defined(TestCommands[static_cast<size_t>(kind)]);
 }
 
-int ArcManager::test_archive(TestReport& report, const Progress& progress) {
-    trouble.clear();
-    cancelled = false;
-    report = TestReport{};
-    if (!has_test_command()) {
-        trouble = "no test command for this kind";
-        return 0;
-    }
+bool ArcManager::has_list_command() const {
+    return kind >= 0 && kind < kind_count && static_cast<size_t>(kind) < ListCommands.size() &&
+           defined(ListCommands[static_cast<size_t>(kind)]);
+}
+
+std::string ArcManager::whole_archive_line(const str& given, const char* what, bool handing) {
     std::string archive = resolved_path(arc_name.c_str());
-    str model(TestCommands[static_cast<size_t>(kind)]);
+    str model(given);
+    fill_password_words(model, handing);
     regX archive_mark("%a");
     int32_t at = model.search(archive_mark, 0);
     std::optional<std::string> path =
         at < 0 ? std::nullopt : sh_word_at(model.c_str(), static_cast<size_t>(at), archive.c_str());
     if (archive.empty() || !path) {
-        trouble = std::string("the test template for ") + kind_names[kind] +
+        trouble = std::string("the ") + what + " template for " + kind_names[kind] +
                   " lacks %a, or puts it where it cannot be passed as plain text; nothing was run";
-        return 0;
+        return std::string();
     }
     std::string line = model.c_str();
     line.replace(static_cast<size_t>(at), 2, *path);
+    return line;
+}
+
+int ArcManager::test_archive(TestReport& report, const Progress& progress) {
+    trouble.clear();
+    cancelled = password_refused = false;
+    report = TestReport{};
+    if (!has_test_command()) {
+        trouble = "no test command for this kind";
+        return 0;
+    }
+    // The names, and whether the archiver needs the password: the entries
+    // as the list has them.
+    std::string archive = resolved_path(arc_name.c_str());
+    std::vector<std::string> names, shown;
+    ArcBrowser walk(archive.c_str());
+    walk.names_asked = names_asked;
+    if (const DirectoryListing* listed = archiver_listing()) walk.adopt_listing(*listed);
+    std::string entry;
+    while (walk.valid() && walk.next(entry)) {
+        names.push_back(walk.item_name.c_str());
+        shown.push_back(walk.shown_name(walk.stored_name()));
+    }
+    bool handing = walk.encrypted_count > 0 || listed_by_its_archiver();
+    std::string line = whole_archive_line(TestCommands[static_cast<size_t>(kind)], "test", handing);
+    if (line.empty()) return 0;
     // The archiver's own temporary files go into a folder of its own.
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = make_private_folder(tmp && *tmp ? tmp : "/tmp");
@@ -110,10 +135,13 @@ int ArcManager::test_archive(TestReport& report, const Progress& progress) {
     save_drive_dir(saved);
     if (!folder.empty()) set_drive_dir(folder.c_str());
     std::string program = line.substr(0, line.find(' '));
-    ShellRun run = run_shell_echoed(
-        line.c_str(), [&] { return !progress || progress(0, 1, arc_name.c_str()); }, true);
+    HandedRun handed;
+    bool had_password = run_handing(
+        line, handing, [&] { return !progress || progress(0, 1, arc_name.c_str()); }, true, password_tries, handed);
     restore_drive_dir(saved);
     remove_private_folder(folder);
+    if (!had_password) return 0;
+    const ShellRun& run = handed.run;
     report.output = run.output;
     if (run.cancelled) {
         cancelled = true;
@@ -125,14 +153,6 @@ int ArcManager::test_archive(TestReport& report, const Progress& progress) {
     if (!report.ran) {
         trouble = printable(base_name(program)) + " could not be run";
         return 0;
-    }
-    std::vector<std::string> names, shown;
-    ArcBrowser walk(archive.c_str());
-    walk.names_asked = names_asked;
-    std::string entry;
-    while (walk.valid() && walk.next(entry)) {
-        names.push_back(walk.item_name.c_str());
-        shown.push_back(walk.shown_name(walk.stored_name()));
     }
     for (size_t i : named_bad(run.output, names, shown, archive)) report.bad.push_back(names[i]);
     return report.clean() ? 1 : 0;

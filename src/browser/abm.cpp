@@ -89,6 +89,7 @@ void ABM::file_in_folders(FolderIndex& index, size_t to) {
         folder_walk->guess_names = false;
         // A name splits into folders as it does in the list.
         folder_walk->names_asked = folder_page();
+        if (const DirectoryListing* listed = archiver_listing()) folder_walk->adopt_listing(*listed);
     }
     while (index.filed() < to && folder_walk->next_entry()) {
         std::string_view name = folder_walk->stored_name();
@@ -366,7 +367,8 @@ void ABM::write_totals() {
             notice = " damaged at " + at + (damage_in_stream ? " unpacked" : "");
         report += notice;
     }
-    if (list_complete && headers_encrypted) report += "  headers encrypted: a password lists them";
+    if (list_complete && headers_encrypted && !listed_by_its_archiver())
+        report += has_list_command() ? "  headers encrypted (Enter)" : "  headers encrypted";
     report.resize(static_cast<size_t>(console.columns() - 2), ' ');
     write_row(layout().list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
 }

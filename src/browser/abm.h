@@ -192,7 +192,12 @@ private:
     // The password prompt (password_prompt.cpp): asks, with `note` beside
     // it, and keeps what is typed; false when Esc cancelled.
     bool ask_for_password(const std::string& note);
-    // One of the entries has encrypted data.
+    // Lists an archive whose headers are encrypted through its archiver,
+    // the password asked for first (encrypted_listing.cpp).
+    void list_locked_directory();
+    // Delete and Add of an archive listed so are refused: true, with the message.
+    bool refuse_change_unchecked(const char* command);
+    // One of the entries has encrypted data, or the directory is encrypted.
     bool any_encrypted(const std::vector<int32_t>& indexes);
     // F11: the password held is wiped.
     void forget_password();

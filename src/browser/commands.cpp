@@ -94,6 +94,7 @@ int ABM::run() {
     remove_stale_folders(arc_name.c_str());
     load_list();
     draw_screen();
+    if (headers_encrypted) list_locked_directory();
     for (;;) {
         show_selection();
         read_while_idle();
@@ -101,6 +102,13 @@ int ABM::run() {
         if (command == BrowserCommand::Quit) break;
         if (command == BrowserCommand::Help) show_help();
         if (command == BrowserCommand::ForgetPassword) forget_password();
+        if (command == BrowserCommand::View && items.empty() && headers_encrypted && !listed_by_its_archiver()) {
+            list_locked_directory();
+            continue;
+        }
+        if ((command == BrowserCommand::Delete && refuse_change_unchecked("Delete")) ||
+            (command == BrowserCommand::Add && refuse_change_unchecked("Add")))
+            continue;
         if ((items.empty() && command != BrowserCommand::Add && command != BrowserCommand::Test) ||
             command == BrowserCommand::ForgetPassword)
             continue;

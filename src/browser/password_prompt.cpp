@@ -50,6 +50,8 @@ bool ABM::ask_for_password(const std::string& note) {
 }
 
 bool ABM::any_encrypted(const std::vector<int32_t>& indexes) {
+    // The archiver needs the password to read the directory, for any entry.
+    if (listed_by_its_archiver()) return true;
     if (encrypted_count == 0) return false;
     Entry entry;
     for (int32_t i : indexes)
