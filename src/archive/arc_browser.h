@@ -138,6 +138,8 @@ public:
     // headers are encrypted), from the start; until the kind is detected
     // again.
     void adopt_listing(DirectoryListing listing);
+    // rar's block format, 4 or 5; 0 for the other kinds.
+    int rar_format() const { return variant; }
     // That listing, when the entries come from it; else null.
     const DirectoryListing* archiver_listing() const { return listed_by_archiver ? &listed : nullptr; }
 

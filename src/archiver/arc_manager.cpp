@@ -291,6 +291,14 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
 bool ArcManager::run_handing(const std::string& line, bool handing, const std::function<bool()>& keep_going,
                              bool keep_output, int tries_allowed, HandedRun& handed) {
     std::string note;
+    // The data of an encrypted rar 4 entry (AES-128): unar reads them
+    // wrongly, bsdtar not at all; only unrar decrypts them.
+    if (handing && kind == kind_rar && rar_format() == 4 && line.find("unrar") == std::string::npos) {
+        password_refused = true;
+        trouble = "the entry is encrypted the rar 4 way, which the archivers here (unar, bsdtar) cannot decrypt; "
+                  "nothing was run";
+        return false;
+    }
     for (int tries = 1;; ++tries) {
         if (handing && !take_password(program_of(line), note)) return false;
         std::optional<SecretInput> secret;
@@ -318,6 +326,7 @@ bool ArcManager::run_handing(const std::string& line, bool handing, const std::f
             return false;
         }
         handed.damaged = secret && secret->damaged();
+        if (secret) handed.on_terminal = secret->terminal_output();
         if (secret && !handed.run.cancelled && handed.run.status == 0) password->proven = true;
         return true;
     }

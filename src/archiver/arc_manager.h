@@ -238,6 +238,7 @@ private:
     struct HandedRun {
         ShellRun run;
         bool damaged = false;  // the archiver says the encrypted data are damaged
+        std::string on_terminal;  // what it wrote on the pseudo-terminal
     };
     // Runs the line, handing the archiver the password when `handing`: the
     // one held, else the user's; a wrong one is asked again, `tries` runs

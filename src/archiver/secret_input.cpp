@@ -8,12 +8,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "archiver/file_calls.h"
+#include "text/terminal_text.h"
 
 namespace {
 // Words of the archivers: unzip's are sure; 7-Zip's "Wrong password?" and
@@ -107,7 +109,9 @@ void SecretInput::answer_prompt() {
     for (;;) {
         ssize_t n = read(master, chunk, sizeof chunk);
         if (n <= 0) break;
-        take_prompt(chunk, static_cast<size_t>(n));
+        if (on_terminal.size() < output_kept)
+            on_terminal.append(chunk, std::min(static_cast<size_t>(n), output_kept - on_terminal.size()));
+        take_words(chunk, static_cast<size_t>(n));
     }
     // The answer goes when the archiver reads its terminal: one written
     // before it has turned the echo off may be flushed with that.  Written
@@ -182,6 +186,12 @@ void SecretInput::take_words(const char* data, size_t size) {
     said_damaged = said_damaged || holds_any(tail, damage_words);
     // Enough to hold the longest of the words split across two pieces.
     if (tail.size() > 64) tail.erase(0, tail.size() - 64);
+}
+
+std::string SecretInput::terminal_output() const {
+    std::string shown = on_terminal;
+    mask_terminal_controls(shown.data(), shown.data() + shown.size(), true);
+    return shown;
 }
 
 bool SecretInput::wrong() const { return sure_wrong || (maybe_wrong && !password.proven); }

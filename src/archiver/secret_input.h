@@ -33,6 +33,10 @@ public:
     // (`proven`) makes words that may mean either say "damaged".
     bool wrong() const;
     bool damaged() const;
+    // What the archiver wrote on the pseudo-terminal (controls masked, up to
+    // output_kept bytes): an archiver that talks only to a terminal (unar,
+    // lsar, given it as their input and output) says it all there.
+    std::string terminal_output() const;
 
 private:
     void answer_prompt();
@@ -48,6 +52,7 @@ private:
     bool prompt_waiting = false;  // the archiver's last words asked for the password
     int answers = 0;              // written since it asked
     std::string prompt;  // what the archiver wrote since the last answer
+    std::string on_terminal;
     std::string tail;    // the end of its output, folded to lower case
     bool sure_wrong = false, maybe_wrong = false, said_damaged = false;
 };

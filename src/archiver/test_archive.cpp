@@ -125,7 +125,7 @@ int ArcManager::test_archive(TestReport& report, const Progress& progress) {
         names.push_back(walk.item_name.c_str());
         shown.push_back(walk.shown_name(walk.stored_name()));
     }
-    bool handing = walk.encrypted_count > 0 || listed_by_its_archiver();
+    bool handing = walk.encrypted_count > 0 || headers_encrypted;
     std::string line = whole_archive_line(TestCommands[static_cast<size_t>(kind)], "test", handing);
     if (line.empty()) return 0;
     // The archiver's own temporary files go into a folder of its own.
@@ -142,7 +142,7 @@ int ArcManager::test_archive(TestReport& report, const Progress& progress) {
     remove_private_folder(folder);
     if (!had_password) return 0;
     const ShellRun& run = handed.run;
-    report.output = run.output;
+    report.output = run.output + handed.on_terminal;
     if (run.cancelled) {
         cancelled = true;
         trouble = printable(base_name(program)) + " was " + run.why_ended;
@@ -154,6 +154,6 @@ int ArcManager::test_archive(TestReport& report, const Progress& progress) {
         trouble = printable(base_name(program)) + " could not be run";
         return 0;
     }
-    for (size_t i : named_bad(run.output, names, shown, archive)) report.bad.push_back(names[i]);
+    for (size_t i : named_bad(report.output, names, shown, archive)) report.bad.push_back(names[i]);
     return report.clean() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,23 +33,28 @@ const std::string a_text = "the first file\n", b_text = noise(3000);
 
 // The archive, made by the real archiver with the password given only here.
 // `kind` is "zip" (ZipCrypto, zip -P), "aes.zip" (7zz -mem=AES256), "arj"
-// (arj -g) or "plain.zip".
+// (arj -g), "7z" (7zz -p), "mhe.7z" (7zz -p -mhe=on: the headers encrypted
+// too) or "plain.zip".  A name ending in "/" is a folder.
 std::string make_encrypted(const std::string& kind, const TempDir& dir, const std::string& password,
                            const std::vector<std::pair<std::string, std::string>>& files = {{"a.txt", a_text},
                                                                                            {"b.txt", b_text}}) {
     TempDir source;
     std::vector<std::string> names;
     for (const auto& [name, text] : files) {
-        source.write(name, text);
-        names.push_back(name);
+        if (name.back() == '/') EXPECT_EQ(mkdir(source.file(name).c_str(), 0755), 0);
+        else source.write(name, text);
+        // What a folder holds comes with it.
+        size_t slash = name.find('/');
+        if (slash == std::string::npos || slash + 1 == name.size()) names.push_back(name);
     }
-    std::string archive = dir.file(kind == "arj" ? "enc.arj" : kind == "7z" ? "enc.7z" : "enc.zip");
+    std::string archive = dir.file(kind == "arj" ? "enc.arj" : kind == "7z" || kind == "mhe.7z" ? "enc.7z" : "enc.zip");
     std::vector<std::string> argv;
     if (kind == "zip") argv = {"/usr/bin/zip", "-q", "-P", password, archive};
     if (kind == "plain.zip") argv = {"/usr/bin/zip", "-q", archive};
     if (kind == "aes.zip") argv = {"/usr/bin/7zz", "a", "-bso0", "-tzip", "-mem=AES256", "-p" + password, archive};
     if (kind == "arj") argv = {"/usr/bin/arj", "a", "-y", "-g" + password, archive};
     if (kind == "7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-p" + password, archive};
+    if (kind == "mhe.7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-mhe=on", "-p" + password, archive};
     argv.insert(argv.end(), names.begin(), names.end());
     ProcessResult r = run_process(argv, source.path);
     EXPECT_EQ(r.status, 0) << kind << r.out << r.err;
@@ -151,6 +157,149 @@ TEST_F(Passwords, EachArchiverTakesThePasswordAskedOnceAndAgainAfterAWrongOne) {
             EXPECT_EQ(asked.notes.size(), c.notes.size());
         }
     }
+}
+
+namespace {
+// The entries' lines as the walk gives them, each with "#" when marked encrypted.
+std::vector<std::string> walked_lines(ArcBrowser& walk) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (walk.next(line)) lines.push_back((walk.reached_entry().has(entry_encrypted) ? "#" : "") + line);
+    return lines;
+}
+
+const std::vector<std::pair<std::string, std::string>> tree = {
+    {"a.txt", a_text}, {"b.txt", b_text}, {"sub/", ""}, {"sub/c.txt", "in the folder\n"}, {"empty", ""}};
+}  // namespace
+
+TEST_F(Passwords, AnEncryptedDirectoryIsListedByTheArchiverAsVmListsItWhenOpen) {
+    // The same files, once with the headers encrypted and once without:
+    // the archiver's listing of the one gives the lines vm reads from the other.
+    TempDir open_dir, locked_dir;
+    std::string open = make_encrypted("7z", open_dir, "right", tree);
+    std::string locked = make_encrypted("mhe.7z", locked_dir, "right", tree);
+    ArcBrowser reader(open.c_str());
+    std::vector<std::string> expected = walked_lines(reader);
+    ASSERT_EQ(expected.size(), 5u);
+    struct Case {
+        std::vector<std::string> answers;
+        std::vector<std::string> notes;
+        bool listed;
+        std::string trouble;
+    };
+    const std::string again = "wrong password; Enter: try again  Esc: give up";
+    const Case cases[] = {
+        {{"right"}, {""}, true, ""},
+        // No limit of three: the user gives up with Esc.
+        {{"wrong", "wrong", "wrong", "right"}, {"", again, again, again}, true, ""},
+        {{""}, {""}, false, "no password was given; nothing was run"},
+        {{"wrong", ""}, {"", again}, false, "no password was given; nothing was run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.answers.size()) + " answers");
+        ArcManager m(locked.c_str());
+        ASSERT_TRUE(m.headers_encrypted);
+        Asked asked{c.answers, {}};
+        asked.attach(m);
+        EXPECT_EQ(m.list_through_archiver(), c.listed) << m.trouble;
+        EXPECT_EQ(asked.notes, c.notes);
+        EXPECT_EQ(m.trouble, c.trouble);
+        EXPECT_EQ(m.listed_by_its_archiver(), c.listed);
+        EXPECT_EQ(walked_lines(m), c.listed ? expected : std::vector<std::string>{});
+        if (!c.listed) continue;
+        EXPECT_EQ(m.encrypted_count, 3);
+        // The entries then come out with the password held, asked no more.
+        TempDir into;
+        EXPECT_TRUE(extract_encrypted(m, "sub/c.txt", into.path).done()) << m.trouble;
+        EXPECT_EQ(contents(into.file("sub/c.txt")), "in the folder\n");
+        EXPECT_EQ(asked.notes.size(), c.notes.size());
+        // A walk of its own (the folder view's) takes the same listing.
+        ArcBrowser again_walk(locked.c_str());
+        again_walk.adopt_listing(*m.archiver_listing());
+        EXPECT_EQ(walked_lines(again_walk), expected);
+    }
+}
+
+TEST_F(Passwords, AnEncryptedDirectoryWithoutAListCommandSaysSo) {
+    TempDir dir;
+    std::string locked = make_encrypted("mhe.7z", dir, "right");
+    dir.write("old.def", "archiver 7-Zip\nextension 7z\nos2 extract 7zz x -y %a -- %f\npassword stdin\nend\n");
+    load_definitions(dir.file("old.def").c_str());
+    ArcManager m(locked.c_str());
+    Asked asked{{"right"}, {}};
+    asked.attach(m);
+    EXPECT_FALSE(m.list_through_archiver());
+    EXPECT_EQ(m.trouble, "the headers are encrypted, and no list command is defined for 7z archives to list them "
+                         "with the password");
+    EXPECT_TRUE(asked.notes.empty());
+}
+
+TEST_F(Passwords, TestHandsThePasswordOfEncryptedEntries) {
+    struct Case {
+        std::vector<std::string> answers;
+        int result;
+        size_t asked;
+        std::string trouble;
+    };
+    const Case cases[] = {
+        {{"wrong", "right"}, 1, 2, ""},
+        {{""}, 0, 1, "no password was given; nothing was run"},
+        {{"wrong", "wrong", "wrong"}, 0, 3, "wrong password, 3 times"},
+    };
+    for (const char* kind : {"zip", "arj", "7z", "mhe.7z"}) {
+        TempDir dir;
+        std::string archive = make_encrypted(kind, dir, "right");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + " after " + std::to_string(c.answers.size()) + " answers");
+            ArcManager m(archive.c_str());
+            Asked asked{c.answers, {}};
+            asked.attach(m);
+            TestReport report;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(m.test_archive(report), c.result) << m.trouble << report.output;
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(asked.notes.size(), c.asked);
+            EXPECT_EQ(m.trouble, c.trouble);
+            EXPECT_EQ(report.clean(), c.result == 1);
+        }
+    }
+}
+
+TEST_F(Passwords, Rar5EntriesTakeThePasswordOnVmsTerminalAndRar4OnesAreRefusedInWords) {
+    const std::string rar = std::string(VM_SOURCE_DIR) + "/tests/fixtures/rar/";
+    struct Case {
+        const char* file;
+        std::vector<std::string> answers;
+        size_t asked;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"rar5-encrypted-data.rar", {"password"}, 1, true},
+        {"rar5-encrypted-data.rar", {"wrong", "password"}, 2, true},
+        {"rar4-encrypted-files.rar", {"password"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " after " + std::to_string(c.answers.size()) + " answers");
+        TempDir into;
+        ArcManager m((rar + c.file).c_str());
+        Asked asked{c.answers, {}};
+        asked.attach(m);
+        EXPECT_EQ(extract_encrypted(m, "b.txt", into.path).done(), c.arrives) << m.trouble;
+        EXPECT_EQ(asked.notes.size(), c.asked);
+        EXPECT_EQ(contents(into.file("b.txt")), c.arrives ? "This is from b.txt" : "");
+        if (!c.arrives) EXPECT_NE(m.trouble.find("rar 4"), std::string::npos) << m.trouble;
+    }
+    // lsar tests with the password too, on the same terminal: d.txt has
+    // another one, so it is bad.
+    ArcManager m((rar + "rar5-encrypted-data.rar").c_str());
+    Asked asked{{"password"}, {}};
+    asked.attach(m);
+    TestReport report;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.test_archive(report), 0) << m.trouble;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(asked.notes.size(), 1u);
+    EXPECT_EQ(report.bad, std::vector<std::string>{"d.txt"}) << report.output;
 }
 
 TEST_F(Passwords, UnpackOfManyAsksOnceForAllTheEntries) {
@@ -293,14 +442,22 @@ TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
         const char* kind;
         const char* block;  // the definitions, with SNAP for the snapshot's start
         const char* archiver;
+        const char* command;  // "extract", "test" or "list"
     };
     const Case cases[] = {
-        {"zip", "extension zip\nos2 extract SNAP unzip -o -qq %a %p\npassword tty\n", "unzip -o -qq"},
-        {"arj", "extension arj\nos2 extract SNAP arj x -y -p %w %a -- %f\npassword stdin -g?\n", "arj x -y -p -g?"},
-        {"7z", "extension 7z\nos2 extract SNAP 7zz x -y -bso0 -bsp0 %a -- %f\npassword stdin\n", "7zz x -y"},
+        {"zip", "extension zip\nos2 extract SNAP unzip -o -qq %a %p\npassword tty\n", "unzip -o -qq", "extract"},
+        {"arj", "extension arj\nos2 extract SNAP arj x -y -p %w %a -- %f\npassword stdin -g?\n", "arj x -y -p -g?", "extract"},
+        {"7z", "extension 7z\nos2 extract SNAP 7zz x -y -bso0 -bsp0 %a -- %f\npassword stdin\n", "7zz x -y", "extract"},
+        {"zip", "extension zip\nos2 test SNAP unzip -tq %a\npassword tty\n", "unzip -tq", "test"},
+        {"arj", "extension arj\nos2 test SNAP arj t -y %w %a\npassword stdin -g?\n", "arj t -y -g?", "test"},
+        {"7z", "extension 7z\nos2 test SNAP 7zz t -bsp0 %a\npassword stdin\n", "7zz t -bsp0", "test"},
+        // 7zz lists at once: the shell before it stays a second, under
+        // the snapshot as 7zz is.
+        {"mhe.7z", "extension 7z\nos2 list SNAP sh -c 'sleep 1 && exec 7zz l -slt \"$0\"' %a\npassword stdin\n",
+         "7zz l -slt", "list"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(std::string(c.kind) + " " + c.command);
         TempDir dir, into;
         std::string password = "pw-" + std::to_string(getpid()) + "-" + std::to_string(time(nullptr)) + c.kind;
         // A large entry keeps the archiver running while the processes are read.
@@ -313,9 +470,18 @@ TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
         dir.write("p.def", "archiver traced\n" + block + "end\n");
         load_definitions(dir.file("p.def").c_str());
         ArcManager m(archive.c_str());
-        Asked asked{{password}};
+        Asked asked{{password}, {}};
         asked.attach(m);
-        EXPECT_TRUE(extract_encrypted(m, "big.txt", into.path).done()) << m.trouble;
+        std::string command = c.command;
+        if (command == "extract") EXPECT_TRUE(extract_encrypted(m, "big.txt", into.path).done()) << m.trouble;
+        if (command == "list") EXPECT_TRUE(m.list_through_archiver()) << m.trouble;
+        if (command == "test") {
+            TestReport report;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(m.test_archive(report), 1) << m.trouble << report.output;
+            testing::internal::GetCapturedStdout();
+        }
+        EXPECT_EQ(asked.notes.size(), 1u);
         std::string seen = contents(dir.file("seen"));
         EXPECT_NE(seen.find(c.archiver), std::string::npos) << "the archiver was never seen running";
         EXPECT_EQ(seen.find(password), std::string::npos);
