@@ -109,8 +109,11 @@ BrowserCommand ABM::read_command() {
     if (binding->command == BrowserCommand::Back && !leave_folder())
         return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
     if (binding->command == BrowserCommand::Back) return BrowserCommand::None;
-    // On an empty list only Quit, Help, Add and Test do anything.
+    // On an empty list only Quit, Help, Add and Test do anything, and
+    // Enter where the directory waits for its password.
     if (items.empty() && (binding->command == BrowserCommand::Add || binding->command == BrowserCommand::Test))
+        return binding->command;
+    if (items.empty() && binding->command == BrowserCommand::View && headers_encrypted && !listed_by_its_archiver())
         return binding->command;
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     BrowserCommand handled = BrowserCommand::None;

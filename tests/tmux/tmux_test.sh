@@ -303,6 +303,39 @@ encrypted)
   [ ! -e "$work/cwd/b.txt" ] || fail "unpacked after three wrong passwords"
   grep -rqF "$secret" "$work/cwd" "$work/view" && fail "a file holds the password"
   ;;
+encrypted-headers)
+  # A 7z whose directory is encrypted too, made here with the password on
+  # 7zz's standard input.
+  secret="tmux-Hidden-$$"
+  (cd "$work" && printf 'one\n' > a.txt && printf 'two\n' > b.txt &&
+    printf '%s\n' "$secret" | 7zz a -bso0 -p -mhe=on cwd/he.7z a.txt b.txt && rm a.txt b.txt) || fail "making he.7z"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' he.7z; sleep 30"
+  # Asked before anything is listed; Esc leaves the list empty.
+  wait_for "Password: _"
+  keys Escape
+  wait_for "List: no password was given; nothing was run"
+  wait_for "headers encrypted (Enter)"
+  # Enter asks again: a wrong one, then the right one, shown as stars.
+  keys Enter
+  wait_for "Password: _"
+  keys -l "wrong"; keys Enter
+  wait_for "wrong password; Enter: try again  Esc: give up"
+  keys -l "$secret"
+  wait_for "Password: $(printf '%*s' ${#secret} '' | tr ' ' '*')_"
+  screen | grep -qF "$secret" && fail "the password on the screen"
+  keys Enter
+  wait_for "2 files, 2 encrypted"
+  screen | grep -qE '^║ .*# a\.txt' && screen | grep -qE '^║ .*# b\.txt' || fail "the entries listed, marked"
+  # View takes the password held, without a question.
+  keys Down Enter
+  wait_file "$work/viewed"
+  [ "$(tail -1 "$work/viewed")" = "two" ] || fail "b.txt shown"
+  wait_for "5Unpack"
+  hides "Password:" || fail "asked again"
+  keys F8
+  wait_for "Delete: the archive's directory is encrypted"
+  grep -rqF "$secret" "$work/cwd" "$work/view" && fail "a file holds the password"
+  ;;
 unpack)
   cp "$source/tests/fixtures/zip/many.zip" "$work/cwd/many.zip"
   start sh -c "cd '$work/cwd' && '$work/bin/vm' many.zip; sleep 30"
