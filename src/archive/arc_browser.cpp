@@ -42,17 +42,21 @@ void ArcBrowser::read_header(uint64_t offset) {
     if (read_count < header_size) std::memset(header + read_count, 0, static_cast<size_t>(header_size - read_count));
 }
 
-int ArcBrowser::detect() {
-    next_offset = 0;
-    kind = kind_none;
+void ArcBrowser::clear_totals() {
     count = 0;
     encrypted_count = 0;
     ratio_sum = total_original = total_packed = 0;
     damaged_at = not_damaged;
+    wide_totals = false;
+}
+
+int ArcBrowser::detect() {
+    next_offset = 0;
+    kind = kind_none;
+    clear_totals();
     zip_directory.reset();
     names_guess.clear();
     separator_page.reset();
-    wide_totals = false;
     headers_encrypted = false;
     listing = false;
     listed_by_archiver = false;
@@ -141,11 +145,7 @@ void ArcBrowser::adopt_listing(DirectoryListing listing_given) {
     listed = std::move(listing_given);
     listing = listed_by_archiver = true;
     listing_cursor = 0;
-    damaged_at = not_damaged;
-    count = 0;
-    encrypted_count = 0;
-    ratio_sum = total_original = total_packed = 0;
-    wide_totals = false;
+    clear_totals();
 }
 
 void ArcBrowser::use_local_headers() {

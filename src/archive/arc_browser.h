@@ -204,6 +204,8 @@ protected:
 
 private:
     void read_header(uint64_t offset);
+    // The counts and sums of a walk from the start, and the damage it found.
+    void clear_totals();
     void note_damage(uint64_t offset) {
         if (damaged_at == not_damaged) damaged_at = offset;
     }
