@@ -291,12 +291,10 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
 bool ArcManager::run_handing(const std::string& line, bool handing, const std::function<bool()>& keep_going,
                              bool keep_output, int tries_allowed, HandedRun& handed) {
     std::string note;
-    // The data of an encrypted rar 4 entry (AES-128): unar reads them
-    // wrongly, bsdtar not at all; only unrar decrypts them.
-    if (handing && kind == kind_rar && rar_format() == 4 && line.find("unrar") == std::string::npos) {
+    if (handing && undecryptable(line)) {
         password_refused = true;
-        trouble = "the entry is encrypted the rar 4 way, which the archivers here (unar, bsdtar) cannot decrypt; "
-                  "nothing was run";
+        trouble = "the archive is encrypted the rar 4 way (AES-128), which the archivers here (unar, lsar, bsdtar) "
+                  "cannot decrypt; nothing was run";
         return false;
     }
     for (int tries = 1;; ++tries) {
@@ -311,6 +309,7 @@ bool ArcManager::run_handing(const std::string& line, bool handing, const std::f
         std::fflush(stdout);
         handed.run = secret ? run_shell_echoed(line.c_str(), secret->watch(keep_going), keep_output, secret->side())
                             : run_shell_echoed(line.c_str(), keep_going, keep_output);
+        if (secret) secret->read_rest();
         if (secret && secret->wrong()) {
             password->forget();
             if (tries_allowed == 0) {
@@ -330,6 +329,12 @@ bool ArcManager::run_handing(const std::string& line, bool handing, const std::f
         if (secret && !handed.run.cancelled && handed.run.status == 0) password->proven = true;
         return true;
     }
+}
+
+bool ArcManager::undecryptable(const std::string& line) const {
+    // unar reads the data of an encrypted rar 4 entry wrongly, lsar fails on
+    // its encrypted headers, bsdtar takes neither; only unrar decrypts them.
+    return kind == kind_rar && rar_format() == 4 && line.find("unrar") == std::string::npos;
 }
 
 bool ArcManager::take_password(const std::string& program, const std::string& note) {

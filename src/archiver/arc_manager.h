@@ -235,6 +235,8 @@ private:
     // %a the archive's path, %w the password's words when `handing`.
     // Empty, with `trouble`, when %a is missing or cannot be put in.
     std::string whole_archive_line(const str& model, const char* what, bool handing);
+    // The line's archiver cannot decrypt what this archive encrypts.
+    bool undecryptable(const std::string& line) const;
     struct HandedRun {
         ShellRun run;
         bool damaged = false;  // the archiver says the encrypted data are damaged

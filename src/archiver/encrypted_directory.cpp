@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "archive/kinds.h"
+#include "archive/lsar_listing.h"
 #include "archive/slt_listing.h"
 #include "archiver/arc_manager.h"
 #include "archiver/definitions.h"
@@ -37,11 +38,13 @@ bool ArcManager::list_through_archiver(const Progress& progress) {
         trouble = program + " was " + run.why_ended;
         return false;
     }
+    // An archiver that talks only to a terminal (lsar) writes its listing there.
+    std::string output = run.output + handed.on_terminal;
     DirectoryListing listing;
-    if (run.status != 0 || !read_slt_listing(run.output, listing)) {
+    if (run.status != 0 || (!read_slt_listing(output, listing) && !read_lsar_listing(output, listing))) {
         trouble = program + (run.status < 0   ? std::string(" could not be run")
                              : run.status != 0 ? " ended with status " + std::to_string(run.status)
-                                               : std::string(" wrote no listing in 7-Zip's technical form (-slt)"));
+                                               : std::string(" wrote no listing vm reads (7zz l -slt, lsar -L)"));
         if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
         return false;
     }

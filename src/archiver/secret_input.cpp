@@ -103,7 +103,7 @@ std::function<bool()> SecretInput::watch(const std::function<bool()>& keep_going
     };
 }
 
-void SecretInput::answer_prompt() {
+void SecretInput::read_terminal() {
     if (master < 0) return;
     char chunk[512];
     for (;;) {
@@ -113,6 +113,11 @@ void SecretInput::answer_prompt() {
             on_terminal.append(chunk, std::min(static_cast<size_t>(n), output_kept - on_terminal.size()));
         take_words(chunk, static_cast<size_t>(n));
     }
+}
+
+void SecretInput::answer_prompt() {
+    if (master < 0) return;
+    read_terminal();
     // The answer goes when the archiver reads its terminal: one written
     // before it has turned the echo off may be flushed with that.  Written
     // again when it was, a few times at most.

@@ -37,9 +37,12 @@ public:
     // output_kept bytes): an archiver that talks only to a terminal (unar,
     // lsar, given it as their input and output) says it all there.
     std::string terminal_output() const;
+    // After the run: takes what is still waiting on the pseudo-terminal.
+    void read_rest() { read_terminal(); }
 
 private:
     void answer_prompt();
+    void read_terminal();
     void take_prompt(const char* data, size_t size);
     bool terminal_read_waiting() const;
     void take_words(const char* data, size_t size);

@@ -128,6 +128,12 @@ int ArcManager::test_archive(TestReport& report, const Progress& progress) {
     bool handing = walk.encrypted_count > 0 || headers_encrypted;
     std::string line = whole_archive_line(TestCommands[static_cast<size_t>(kind)], "test", handing);
     if (line.empty()) return 0;
+    // What the archiver cannot decrypt is tested without the password: the
+    // other entries still are.
+    if (handing && undecryptable(line)) {
+        handing = false;
+        line = whole_archive_line(TestCommands[static_cast<size_t>(kind)], "test", false);
+    }
     // The archiver's own temporary files go into a folder of its own.
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = make_private_folder(tmp && *tmp ? tmp : "/tmp");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/lsar_listing.h"
 #include "archiver/arc_manager.h"
 #include "archiver/definitions.h"
 #include "archiver/password.h"
@@ -220,6 +221,28 @@ TEST_F(Passwords, AnEncryptedDirectoryIsListedByTheArchiverAsVmListsItWhenOpen) 
     }
 }
 
+TEST(ArchiverListings, LsarsLongFormListsARarAsVmReadsIt) {
+    // Folders, links and sizes, from a rar whose headers vm reads itself.
+    const std::string rar = std::string(VM_SOURCE_DIR) + "/tests/fixtures/rar/";
+    for (const char* file : {"rar5-unix-symlinks.rar", "rar5-folders-cyrillic.rar", "rar4-stored-unix-symlink.rar"}) {
+        SCOPED_TRACE(file);
+        ArcBrowser own((rar + file).c_str());
+        std::vector<std::string> expected;
+        std::string line;
+        while (own.next(line)) expected.push_back(std::string(own.item_name.c_str()) + (own.reached_entry().has(entry_link) ? " @" : "") +
+                                                 " " + std::to_string(own.original));
+        ProcessResult listed = run_process({"/usr/bin/lsar", "-L", rar + file});
+        DirectoryListing listing;
+        ASSERT_TRUE(read_lsar_listing(listed.out, listing)) << listed.out;
+        ArcBrowser adopted((rar + file).c_str());
+        adopted.adopt_listing(listing);
+        std::vector<std::string> got;
+        while (adopted.next(line)) got.push_back(std::string(adopted.item_name.c_str()) + (adopted.reached_entry().has(entry_link) ? " @" : "") +
+                                                 " " + std::to_string(adopted.original));
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST_F(Passwords, AnEncryptedDirectoryWithoutAListCommandSaysSo) {
     TempDir dir;
     std::string locked = make_encrypted("mhe.7z", dir, "right");
@@ -287,7 +310,33 @@ TEST_F(Passwords, Rar5EntriesTakeThePasswordOnVmsTerminalAndRar4OnesAreRefusedIn
         EXPECT_EQ(extract_encrypted(m, "b.txt", into.path).done(), c.arrives) << m.trouble;
         EXPECT_EQ(asked.notes.size(), c.asked);
         EXPECT_EQ(contents(into.file("b.txt")), c.arrives ? "This is from b.txt" : "");
-        if (!c.arrives) EXPECT_NE(m.trouble.find("rar 4"), std::string::npos) << m.trouble;
+        if (!c.arrives)
+            EXPECT_EQ(m.trouble, "the archive is encrypted the rar 4 way (AES-128), which the archivers here (unar, "
+                                 "lsar, bsdtar) cannot decrypt; nothing was run");
+    }
+    // A rar 5 archive whose headers are encrypted: lsar lists it on vm's
+    // terminal, and unar unpacks its entries.  lsar cannot decrypt a rar 4 one.
+    for (const char* file : {"rar5-header-encryption.rar", "rar4-encrypted-headers.rar"}) {
+        SCOPED_TRACE(file);
+        bool rar5 = file[3] == '5';
+        ArcManager m((rar + file).c_str());
+        // A rar's headers are walked: the first one says they are encrypted.
+        EXPECT_EQ(walked_lines(m), std::vector<std::string>{});
+        ASSERT_TRUE(m.headers_encrypted);
+        Asked asked{{"wrong", "password"}, {}};
+        asked.attach(m);
+        EXPECT_EQ(m.list_through_archiver(), rar5) << m.trouble;
+        EXPECT_EQ(asked.notes.size(), rar5 ? 2u : 0u);
+        std::vector<std::string> lines = walked_lines(m);
+        ASSERT_EQ(lines.size(), rar5 ? 2u : 0u);
+        if (!rar5) continue;
+        EXPECT_EQ(lines[0].substr(0, 1), "#");
+        EXPECT_NE(lines[0].find("2048"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("stest2.txt"), std::string::npos) << lines[1];
+        TempDir into;
+        EXPECT_TRUE(extract_encrypted(m, "stest2.txt", into.path).done()) << m.trouble;
+        EXPECT_EQ(contents(into.file("stest2.txt")).size(), 2048u);
+        EXPECT_EQ(asked.notes.size(), 2u);
     }
     // lsar tests with the password too, on the same terminal: d.txt has
     // another one, so it is bad.
