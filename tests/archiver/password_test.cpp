@@ -480,6 +480,10 @@ std::vector<std::string> files_holding(const std::string& dir, const std::string
     size_t start = 0;
     for (size_t end; (end = found.out.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string path = found.out.substr(start, end - start);
+        // The snapshots of this test, run at once in another build (the
+        // long-path clone's), may have seen the set-up hand 7zz or zip a
+        // password on its command line: they are the test's, not vm's.
+        if (path.size() >= 5 && path.compare(path.size() - 5, 5, "/seen") == 0) continue;
         if (contents(path).find(text) != std::string::npos) holding.push_back(path);
     }
     return holding;
