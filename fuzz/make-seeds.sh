@@ -70,3 +70,10 @@ printf '%s\0%s\0%s' "src/*.c 'a b' \"it's\" \\[x\\] -lead" \
   $'big.txt\nsmall.txt\nsub/big.txt' > "$out/typed/unzip"
 printf '%s\0%s\0%s' "'open \"x\\\"y\" *" $'Testing sub/a.txt   CRC error!\nTesting a.txt   OK\nbig.txt... Checksum failed!' \
   $'a.txt\nsub/a.txt\nbig.txt' > "$out/typed/arj"
+# ... and, fourth, an archiver's listing of an archive whose headers are encrypted.
+printf '%s\0%s\0%s\0%s' "a.txt" "" "a.txt" \
+  $'Path = x.7z\nType = 7z\n\n----------\nPath = sub\nSize = 0\nAttributes = D drwxr-xr-x\n\nPath = sub/a = b.txt\nSize = 6\nPacked Size = 16\nModified = 2026-12-20 22:14:36.05\nEncrypted = +\nBlock = 0\n' \
+  > "$out/typed/slt"
+printf '%s\0%s\0%s\0%s' "a.txt" "" "a.txt" \
+  $'x.rar: This archive requires a password to list.\r\nPassword (will not be shown): \r\nRAR 5\r\ndir/: \r\n  Is a directory:  Yes\r\nstest1.txt: \r\n  Size:   2.05 KB (2048 bytes)\r\n  Is encrypted:  Yes\r\n  Last modified:  2011-06-12 09:53:33 +0000\r\n' \
+  > "$out/typed/lsar"

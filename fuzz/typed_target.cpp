@@ -1,14 +1,18 @@
 // The names typed at the Add prompt and an archiver's test output (split at
-// the first two zero bytes; then the archive's entry names, one a line).
+// the first two zero bytes; then the archive's entry names, one a line;
+// then an archiver's listing of an encrypted directory).
 // Properties: each word read from the line, its protecting backslashes
 // taken away, is its text, and a line without quotes or backslashes reads
 // as its words between blanks; the entries called bad are entries of the
-// archive, each once, in order.
+// archive, each once, in order; every entry listed has a name without a
+// line break, and a folder's ends in "/".
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/lsar_listing.h"
+#include "archive/slt_listing.h"
 #include "archiver/test_report.h"
 #include "archiver/typed_names.h"
 #include "fuzz_target.h"
@@ -39,6 +43,7 @@ FUZZ_TARGET(fuzz_typed) {
     std::string line = take_part(data, size);
     std::string output = take_part(data, size);
     std::string names_text = take_part(data, size);
+    std::string listing_text = take_part(data, size);
 
     std::string trouble;
     std::optional<std::vector<TypedWord>> words = typed_words(line, trouble);
@@ -58,6 +63,16 @@ FUZZ_TARGET(fuzz_typed) {
     for (size_t i = 0; i < bad.size(); ++i) {
         FUZZ_CHECK(bad[i] < names.size());
         FUZZ_CHECK(i == 0 || bad[i - 1] < bad[i]);
+    }
+
+    for (bool (*read)(std::string_view, DirectoryListing&) : {read_slt_listing, read_lsar_listing}) {
+        DirectoryListing listing;
+        read(listing_text, listing);
+        for (size_t i = 0; i < listing.size(); ++i) {
+            std::string_view name = listing.name(listing.entry(i));
+            FUZZ_CHECK(!name.empty() && name.find('\n') == std::string_view::npos);
+            FUZZ_CHECK(!listing.entry(i).folder || name.back() == '/');
+        }
     }
     return 0;
 }
