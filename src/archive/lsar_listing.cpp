@@ -5,15 +5,9 @@
 #include <ctime>
 #include <string>
 
-namespace {
-struct Fields {
-    std::string path;
-    uint64_t size = 0, packed = 0;
-    bool has_time = false;
-    int64_t mtime = 0;
-    bool folder = false, link = false, encrypted = false;
-};
+#include "archive/listing_lines.h"
 
+namespace {
 // "2011-06-12 09:53:33 +0000", in the zone it names.
 bool zoned_time(const std::string& text, int64_t& seconds) {
     std::tm t{};
@@ -33,15 +27,10 @@ bool zoned_time(const std::string& text, int64_t& seconds) {
 uint64_t byte_count(std::string_view text) {
     size_t open = text.find('(');
     if (open != std::string_view::npos) text.remove_prefix(open + 1);
-    uint64_t n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9' || n > UINT64_MAX / 10 - 1) break;
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return n;
+    return leading_number(text);
 }
 
-void take(Fields& f, std::string_view key, std::string_view value) {
+void take(ListedFields& f, std::string_view key, std::string_view value) {
     bool yes = value == "Yes";
     if (key == "Size") f.size = byte_count(value);
     else if (key == "Compressed size") f.packed = byte_count(value);
@@ -51,33 +40,19 @@ void take(Fields& f, std::string_view key, std::string_view value) {
     else if (key == "Is encrypted") f.encrypted = yes;
 }
 
-void add(const Fields& f, DirectoryListing& out) {
-    bool folder = f.folder || f.path.back() == '/';
-    DirectoryEntry& e = out.add(f.path, folder);
-    e.original = f.size;
-    e.packed = f.packed;
-    e.has_time = f.has_time;
-    e.mtime = f.mtime;
-    e.link = f.link;
-    e.encrypted = f.encrypted;
-}
 }  // namespace
 
 bool read_lsar_listing(std::string_view output, DirectoryListing& out) {
     out.clear();
     std::string pending;  // a line that may begin an entry
-    Fields f;
+    ListedFields f;
     bool in_entry = false, any = false;
-    for (size_t start = 0; start < output.size();) {
-        size_t end = output.find('\n', start);
-        if (end == std::string_view::npos) end = output.size();
-        std::string_view line = output.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line;
+    for (size_t start = 0; next_line(output, start, line);) {
         if (line.substr(0, 2) == "  ") {
             // Its first property makes the line before it an entry's path.
             if (!in_entry && !pending.empty()) {
-                f = Fields{};
+                f = ListedFields{};
                 f.path = pending;
                 in_entry = any = true;
             }
@@ -91,7 +66,7 @@ bool read_lsar_listing(std::string_view output, DirectoryListing& out) {
             take(f, key, value);
             continue;
         }
-        if (in_entry) add(f, out);
+        if (in_entry) add_listed(f, out);
         in_entry = false;
         // "path: " (a name may end in blanks of its own: only one is lsar's).
         if (line.size() >= 2 && line.substr(line.size() - 2) == ": ") line.remove_suffix(2);
@@ -99,6 +74,6 @@ bool read_lsar_listing(std::string_view output, DirectoryListing& out) {
         else line = {};
         pending = line;
     }
-    if (in_entry) add(f, out);
+    if (in_entry) add_listed(f, out);
     return any;
 }

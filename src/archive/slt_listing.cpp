@@ -5,25 +5,9 @@
 #include <ctime>
 #include <string>
 
+#include "archive/listing_lines.h"
+
 namespace {
-struct Fields {
-    std::string path;
-    uint64_t size = 0, packed = 0;
-    bool has_time = false;
-    int64_t mtime = 0;
-    bool folder = false, link = false, encrypted = false;
-    uint32_t block = DirectoryEntry::no_block;
-};
-
-uint64_t number(std::string_view text) {
-    uint64_t n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9' || n > UINT64_MAX / 10 - 1) break;
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return n;
-}
-
 // "2026-12-20 22:14:36.0536642", in local time.
 bool local_time(std::string_view text, int64_t& seconds) {
     std::tm t{};
@@ -38,14 +22,14 @@ bool local_time(std::string_view text, int64_t& seconds) {
     return true;
 }
 
-void take(Fields& f, std::string_view key, std::string_view value) {
+void take(ListedFields& f, std::string_view key, std::string_view value) {
     if (key == "Path") f.path = value;
-    else if (key == "Size") f.size = number(value);
-    else if (key == "Packed Size") f.packed = number(value);
+    else if (key == "Size") f.size = leading_number(value);
+    else if (key == "Packed Size") f.packed = leading_number(value);
     else if (key == "Modified") f.has_time = local_time(value, f.mtime);
     else if (key == "Folder") f.folder = value == "+";
     else if (key == "Encrypted") f.encrypted = value == "+";
-    else if (key == "Block" && !value.empty()) f.block = static_cast<uint32_t>(number(value));
+    else if (key == "Block" && !value.empty()) f.block = static_cast<uint32_t>(leading_number(value));
     else if (key == "Attributes") {
         // "D drwxr-xr-x": the Windows letters, then the Unix mode.
         size_t blank = value.find(' ');
@@ -55,29 +39,14 @@ void take(Fields& f, std::string_view key, std::string_view value) {
     }
 }
 
-void add(const Fields& f, DirectoryListing& out) {
-    if (f.path.empty()) return;
-    DirectoryEntry& e = out.add(f.path, f.folder);
-    e.original = f.size;
-    e.packed = f.packed;
-    e.has_time = f.has_time;
-    e.mtime = f.mtime;
-    e.link = f.link;
-    e.encrypted = f.encrypted;
-    e.block = f.block;
-}
 }  // namespace
 
 bool read_slt_listing(std::string_view output, DirectoryListing& out) {
     out.clear();
     bool entries = false, any = false;
-    Fields f;
-    for (size_t start = 0; start < output.size();) {
-        size_t end = output.find('\n', start);
-        if (end == std::string_view::npos) end = output.size();
-        std::string_view line = output.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ListedFields f;
+    std::string_view line;
+    for (size_t start = 0; next_line(output, start, line);) {
         // The archive's own block stands before the dashes.
         if (!entries) {
             entries = line.find_first_not_of('-') == std::string_view::npos && line.size() >= 10;
@@ -89,18 +58,25 @@ bool read_slt_listing(std::string_view output, DirectoryListing& out) {
             if (line.size() >= 2 && line.substr(line.size() - 2) == " =") equals = line.size() - 2;
             else {
                 // A blank line ends an entry's block.
-                if (line.empty() && any) add(f, out), f = Fields{}, any = false;
+                if (line.empty() && any) {
+                    add_listed(f, out);
+                    f = ListedFields{};
+                    any = false;
+                }
                 continue;
             }
         }
         std::string_view key = line.substr(0, equals);
         std::string_view value = equals + 3 <= line.size() ? line.substr(equals + 3) : std::string_view();
         // Every block begins with its path.
-        if (key == "Path" && any) add(f, out), f = Fields{};
+        if (key == "Path" && any) {
+            add_listed(f, out);
+            f = ListedFields{};
+        }
         take(f, key, value);
         any = true;
     }
-    if (any) add(f, out);
+    if (any) add_listed(f, out);
     out.take_block_ratios();
     return entries;
 }
