@@ -494,3 +494,53 @@ TEST(BrowserCommands, TheUnpackQuestionKeepsItsChoicesOnANarrowLine) {
         EXPECT_EQ(bar.substr(0, bar.find_last_not_of(' ') + 1), c.bar.substr(0, c.bar.find_last_not_of(' ') + 1));
     }
 }
+
+// A zip (written by Python: no file of such names can be made here to add)
+// with a name longer than the system's path limit and one whose last part
+// is longer than a name may be: unzip fails or warns on them for every
+// extract.  The other entries still come out, and the message says why the
+// long ones did not.
+TEST(BrowserCommands, NamesTooLongForTheFileSystemLeaveTheOthersUnpacked) {
+    const std::string path_long(5000, 'x'), part_long = "d/" + std::string(300, 'y');
+    const std::string path_why = "its path is longer than the system takes (4,095 bytes at most)";
+    const std::string part_why = "its name is longer than the file system takes (255 bytes a name at most)";
+    struct Case {
+        int extra;  // entries more, which make the extract of all one pattern
+        std::vector<uint8_t> keys;  // typed below 32 or '*', else scan codes
+        std::string message;
+        std::vector<std::string> landed;
+    } cases[] = {
+        {0, {'*', F5}, "Unpacked 2 files below the current directory (8 bytes); 2 entries not extracted (`" + path_long + "`: " + path_why + ")",
+         {"a.txt", "b.txt"}},
+        {0, {F6}, "Unpacked 2 files into test/ (8 bytes); 2 entries not extracted (`" + path_long + "`: " + path_why + ")",
+         {"test", "test/a.txt", "test/b.txt"}},
+        {0, {Down, F4}, "Unpack `" + path_long + "`: " + path_why + "; nothing was unpacked", {}},
+        {0, {Down, 13}, "View `" + path_long + "`: " + path_why + "; nothing was run", {}},
+        {0, {Down, Down, F4}, "Unpack `" + part_long + "`: " + part_why + "; nothing was unpacked", {}},
+        {0, {End, F4}, "Unpacked `b.txt` as b.txt (4 bytes)", {"b.txt"}},
+        {120, {F6}, "Unpacked 122 files into test/ (488 bytes); 2 entries not extracted (`" + path_long + "`: " + path_why + ")",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 40));
+        Browser b({});
+        b.dir.write("viewer", "#!/bin/sh\nexit 0\n", true);
+        ProcessResult made = run_process({"/usr/bin/python3", "-c",
+                                          "import sys, zipfile\n"
+                                          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                          "    z.writestr('a.txt', 'aaa\\n'); z.writestr('x' * 5000, 'long\\n')\n"
+                                          "    z.writestr('d/' + 'y' * 300, 'part\\n')\n"
+                                          "    for i in range(int(sys.argv[2])): z.writestr('many/%03d' % i, '%03d\\n' % i)\n"
+                                          "    z.writestr('b.txt', 'bbb\\n')\n",
+                                          b.archive, std::to_string(c.extra)});
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (uint8_t k : c.keys) k < 32 || k == '*' ? b.frontend.type(k) : b.frontend.press(k);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        std::vector<std::string> landed = b.cwd.list();
+        if (c.extra == 0) EXPECT_EQ(landed, c.landed);
+        else EXPECT_EQ(landed.size(), 1u + 1 + 2 + c.extra);  // test/, test/many/, the files
+        if (c.extra > 0) EXPECT_EQ(read_whole_file(b.cwd.file("test/many/007")), "007\n");
+    }
+}
