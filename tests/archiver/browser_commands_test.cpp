@@ -2,6 +2,7 @@
 // and the real zip and unzip: what the viewer is handed, and the message
 // that a command leaves when it could not do what was asked.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -542,5 +543,47 @@ TEST(BrowserCommands, NamesTooLongForTheFileSystemLeaveTheOthersUnpacked) {
         if (c.extra == 0) EXPECT_EQ(landed, c.landed);
         else EXPECT_EQ(landed.size(), 1u + 1 + 2 + c.extra);  // test/, test/many/, the files
         if (c.extra > 0) EXPECT_EQ(read_whole_file(b.cwd.file("test/many/007")), "007\n");
+    }
+}
+
+// The view directory on a small disk of its own: an entry larger than its
+// free space is not extracted, and one that fits is shown.
+TEST(BrowserCommands, ViewSaysWhenTheEntryIsLargerThanTheFreeSpace) {
+    struct Case {
+        int row;  // of the entry viewed
+        std::string viewed, message;
+    } cases[] = {
+        {0, "", "View `big.bin`: the entry (200,000 bytes) is larger than the free space in the view directory "
+                "(65,536 bytes); nothing was run"},
+        {1, "aaa\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Browser b({});
+        struct Mounted {
+            std::string at;
+            ~Mounted() {
+                if (!at.empty()) umount(at.c_str());
+            }
+        } small;
+        if (mount("tmpfs", b.dir.file("view").c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        small.at = b.dir.file("view");
+        ProcessResult made = run_process({"/usr/bin/python3", "-c",
+                                          "import sys, zipfile\n"
+                                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                          "    z.writestr('big.bin', bytes(200000)); z.writestr('a.txt', 'aaa\\n')\n",
+                                          b.archive});
+        ASSERT_EQ(made.status, 0) << made.err;
+        if (c.row) b.frontend.press(Down);
+        b.frontend.type(13);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        EXPECT_EQ(contents(b.viewed), c.viewed);
+        // Nothing is left in the view directory.
+        std::vector<std::string> left = {"test.zip", "view", "viewer", "vm.cfg"};
+        if (!c.viewed.empty()) left.insert(left.begin() + 2, "viewed");
+        EXPECT_EQ(b.dir.list(), left);
     }
 }
