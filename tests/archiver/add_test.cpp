@@ -120,6 +120,47 @@ TEST_F(Add, FilesFoldersAndPatternsWithEachArchiver) {
     }
 }
 
+// Empty folders of the tree become folder entries where the archiver stores
+// them, and are left out, with the files still added, where it cannot.
+TEST_F(Add, EmptyFoldersOfTheTreeAreStoredWhereTheArchiverStoresFolders) {
+    const std::multiset<std::string> with_folders = {"old.txt", "tree/a.txt", "tree/sub/b.txt", "tree/empty/",
+                                                     "tree/sub/deeper/"};
+    struct Case {
+        const char* ext;
+        std::string typed;
+        int result;
+        std::multiset<std::string> names;
+        std::string trouble;
+    } cases[] = {
+        {"zip", "tree", 1, with_folders, ""},
+        {"lzh", "tree", 1, with_folders, ""},
+        {"7z", "tree", 1, with_folders, ""},
+        {"tar", "tree", 1, with_folders, ""},
+        {"zip", "tree/empty", 1, {"old.txt", "tree/empty/"}, ""},
+        {"arj", "tree", 1, {"old.txt", "tree/a.txt", "tree/sub/b.txt"}, ""},
+        {"arj", "tree/empty", 0, {"old.txt"},
+         "nothing to add: no file was named (the archiver for arj stores no folders, and an empty one holds no file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ext) + " " + c.typed);
+        TempDir place;
+        UserFiles user;
+        mkdir(user.dir.file("tree/empty").c_str(), 0750);
+        mkdir(user.dir.file("tree/sub/deeper").c_str(), 0755);
+        std::string archive = make_archive(c.ext, place, {"old.txt"});
+        Added r = add(archive, user.dir.path, c.typed, "");
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.trouble, c.trouble);
+        EXPECT_EQ(names_of(archive), c.names);
+        if (c.result == 0) continue;
+        // Again: the folders are there, and the files ask.
+        r = add(archive, user.dir.path, c.typed, "", false);
+        EXPECT_EQ(r.existing, c.typed == "tree" ? 2 : 0);
+        EXPECT_EQ(r.trouble, "nothing was added: every name is in the archive already");
+        EXPECT_EQ(names_of(archive), c.names);
+    }
+}
+
 TEST_F(Add, AnExistingNameIsReplacedWithTheNewSizeOrSkipped) {
     for (const char* ext : {"zip", "lzh", "arj", "arc", "7z"}) {
         SCOPED_TRACE(ext);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -272,6 +273,36 @@ TEST(BrowserAdd, ShiftF1AddsTheNamesTypedAndPutsTheBarOnTheFirst) {
     EXPECT_EQ(abm->message, "Added 2 files into the top");
     EXPECT_EQ(entries_of(*abm), (std::vector<std::string>{"a.txt", "b.txt", "new one.txt", "x.c"}));
     EXPECT_EQ(abm->current, 2);
+}
+
+// A definition without "folders stored" leaves empty folders out, and the
+// message says so.
+TEST(BrowserAdd, TheMessageCountsTheEmptyFoldersAddedOrLeftOut) {
+    struct Case {
+        std::string definitions;
+        std::string message;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"", "Added 1 file and 1 folder into the top", {"a.txt", "tree/empty/", "tree/f.txt"}},
+        {"archiver t\nextension zip\nos2 add zip -q -nw -y %a -- %f\nend\n",
+         "Added 1 file into the top; 1 empty folder left out: the archiver for zip stores no folders", {"a.txt", "tree/f.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Browser b({"a.txt"}, c.definitions);
+        mkdir(b.cwd.file("tree").c_str(), 0755);
+        mkdir(b.cwd.file("tree/empty").c_str(), 0755);
+        b.cwd.write("tree/f.txt", "f\n");
+        b.frontend.press(ShiftF1);
+        b.frontend.type_text("tree");
+        b.frontend.type(13);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        std::vector<std::string> entries = entries_of(*abm);
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.entries);
+    }
 }
 
 TEST(BrowserAdd, NamesThatExistAreReplacedSkippedOrNothingChanges) {
