@@ -26,9 +26,12 @@
 #include "archiver/typed_names.h"
 
 namespace {
-// The path without "./" parts, repeated or trailing slashes; empty when it
-// leads out of the current directory or is absolute.
-std::string tidy(const std::string& path) {
+// The path without "./" parts, repeated or trailing slashes, relative to the
+// current directory `here` (an absolute path below it, as "~/x" typed in
+// the home gives, is taken from there); empty when it leads out of `here`.
+std::string tidy(std::string path, const std::string& here) {
+    std::string below = here.empty() || here.back() == '/' ? here : here + "/";
+    if (!below.empty() && path.compare(0, below.size(), below) == 0) path.erase(0, below.size());
     if (path.empty() || path[0] == '/') return std::string();
     std::string out;
     size_t start = 0;
@@ -233,7 +236,7 @@ bool ArcManager::plan_add(const std::string& typed, const std::string& into, Add
     AddWalk walk{*this, plan, into, *into_local, page, {}};
     std::string here = current_directory();
     for (const std::string& path : *paths) {
-        std::string source = tidy(path);
+        std::string source = tidy(path, here);
         if (source.empty()) {
             trouble = quoted(path) + " is not below the current directory: only names below it are added";
             return false;
