@@ -140,6 +140,7 @@ std::string ArcManager::unreachable_why() const {
 }
 
 std::string ArcManager::name_too_long(const NameRoom& room, const std::string& stored) const {
+    if (room.holds_any_form(stored.size())) return std::string();
     std::string why = room.too_long(archiver_form(stored).value_or(stored));
     return why.empty() ? room.too_long(shown_in_locale(stored).value_or(stored)) : why;
 }
