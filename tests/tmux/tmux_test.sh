@@ -258,8 +258,21 @@ view)
 encrypted)
   # Made here, with the password given only to the archivers of the set-up.
   secret="tmux-Secret-$$"
-  (cd "$work" && printf 'one\n' > a.txt && printf 'two\n' > b.txt && printf 'open\n' > c.txt &&
-    zip -q -P "$secret" enc.zip a.txt b.txt && zip -q enc.zip c.txt && rm a.txt b.txt c.txt) || fail "making enc.zip"
+  # ZipCrypto checks a password by one byte: the archive is made again until
+  # unzip turns each wrong password typed below away at that check (status
+  # 82), so that none of them passes it by chance and reads as damage.
+  rejects_wrong() {
+    for p in wrong bad1 bad2 bad3; do
+      unzip -qq -t -P "$p" "$work/enc.zip" a.txt b.txt >/dev/null 2>&1; [ $? = 82 ] || return 1
+    done
+  }
+  for _ in 1 2 3 4 5 6 7 8; do
+    rm -f "$work/enc.zip"
+    (cd "$work" && printf 'one\n' > a.txt && printf 'two\n' > b.txt && printf 'open\n' > c.txt &&
+      zip -q -P "$secret" enc.zip a.txt b.txt && zip -q enc.zip c.txt && rm a.txt b.txt c.txt) || fail "making enc.zip"
+    rejects_wrong && break
+  done
+  rejects_wrong || fail "no enc.zip that turns the wrong passwords away"
   cp "$work/enc.zip" "$work/cwd/enc.zip"
   start sh -c "cd '$work/cwd' && '$work/bin/vm' enc.zip; sleep 30"
   wait_for "3 files, 2 encrypted"
