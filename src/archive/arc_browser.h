@@ -57,6 +57,10 @@ public:
     // the walk and the totals stay as they are.  1, or 0 when no entry is
     // there any more.
     int decode_at(uint64_t position, std::string& line);
+    // The entry next() decoded last is packed with others in one block (a
+    // solid 7z block, a cab folder): its packed size and ratio are the
+    // block's, and change when another entry of the block does.
+    bool entry_in_block() const { return listing && listed_ratio >= 0; }
     // The entry next() or next_entry() decoded last, as a value.
     Entry reached_entry() const;
     // The entry at `position` (as reached_entry() gave it then), read
