@@ -213,6 +213,9 @@ private:
     void add_to_totals();
     void take_name(const NameField& directory, const NameField& name);
     void append_field(std::string& text, const NameField& field);
+    // `name_text` holds a name stored with '\\' between its folders, in
+    // the archive's code page: they become '/' where they are separators.
+    void take_backslash_folders();
 
     ZipDirectory zip_directory;
     ZipCentralListing central;

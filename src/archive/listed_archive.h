@@ -33,6 +33,10 @@ struct DirectoryEntry {
     bool folder = false;
     bool link = false;
     bool encrypted = false;
+    // The name is bytes in the archive's code page with '\\' between its
+    // folders (a cab name without the UTF-8 attribute): the reader's guess
+    // of the code page converts it.
+    bool oem_name = false;
 };
 static_assert(sizeof(DirectoryEntry) <= 48, "the memory an entry takes, as the README says");
 

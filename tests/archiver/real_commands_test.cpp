@@ -396,6 +396,7 @@ TEST_F(RealCommands, RarCabAndIsoFilesUnpackAndDeleteSaysWhyNot) {
          {source + "/tests/fixtures/rar/rar4-solid.rar", source + "/tests/fixtures/rar/rar5-solid-utf8.rar",
           source + "/tests/fixtures/rar/rar4-unicode-names.rar", source + "/tests/fixtures/rar/rar4-sfx.exe",
           source + "/tests/fixtures/rar/rar2-dos-comments.rar", source + "/tests/fixtures/modern/files.cab",
+          source + "/tests/fixtures/names/cp850.cab",
           source + "/tests/fixtures/modern/xorriso.iso", source + "/tests/fixtures/modern/rockridge.iso"}) {
         SCOPED_TRACE(path);
         std::vector<std::pair<std::string, uint64_t>> files;
