@@ -74,19 +74,20 @@ struct Bytes {
     Bytes(const uint8_t* bytes, size_t size) : p(bytes), n(size), have(size) {}
     Bytes(const uint8_t* bytes, size_t size, const std::atomic<size_t>* arriving)
         : p(bytes), n(size), ready(arriving), have(0) {}
-    // The next `k` bytes, waited for; a property of them within the header.
+    // The next `k` bytes, passed over: a property of them within the
+    // header, read as its bytes arrive.
     Bytes part(size_t k) {
-        need(k);
+        if (k > n - at) throw Bad{};
         Bytes b{p + at, k, ready};
         b.base = base + at;
-        b.have = std::min(k, have - at);
+        b.have = have > at ? std::min(k, have - at) : 0;
         at += k;
         return b;
     }
     // The `k` bytes from `at` are there (waited for while they arrive).
     void need(size_t k) {
         if (k > n - at) throw Bad{};
-        if (k > have - at) wait_for(at + k);
+        if (at + k > have) wait_for(at + k);
     }
     void wait_for(size_t end) {
         for (;;) {
