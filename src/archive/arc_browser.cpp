@@ -600,7 +600,7 @@ std::string& ArcBrowser::item_report(std::string& buf) {
 }
 
 char* ArcBrowser::put_item(char* out) const {
-    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
+    char* p = figures.put(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
     if (name_length > 0) std::memcpy(p, name_at, name_length);
     return p + name_length;
 }

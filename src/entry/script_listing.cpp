@@ -79,7 +79,7 @@ public:
         e.encrypted = (a.entry_marks & entry_encrypted) != 0;
         e.position = a.entry_position;
         char* p = room(entry_room(e));
-        end = form == ScriptForm::Json ? put_json_entry(p, e) : put_csv_entry(p, e);
+        end = form == ScriptForm::Json ? put_json_entry(p, e, figures) : put_csv_entry(p, e, figures);
     }
 
     void totals() {
@@ -126,6 +126,7 @@ private:
     char* end = block.data();
     std::string name, scratch;
     ListedEntry listed;
+    EntryFigures figures;
 };
 }  // namespace
 
