@@ -286,8 +286,8 @@ void ArcBrowser::feed_guess(NameSystem system) {
 void ArcBrowser::keep_separator_page(std::string_view name, size_t first_high) {
     // Only a '\\' after a byte above 0x7F depends on the code page.
     if (separator_page || !walking || first_high == std::string_view::npos) return;
-    for (size_t i = first_high + 1; i < name.size(); ++i)
-        if (name[i] == '\\' && static_cast<unsigned char>(name[i - 1]) >= 0x80) {
+    for (size_t i = name.find('\\', first_high + 1); i != std::string_view::npos; i = name.find('\\', i + 1))
+        if (static_cast<unsigned char>(name[i - 1]) >= 0x80) {
             separator_page = names_code_page();
             return;
         }

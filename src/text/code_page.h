@@ -124,7 +124,10 @@ public:
         if (high != std::string_view::npos) add_beyond_ascii(stored, high);
         return high;
     }
-    void set_origin(bool lzh, NameSystem system) { from_lzh = lzh, this->system = system; }
+    void set_origin(bool lzh, NameSystem system) {
+        from_lzh = lzh, this->system = system;
+        known_result.reset();
+    }
     CodePage result() const;
     // Some name so far has a byte above 0x7F: the guess may change its reading.
     bool any_high() const { return seen_high; }
@@ -139,6 +142,7 @@ private:
         bool breaks_shift_jis_pairs = false;
     };
     static Evidence score(std::string_view name);
+    CodePage guessed_page() const;
 
     bool from_lzh = false;
     NameSystem system = NameSystem::Unknown;
@@ -150,4 +154,10 @@ private:
     bool impossible[code_page_count] = {};
     std::string shape_key;
     std::unordered_map<std::string, Evidence> scored_shapes;
+    // Neighbouring names mostly have one shape: the last one, and what it scored.
+    std::string last_shape;
+    Evidence last_evidence;
+    // result() as it stands until the next name with a byte above 0x7F:
+    // a listing asks it of every name.
+    mutable std::optional<CodePage> known_result;
 };
