@@ -421,8 +421,12 @@ char* EntryFigures::put(char* p, const ListedEntry& e, bool json) {
         kept = true;
         length = static_cast<size_t>((json ? put_json_figures(text, e) : put_csv_figures(text, e)) - text);
     }
-    // In pieces of 32 bytes: the room for the line has the few more.
-    for (size_t i = 0; i < length; i += 32) std::memcpy(p + i, text + i, 32);
+    // In pieces of 32 bytes, most lines' in one fixed copy: the room for the
+    // line has the few more.
+    if (length <= 160)
+        std::memcpy(p, text, 160);
+    else
+        for (size_t i = 0; i < length; i += 32) std::memcpy(p + i, text + i, 32);
     return p + length;
 }
 
