@@ -280,7 +280,7 @@ void ArcBrowser::feed_guess(NameSystem system) {
     std::string_view name = stored_name();
     size_t high = !entry_utf8 && !name_guessed ? names_guess.add(name) : first_high_byte(name);
     name_guessed = false;
-    keep_separator_page(name, high);
+    if (high != std::string_view::npos) keep_separator_page(name, high);
 }
 
 void ArcBrowser::keep_separator_page(std::string_view name, size_t first_high) {
