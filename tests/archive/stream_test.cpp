@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "archive/archive_file.h"
 #include "archive/report_format.h"
+#include "archive/stream_source.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -239,4 +241,96 @@ TEST(StreamEntryKind, FoldersAndSymlinksAreMarkedWhereTheFormatSaysSo) {
     while (links.next(line)) {
     }
     EXPECT_EQ(links.hard_link_target("link.txt"), "target.txt");
+}
+
+namespace {
+// Words and stretches of bytes that do not compress, the same on every run.
+std::string mixed_data(size_t size) {
+    std::string data;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 16; };
+    while (data.size() < size) {
+        if (next() % 10 < 3) {
+            for (int i = 0; i < 2000; ++i) data += static_cast<char>(next());
+        } else {
+            for (int w = 0; w < 300; ++w) data += "word" + std::to_string(next() % 3000) + ' ';
+        }
+    }
+    data.resize(size);
+    return data;
+}
+
+struct Unpacked {
+    std::string bytes;
+    uint64_t damaged_at;
+    bool in_stream;
+};
+
+Unpacked unpack_xz(const std::string& path, bool threaded) {
+    ArchiveFile file;
+    EXPECT_TRUE(file.open(path.c_str()));
+    auto source = open_decompressed(file, Compression::Xz, threaded);
+    Unpacked u;
+    std::string buffer(100000, '\0');
+    while (size_t n = source->read(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size())) u.bytes.append(buffer, 0, n);
+    u.damaged_at = source->damaged_at;
+    u.in_stream = source->damage_in_stream;
+    return u;
+}
+}  // namespace
+
+// An xz of many blocks unpacks on threads, its input held back at first:
+// the same bytes as on one thread and as written, and damage at the same
+// place on every run, before the threads all start and after.
+TEST(StreamXz, ManyBlocksOnThreadsGiveTheBytesAndTheDamageOfOneThread) {
+    TempDir dir;
+    const std::string data = mixed_data(5 << 20);
+    dir.write("data", data);
+    dir.write("head", data.substr(0, 300000));
+    for (const char* name : {"data", "head"}) {
+        std::string file = dir.file(name);
+        ASSERT_EQ(system(("xz -1 -T4 --block-size=256KiB -c " + file + " > " + file + ".xz").c_str()), 0);
+    }
+    const std::string packed = read_whole_file(dir.file("data.xz"));
+    ASSERT_GT(packed.size(), 1u << 20);
+    auto damaged = [&](size_t at) {
+        std::string d = packed;
+        d[at] = static_cast<char>(d[at] ^ 0x55);
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string unpacked;  // empty: damaged
+    } cases[] = {
+        {"whole", packed, data},
+        {"damaged in the first block", damaged(5000), ""},
+        {"damaged at a quarter", damaged(packed.size() / 4), ""},
+        {"damaged at three quarters", damaged(packed.size() * 3 / 4), ""},
+        // A megabyte of stream padding after a short first stream: nothing
+        // comes out of it, so the input held back must grow past it.
+        {"padding between streams", read_whole_file(dir.file("head.xz")) + std::string(1 << 20, '\0') + packed,
+         data.substr(0, 300000) + data},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("case.xz", c.file);
+        Unpacked one = unpack_xz(dir.file("case.xz"), false);
+        if (!c.unpacked.empty()) {
+            EXPECT_EQ(one.damaged_at, StreamSource::not_damaged);
+            EXPECT_TRUE(one.bytes == c.unpacked);
+        } else {
+            // What comes before the damaged block is delivered, and the
+            // damage is placed where the delivered bytes end.
+            EXPECT_GT(one.bytes.size(), 0u);
+            EXPECT_EQ(one.damaged_at, one.bytes.size());
+            EXPECT_TRUE(one.in_stream);
+        }
+        for (int run = 0; run < 3; ++run) {
+            Unpacked threads = unpack_xz(dir.file("case.xz"), true);
+            EXPECT_TRUE(threads.bytes == one.bytes);
+            EXPECT_EQ(threads.damaged_at, one.damaged_at);
+            EXPECT_EQ(threads.in_stream, one.in_stream);
+        }
+    }
 }
