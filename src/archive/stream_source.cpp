@@ -30,7 +30,7 @@ uint64_t StreamSource::skip(uint64_t count) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(count - passed, sizeof scratch));
         size_t got = read(scratch, want);
         passed += got;
-        if (got < want) break;
+        if (got == 0) break;
     }
     return passed;
 }
@@ -232,8 +232,9 @@ public:
             size_t given = paced(input.available);
             stream.next_in = input.next;
             stream.avail_in = given;
+            bool early = first_bytes_coming();
             stream.next_out = out + done;
-            stream.avail_out = count - done;
+            stream.avail_out = early ? std::min<size_t>(count - done, first_step) : count - done;
             lzma_ret result = lzma_code(&stream, action);
             size_t taken = given - stream.avail_in;
             input.next += taken;
@@ -253,6 +254,8 @@ public:
                 damage_in_stream = result != LZMA_BUF_ERROR;
                 damaged_at = damage_in_stream ? stream.total_out : input.file_size();
             }
+            // The first screen waits for a few headers, not for a full buffer.
+            if (early && done > 0) break;
         }
         return done;
     }
@@ -264,10 +267,12 @@ private:
     // first block needs for the first screen.  So until `first_bytes` are
     // unpacked it gets its input only `lead` bytes ahead of its output (as
     // if nothing compressed); the output is the same, only the blocks after
-    // the first start later.
+    // the first start later.  Meanwhile the output goes up in small steps.
     static constexpr uint64_t first_bytes = 2 << 20;
+    static constexpr size_t first_step = 64 << 10;
+    bool first_bytes_coming() const { return on_threads && stream.total_out < first_bytes; }
     size_t paced(size_t available) const {
-        if (!on_threads || stream.total_out >= first_bytes) return available;
+        if (!first_bytes_coming()) return available;
         uint64_t allowed = stream.total_out + lead;
         return allowed > stream.total_in ? static_cast<size_t>(std::min<uint64_t>(available, allowed - stream.total_in)) : 0;
     }
