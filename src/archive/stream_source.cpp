@@ -268,7 +268,7 @@ private:
     // unpacked it gets its input only `lead` bytes ahead of its output (as
     // if nothing compressed); the output is the same, only the blocks after
     // the first start later.  Meanwhile the output goes up in small steps.
-    static constexpr uint64_t first_bytes = 2 << 20;
+    static constexpr uint64_t first_bytes = 1 << 20;
     static constexpr size_t first_step = 64 << 10;
     bool first_bytes_coming() const { return on_threads && stream.total_out < first_bytes; }
     size_t paced(size_t available) const {
