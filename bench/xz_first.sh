@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # vm's first screen on the tar.xz of the streams bench, an earlier commit's
 # build against this tree's: runs taken in turn (before, after, before, ...)
-# so that both see the same load; then the whole listing by vmlist, before and
-# after, against xz -T0 -dc, warm and cold.  Run after `bash bench/streams.sh`
+# so that both see the same load; the decoder alone to the bytes that screen
+# needs (bench/xz_first_bytes: liblzma on one thread, on threads given all
+# the input, vm's source); then the whole listing by vmlist, before and after,
+# against xz -T0 -dc, warm and cold.  Run after `bash bench/streams.sh`
 # (its archives are used).
 #
 #   git archive COMMIT | tar -x -C /tmp/before
@@ -17,7 +19,7 @@ new=$PWD/build-bench
 store=$new/archives/streams-12000
 xz=$store/tree.tar.xz gz=$store/tree.tar.gz zst=$store/tree.tar.zst
 export LANG=C.UTF-8 TZ=UTC TERM=xterm
-cmake --build build-bench -j4 --target vm vmlist screen_time drop_cache >/dev/null
+cmake --build build-bench -j4 --target vm vmlist screen_time drop_cache xz_first_bytes >/dev/null
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 echo "before: $old; after: commit $(git rev-parse --short HEAD); $(nproc) cores; $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
@@ -46,6 +48,22 @@ for f in "$xz" "$gz" "$zst"; do
 done
 echo
 echo "load after: $(load)"
+echo
+
+# The bytes up to the end of the 18th entry's header (80x25 lists 18 entries).
+header=$(xz -dc "$xz" | tar -tR | sed -n 18p | sed -E 's/^block ([0-9]+):.*/\1/')
+bytes=$(( (header + 1) * 512 ))
+echo "The decoder alone to the first $bytes unpacked bytes (bench/xz_first_bytes WAY tree.tar.xz $bytes), $runs runs each in turn, load $(load)"
+echo
+echo "| way | mean ms | median | min | max |"
+echo "|---|---|---|---|---|"
+for way in one threads source; do : > "$new/xz-first-$way"; done
+for ((i = 0; i < runs; i++)); do
+  for way in one threads source; do
+    "$new/bench/xz_first_bytes" "$way" "$xz" "$bytes" | awk '{ print $4 }' >> "$new/xz-first-$way"
+  done
+done
+for way in one threads source; do echo "| $way | $(summary < "$new/xz-first-$way") |"; done
 echo
 
 echo "Whole listing, warm (hyperfine -N, 1 warm-up, 5 runs), load $(load)"
