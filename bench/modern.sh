@@ -2,6 +2,8 @@
 # 7z, rar and ISO listing: vmlist beside 7zz l, lsar, bsdtar tf and the
 # reading of the header bytes alone, warm and cold; vm's first screen.
 #   bash bench/modern.sh [ENTRIES_7Z [FILES_ISO]]     (100000 and 50000)
+#   BEFORE=BUILD-FOLDER bash bench/modern.sh    also times the first screen of
+#                                               that build's vm after this one's
 # The archives are made once into build-bench/modern/ and kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -96,12 +98,15 @@ trap 'rm -f "$table"' EXIT
     cat "$table"
   done
   echo
-  echo "vm's first screen (80x25, bench/screen_time), warm:"
+  echo "vm's first screen (80x25, bench/screen_time), warm, median and least of 11 runs${BEFORE:+, beside $BEFORE/vm}:"
   for f in "$dir/solid.7z" "$dir/files.iso" "$rar"; do
     first=$("$bin/vmlist" "$f" | sed -n 2p | cut -d, -f6-)
     first=${first%/}
-    printf '%s: ' "$(basename "$f")"
-    "$bin/bench/screen_time" 25 80 "${first##*/}" Quit -- "$bin/vm" "$f" | tail -1
+    for build in "$bin" ${BEFORE:+"$BEFORE"}; do
+      printf '%s, %s: ' "$(basename "$f")" "$build/vm"
+      for _ in $(seq 11); do "$bin/bench/screen_time" 25 80 "${first##*/}" Quit -- "$build/vm" "$f" | tail -1; done |
+        awk '{print $3}' | sort -n | awk '{t[NR]=$1} END {printf "median %.1f ms, least %.1f ms\n", t[int((NR+1)/2)], t[1]}'
+    done
   done
   echo
   echo "Peak memory of vmlist (KiB, /usr/bin/time):"

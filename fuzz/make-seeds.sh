@@ -31,9 +31,9 @@ if bash "$root/tests/corpus/make-corpus.sh" "$out/walk" >/dev/null 2>&1; then :;
   printf '\x19\x00-lh0-\x03\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x20\x00\x03abc\x00\x00xyz\x00'; } > "$out/walk/seed-pms.lzh"
 { printf '\x1aST\x00\x05\x00\x00\x00\x05\x00\x00\x00\xe7\x70\xa5\x1a'; head -c 5 /dev/zero
   printf '\x05a.txthello'; } > "$out/walk/seed.hyp"
-# Archives behind a stub: a small DOS program before an lzh and an arj, a
-# script before a zip.
-for f in lzh/level1.lzh arj/files.arj; do
+# Archives behind a stub: a small DOS program before an lzh, an arj and a
+# 7z, a script before a zip.
+for f in lzh/level1.lzh arj/files.arj modern/solid.7z; do
   { printf 'MZ\x00\x02\x01\x00'; head -c 506 /dev/zero; cat "$root/tests/fixtures/$f"; } > "$out/walk/stub-${f#*/}"
 done
 { printf '#!/bin/sh\nexit 0\n'; cat "$root/tests/fixtures/zip/files.zip"; } > "$out/walk/stub-files.zip"

@@ -293,14 +293,14 @@ void ArcBrowser::feed_guess(NameSystem system) {
     std::string_view name = stored_name();
     size_t high = !entry_utf8 && !name_guessed ? names_guess.add(name) : first_high_byte(name);
     name_guessed = false;
-    keep_separator_page(name, high);
+    if (high != std::string_view::npos) keep_separator_page(name, high);
 }
 
 void ArcBrowser::keep_separator_page(std::string_view name, size_t first_high) {
     // Only a '\\' after a byte above 0x7F depends on the code page.
     if (separator_page || !walking || first_high == std::string_view::npos) return;
-    for (size_t i = first_high + 1; i < name.size(); ++i)
-        if (name[i] == '\\' && static_cast<unsigned char>(name[i - 1]) >= 0x80) {
+    for (size_t i = name.find('\\', first_high + 1); i != std::string_view::npos; i = name.find('\\', i + 1))
+        if (static_cast<unsigned char>(name[i - 1]) >= 0x80) {
             separator_page = names_code_page();
             return;
         }
@@ -320,6 +320,8 @@ CodePage ArcBrowser::code_page_of(std::string_view stored) const {
 bool ArcBrowser::next_listed() {
     if (listing_cursor >= listed.size()) return false;
     take_listed(listing_cursor++);
+    // A cabinet's names in a code page of DOS or Windows.
+    if (!entry_utf8) feed_guess(NameSystem::Dos);
     return true;
 }
 
@@ -337,6 +339,13 @@ void ArcBrowser::take_listed(size_t index) {
     entry_marks = static_cast<uint8_t>((e.folder ? entry_folder : 0) | (e.link ? entry_link : 0) |
                                        (e.encrypted ? entry_encrypted : 0));
     entry_backslash_folders = false;
+    if (e.oem_name) {
+        entry_utf8 = false;
+        name_text.assign(name);
+        take_backslash_folders();
+        name_at = name_text.data();
+        name_length = name_text.size();
+    }
     listed_ratio = e.block == DirectoryEntry::no_block ? -1 : static_cast<int64_t>(e.block_ratio);
     if (e.dos_time) {
         take_stamp(static_cast<uint32_t>(e.mtime), false);
@@ -490,23 +499,27 @@ void ArcBrowser::take_name(const NameField& directory, const NameField& name) {
         if (!name_text.empty() && name_text.back() != '/') name_text += '/';
     }
     append_field(name_text, name);
-    // A '\\' that ends a double-byte character is not a separator: which
-    // it is depends on the code page, so the walk's guess sees the name as stored.
-    if (name.separator == '\\' && split_backslashes) {
-        size_t high;
-        if (guess_names && walking && !entry_utf8) {
-            high = names_guess.add(name_text);
-            name_guessed = true;
-        } else {
-            high = first_high_byte(name_text);
-        }
-        keep_separator_page(name_text, high);
-        backslashes_to_slashes(name_text, 0, folder_page());
-    } else {
-        entry_backslash_folders = name.separator == '\\';
-    }
+    if (name.separator == '\\') take_backslash_folders();
     name_at = name_text.data();
     name_length = name_text.size();
+}
+
+void ArcBrowser::take_backslash_folders() {
+    if (!split_backslashes) {
+        entry_backslash_folders = true;
+        return;
+    }
+    // A '\\' that ends a double-byte character is not a separator: which
+    // it is depends on the code page, so the walk's guess sees the name as stored.
+    size_t high;
+    if (guess_names && walking && !entry_utf8) {
+        high = names_guess.add(name_text);
+        name_guessed = true;
+    } else {
+        high = first_high_byte(name_text);
+    }
+    keep_separator_page(name_text, high);
+    backslashes_to_slashes(name_text, 0, folder_page());
 }
 
 void ArcBrowser::append_field(std::string& text, const NameField& field) {
@@ -613,7 +626,7 @@ std::string& ArcBrowser::item_report(std::string& buf) {
 }
 
 char* ArcBrowser::put_item(char* out) const {
-    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
+    char* p = figures.put(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
     if (name_length > 0) std::memcpy(p, name_at, name_length);
     return p + name_length;
 }

@@ -57,6 +57,10 @@ public:
     // the walk and the totals stay as they are.  1, or 0 when no entry is
     // there any more.
     int decode_at(uint64_t position, std::string& line);
+    // The entry next() decoded last is packed with others in one block (a
+    // solid 7z block, a cab folder): its packed size and ratio are the
+    // block's, and change when another entry of the block does.
+    bool entry_in_block() const { return listing && listed_ratio >= 0; }
     // The entry next() or next_entry() decoded last, as a value.
     Entry reached_entry() const;
     // The entry at `position` (as reached_entry() gave it then), read
@@ -219,6 +223,9 @@ private:
     void add_to_totals();
     void take_name(const NameField& directory, const NameField& name);
     void append_field(std::string& text, const NameField& field);
+    // `name_text` holds a name stored with '\\' between its folders, in
+    // the archive's code page: they become '/' where they are separators.
+    void take_backslash_folders();
 
     ZipDirectory zip_directory;
     ZipCentralListing central;
@@ -258,6 +265,7 @@ private:
     uint64_t ratio_original = 0, ratio_packed = 0;
     bool ratio_wide = false;
     uint32_t last_ratio = 0;
+    mutable CommaFigures figures;  // put_item's, the last ones kept
     void take_stamp(uint32_t stamp, bool date_first);
     void take_unix_time(int64_t seconds);
 

@@ -19,7 +19,6 @@
 #include "archive/archive_file.h"
 #include "archive/header.h"
 #include "archive/listed_archive.h"
-#include "text/code_page.h"
 
 namespace {
 constexpr uint32_t name_is_utf8 = 0x80;
@@ -96,10 +95,12 @@ void read_cab(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
             return;
         }
         uint32_t attributes = le16(r + 14), folder = le16(r + 8);
-        std::string shown = (attributes & name_is_utf8) || valid_utf8(name) ? name : name_as_utf8(name, CodePage::Cp437);
-        for (char& c : shown)
-            if (c == '\\') c = '/';
-        DirectoryEntry& e = list.add(shown, false);
+        // A name without the UTF-8 attribute is kept as stored: its '\\'
+        // may be the second byte of a double-byte character.
+        bool utf8 = (attributes & name_is_utf8) != 0;
+        if (utf8) std::replace(name.begin(), name.end(), '\\', '/');
+        DirectoryEntry& e = list.add(name, false);
+        e.oem_name = !utf8;
         e.original = le32(r);
         e.mtime = le16(r + 12) | le16(r + 10) << 16;
         e.dos_time = true;

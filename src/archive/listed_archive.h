@@ -33,6 +33,10 @@ struct DirectoryEntry {
     bool folder = false;
     bool link = false;
     bool encrypted = false;
+    // The name is bytes in the archive's code page with '\\' between its
+    // folders (a cab name without the UTF-8 attribute): the reader's guess
+    // of the code page converts it.
+    bool oem_name = false;
 };
 static_assert(sizeof(DirectoryEntry) <= 48, "the memory an entry takes, as the README says");
 
@@ -44,9 +48,11 @@ public:
     void read(int32_t kind, ArchiveFile& file, uint64_t start);
     size_t size() const { return entries.size(); }
     const DirectoryEntry& entry(size_t i) const { return entries[i]; }
+    DirectoryEntry& entry_to_change(size_t i) { return entries[i]; }
     std::string_view name(const DirectoryEntry& e) const { return {names.data() + e.name_at, e.name_length}; }
 
     void reserve(size_t count) { entries.reserve(count); }
+    void reserve_names(size_t bytes) { names.reserve(bytes); }
     // Adds an entry; a folder's name gets a '/' at its end.
     DirectoryEntry& add(std::string_view name, bool folder);
     // Sets the ratio of every entry of a block from the block's sums.

@@ -29,8 +29,11 @@
 #include <lzma.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "archive/archive_file.h"
@@ -55,12 +58,50 @@ enum : uint8_t {
 
 struct Bad {};  // thrown inside this file only, caught by read_7z
 
+// Bytes of a header, which may still be arriving: a packed header is
+// decompressed on a thread of its own (HeaderStream) while what has come is
+// read, and `ready` then counts the bytes there from the buffer's start.
+constexpr size_t stream_failed = SIZE_MAX;  // `ready` when the decompression failed
+
 struct Bytes {
     const uint8_t* p;
     size_t n;
     size_t at = 0;
+    const std::atomic<size_t>* ready = nullptr;
+    size_t base = 0;  // of p in the buffer that `ready` counts
+    size_t have;      // the bytes known to be there, from p
+
+    Bytes(const uint8_t* bytes, size_t size) : p(bytes), n(size), have(size) {}
+    Bytes(const uint8_t* bytes, size_t size, const std::atomic<size_t>* arriving)
+        : p(bytes), n(size), ready(arriving), have(0) {}
+    // The next `k` bytes, passed over: a property of them within the
+    // header, read as its bytes arrive.
+    Bytes part(size_t k) {
+        if (k > n - at) throw Bad{};
+        Bytes b{p + at, k, ready};
+        b.base = base + at;
+        b.have = have > at ? std::min(k, have - at) : 0;
+        at += k;
+        return b;
+    }
+    // The `k` bytes from `at` are there (waited for while they arrive).
+    void need(size_t k) {
+        if (k > n - at) throw Bad{};
+        if (at + k > have) wait_for(at + k);
+    }
+    void wait_for(size_t end) {
+        for (;;) {
+            size_t r = ready->load(std::memory_order_acquire);
+            if (r == stream_failed) throw Bad{};
+            if (r >= base + end) {
+                have = std::min(n, r - base);
+                return;
+            }
+            ready->wait(r, std::memory_order_acquire);
+        }
+    }
     uint8_t byte() {
-        if (at >= n) throw Bad{};
+        if (at >= have) need(1);
         return p[at++];
     }
     uint64_t number() {
@@ -92,6 +133,7 @@ struct Bytes {
     }
     void skip(uint64_t k) {
         if (k > n - at) throw Bad{};
+        need(static_cast<size_t>(k));
         at += static_cast<size_t>(k);
     }
     std::vector<bool> bits(size_t k) {
@@ -288,14 +330,85 @@ uint64_t packed_size(const Streams& s, const Folder& f) {
     return sum;
 }
 
-// The packed header, decompressed: one folder of one LZMA or LZMA2 coder.
-// False when its coders are others (AES: the headers are encrypted).
-bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, Buffer& out, DirectoryListing& list) {
+// A packed header, decompressed by liblzma on a thread of its own into
+// `out`, `ready` counting the bytes done, while the header is read from what
+// has come: the reading then costs little more than the decompression.
+class HeaderStream {
+public:
+    Buffer out;
+    std::atomic<size_t> ready{0};
+
+    // Decompresses `in` through `filters` (which the stream takes) into
+    // `size` bytes.
+    HeaderStream(std::vector<uint8_t> in, lzma_filter* filters, size_t size) : packed(std::move(in)) {
+        out.allocate(size);
+        lzma_ret r = lzma_raw_decoder(&stream, filters);
+        free(filters[0].options);
+        if (r != LZMA_OK) {
+            ready = stream_failed;
+            return;
+        }
+        try {
+            worker = std::thread([this] { decompress(); });
+        } catch (const std::system_error&) {
+            decompress();  // no thread to be had: all of it first
+        }
+    }
+    // The bytes copied as they are (coder 00).
+    explicit HeaderStream(const std::vector<uint8_t>& in, size_t size) {
+        out.allocate(size);
+        std::memcpy(out.data(), in.data(), size);
+        ready = size;
+    }
+    HeaderStream(const HeaderStream&) = delete;
+    HeaderStream& operator=(const HeaderStream&) = delete;
+    ~HeaderStream() {
+        stop = true;
+        if (worker.joinable()) worker.join();
+        lzma_end(&stream);
+    }
+    Bytes bytes() const { return Bytes{out.bytes.get(), out.size(), &ready}; }
+
+private:
+    // Output is published a step at a time, so that the reader can start.
+    static constexpr size_t step = 64 * 1024;
+    std::vector<uint8_t> packed;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    std::atomic<bool> stop{false};
+    std::thread worker;
+
+    void decompress() {
+        stream.next_in = packed.data();
+        stream.avail_in = packed.size();
+        size_t done = 0, size = out.size();
+        while (done < size && !stop) {
+            stream.next_out = out.data() + done;
+            stream.avail_out = std::min(step, size - done);
+            // LZMA without an end mark stops at the output's size: run, not finish.
+            lzma_ret r = lzma_code(&stream, LZMA_RUN);
+            bool filled = stream.avail_out == 0;
+            done = static_cast<size_t>(stream.total_out);
+            if (done < size && (r != LZMA_OK || (!filled && stream.avail_in == 0))) break;
+            ready.store(done, std::memory_order_release);
+            ready.notify_all();
+        }
+        if (done < size) {
+            ready.store(stream_failed, std::memory_order_release);
+            ready.notify_all();
+        }
+    }
+};
+
+// The packed header: one folder of one LZMA or LZMA2 coder (or a copy),
+// its decompression started.  Null when its coders are others (AES: the
+// headers are encrypted).
+std::unique_ptr<HeaderStream> unpack_header(ArchiveFile& file, uint64_t start, const Streams& s,
+                                            DirectoryListing& list) {
     if (s.folders.size() != 1 || s.pack_sizes.empty()) throw Bad{};
     const Folder& f = s.folders[0];
     if (f.encrypted()) {
         list.headers_encrypted = true;
-        return false;
+        return nullptr;
     }
     if (f.coders.size() != 1) throw Bad{};
     const Coder& c = f.coders[0];
@@ -304,7 +417,6 @@ bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, Buffer& 
     std::vector<uint8_t> in(static_cast<size_t>(packed));
     uint64_t at = start + start_header_size + s.pack_position;
     if (file.read_past_window(at, in.data(), in.size()) != in.size()) throw Bad{};
-    out.allocate(static_cast<size_t>(size));
     lzma_filter filters[2] = {{LZMA_VLI_UNKNOWN, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     static const uint8_t lzma1[] = {0x03, 0x01, 0x01};
     if (c.id.size() == 3 && std::memcmp(c.id.data(), lzma1, 3) == 0) {
@@ -313,91 +425,45 @@ bool unpack_header(ArchiveFile& file, uint64_t start, const Streams& s, Buffer& 
         filters[0].id = LZMA_FILTER_LZMA2;
     } else if (c.id.size() == 1 && c.id[0] == 0x00) {
         if (packed < size) throw Bad{};
-        std::memcpy(out.data(), in.data(), out.size());
-        return true;
+        return std::make_unique<HeaderStream>(in, static_cast<size_t>(size));
     } else {
         throw Bad{};
     }
     if (lzma_properties_decode(&filters[0], nullptr, c.properties.data(), c.properties.size()) != LZMA_OK) throw Bad{};
-    lzma_stream stream = LZMA_STREAM_INIT;
-    lzma_ret r = lzma_raw_decoder(&stream, filters);
-    free(filters[0].options);
-    if (r != LZMA_OK) throw Bad{};
-    stream.next_in = in.data();
-    stream.avail_in = in.size();
-    stream.next_out = out.data();
-    stream.avail_out = out.size();
-    // LZMA without an end mark stops at the output's size: run, not finish.
-    while (stream.avail_out > 0 && (r = lzma_code(&stream, LZMA_RUN)) == LZMA_OK && (stream.avail_in > 0)) {
-    }
-    bool whole = stream.avail_out == 0;
-    lzma_end(&stream);
-    if (!whole) throw Bad{};
-    return true;
+    return std::make_unique<HeaderStream>(std::move(in), filters, static_cast<size_t>(size));
 }
 
-void read_files(Bytes& b, const Streams& s, DirectoryListing& list) {
-    size_t k = b.count();
-    std::vector<bool> empty_stream(k, false), empty_file, attributes_defined, times_defined;
-    std::vector<uint32_t> attributes(k, 0);
-    std::vector<uint64_t> times(k, 0);
+// The files' properties, as far as they have been read.
+struct FileProperties {
+    size_t k;
+    std::vector<bool> empty_stream, empty_file, attributes_defined, times_defined;
+    std::vector<uint32_t> attributes;
+    std::vector<uint64_t> times;
     // Each name where it lies in the header, converted when its entry is added.
-    std::vector<std::pair<const uint8_t*, size_t>> names(k, {nullptr, 0});
-    size_t empties = 0;
-    for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
-        uint64_t size = b.number();
-        if (size > b.n - b.at) throw Bad{};
-        Bytes p{b.p + b.at, static_cast<size_t>(size)};
-        b.skip(size);
-        if (id == id_empty_stream) {
-            empty_stream = p.bits(k);
-            empties = static_cast<size_t>(std::count(empty_stream.begin(), empty_stream.end(), true));
-        } else if (id == id_empty_file) {
-            empty_file = p.bits(empties);
-        } else if (id == id_name) {
-            if (p.byte() != 0) throw Bad{};
-            for (size_t i = 0; i < k; ++i) {
-                size_t begin = p.at, units = 0;
-                while (p.at + 1 < p.n && (p.p[p.at] != 0 || p.p[p.at + 1] != 0)) {
-                    p.at += 2;
-                    ++units;
-                }
-                if (p.at + 1 >= p.n) throw Bad{};
-                names[i] = {p.p + begin, units};
-                p.at += 2;
-            }
-        } else if (id == id_mtime || id == id_attributes) {
-            std::vector<bool> d = p.defined(k);
-            if (p.byte() != 0) throw Bad{};
-            for (size_t i = 0; i < k; ++i) {
-                if (!d[i]) continue;
-                if (id == id_mtime) times[i] = p.u64();
-                else attributes[i] = p.u32();
-            }
-            (id == id_mtime ? times_defined : attributes_defined) = d;
-        }
+    std::vector<std::pair<const uint8_t*, size_t>> names;
+    explicit FileProperties(size_t count)
+        : k(count), empty_stream(count, false), attributes(count, 0), times(count, 0), names(count, {nullptr, 0}) {}
+    uint32_t attribute(size_t i) const {
+        return i < attributes_defined.size() && attributes_defined[i] ? attributes[i] : 0;
     }
-    // Entries with a stream take the streams in order, folder by folder.
-    std::string name;
-    list.reserve(k);
-    size_t folder = 0, in_folder = 0, stream = 0, empty_index = 0;
-    for (size_t i = 0; i < k; ++i) {
-        bool has_stream = !empty_stream[i];
-        bool is_empty_file = !has_stream && empty_index < empty_file.size() && empty_file[empty_index];
+};
+
+// Makes the entries in order, each as soon as its name has come (7-Zip
+// writes the empty-stream bits before the names, the times and attributes
+// after them): entries with a stream take the streams in order, folder by
+// folder.
+class EntryMaker {
+public:
+    EntryMaker(const Streams& streams, const FileProperties& properties, DirectoryListing& listing)
+        : s(streams), f(properties), list(listing) {}
+    void add(size_t i) {
+        bool has_stream = !f.empty_stream[i];
+        bool is_empty_file = !has_stream && empty_index < f.empty_file.size() && f.empty_file[empty_index];
         if (!has_stream) ++empty_index;
-        uint32_t attr = i < attributes_defined.size() && attributes_defined[i] ? attributes[i] : 0;
-        bool unix_mode = (attr & 0x8000) != 0;
-        uint32_t mode = unix_mode ? attr >> 16 : 0;
-        bool folder_entry = (attr & 0x10) != 0 || (!has_stream && !is_empty_file);
         name.clear();
-        append_utf16(name, names[i].first, names[i].second, false);
-        DirectoryEntry& e = list.add(name, folder_entry);
-        e.link = unix_mode && (mode & 0xF000) == 0xA000;
-        if (i < times_defined.size() && times_defined[i]) {
-            e.mtime = filetime_to_unix(times[i]);
-            e.has_time = true;
-        }
-        if (!has_stream) continue;
+        append_utf16(name, f.names[i].first, f.names[i].second, false);
+        DirectoryEntry& e = list.add(name, (f.attribute(i) & 0x10) != 0 || (!has_stream && !is_empty_file));
+        if (!has_stream) return;
         while (folder < s.folders.size() && in_folder >= s.folders[folder].files) {
             ++folder;
             in_folder = 0;
@@ -410,6 +476,87 @@ void read_files(Bytes& b, const Streams& s, DirectoryListing& list) {
         e.block = static_cast<uint32_t>(std::min<size_t>(folder, DirectoryEntry::no_block - 1));
         ++in_folder;
     }
+    // The time and the link mark of entry `i`, from the properties after
+    // the names; false when its attributes make a folder of an entry that
+    // was added as a file.
+    bool finish(size_t i) {
+        DirectoryEntry& e = list.entry_to_change(i);
+        uint32_t attr = f.attribute(i);
+        bool unix_mode = (attr & 0x8000) != 0;
+        e.link = unix_mode && ((attr >> 16) & 0xF000) == 0xA000;
+        if (i < f.times_defined.size() && f.times_defined[i]) {
+            e.mtime = filetime_to_unix(f.times[i]);
+            e.has_time = true;
+        }
+        return e.folder || (attr & 0x10) == 0;
+    }
+    // Every entry, from all the properties.
+    void add_all() {
+        list.clear();
+        folder = in_folder = stream = empty_index = 0;
+        for (size_t i = 0; i < f.k; ++i) add(i);
+    }
+
+private:
+    const Streams& s;
+    const FileProperties& f;
+    DirectoryListing& list;
+    size_t folder = 0, in_folder = 0, stream = 0, empty_index = 0;
+    std::string name;
+};
+
+void read_files(Bytes& b, const Streams& s, DirectoryListing& list) {
+    FileProperties f(b.count());
+    EntryMaker maker(s, f, list);
+    list.reserve(f.k);
+    size_t empties = 0;
+    bool made_early = false;  // the entries were made as their names came
+    bool decided_late = false;  // and a property that decides them came after
+    for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
+        uint64_t size = b.number();
+        if (size > b.n - b.at) throw Bad{};
+        Bytes p = b.part(static_cast<size_t>(size));
+        if (id == id_empty_stream) {
+            f.empty_stream = p.bits(f.k);
+            empties = static_cast<size_t>(std::count(f.empty_stream.begin(), f.empty_stream.end(), true));
+        } else if (id == id_empty_file) {
+            f.empty_file = p.bits(empties);
+        } else if (id == id_name) {
+            if (p.byte() != 0) throw Bad{};
+            bool adding = !made_early;
+            decided_late = decided_late || made_early;
+            // Names in ASCII take half their bytes here, and a folder's '/'.
+            if (adding) list.reserve_names(p.n / 2 + f.k);
+            for (size_t i = 0; i < f.k; ++i) {
+                size_t begin = p.at, units = 0;
+                for (;; p.at += 2, ++units) {
+                    p.need(2);
+                    if (p.p[p.at] == 0 && p.p[p.at + 1] == 0) break;
+                }
+                f.names[i] = {p.p + begin, units};
+                p.at += 2;
+                if (adding) maker.add(i);
+            }
+            made_early = true;
+        } else if (id == id_mtime || id == id_attributes) {
+            std::vector<bool> d = p.defined(f.k);
+            if (p.byte() != 0) throw Bad{};
+            for (size_t i = 0; i < f.k; ++i) {
+                if (!d[i]) continue;
+                if (id == id_mtime) f.times[i] = p.u64();
+                else f.attributes[i] = p.u32();
+            }
+            (id == id_mtime ? f.times_defined : f.attributes_defined) = std::move(d);
+        }
+        decided_late = decided_late || (made_early && (id == id_empty_stream || id == id_empty_file));
+    }
+    if (!made_early || decided_late) maker.add_all();
+    bool held = true;
+    for (size_t i = 0; i < f.k; ++i) held = maker.finish(i) && held;
+    if (held) return;
+    // An attribute made a folder of an entry with a stream: made again.
+    maker.add_all();
+    for (size_t i = 0; i < f.k; ++i) maker.finish(i);
 }
 
 void read_header(Bytes& b, DirectoryListing& list) {
@@ -453,8 +600,11 @@ void read_7z(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
         return;
     }
     try {
+        // The header as read from the file, then each packed header within
+        // it, decompressed while it is read.
+        Bytes b{header.data(), header.size()};
+        std::unique_ptr<HeaderStream> unpacked;
         for (int depth = 0; depth < 4; ++depth) {
-            Bytes b{header.data(), header.size()};
             uint8_t id = b.byte();
             if (id == id_header) {
                 read_header(b, list);
@@ -462,9 +612,10 @@ void read_7z(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
             }
             if (id != id_encoded_header) throw Bad{};
             Streams s = read_streams(b);
-            Buffer unpacked;
-            if (!unpack_header(file, start, s, unpacked, list)) return;
-            header = std::move(unpacked);
+            std::unique_ptr<HeaderStream> next = unpack_header(file, start, s, list);
+            if (!next) return;
+            unpacked = std::move(next);
+            b = unpacked->bytes();
         }
         throw Bad{};
     } catch (const Bad&) {

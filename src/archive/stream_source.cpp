@@ -30,7 +30,7 @@ uint64_t StreamSource::skip(uint64_t count) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(count - passed, sizeof scratch));
         size_t got = read(scratch, want);
         passed += got;
-        if (got < want) break;
+        if (got == 0) break;
     }
     return passed;
 }
@@ -220,9 +220,8 @@ public:
         mt.threads = std::max(std::thread::hardware_concurrency(), 1u);
         mt.memlimit_threading = std::max<uint64_t>(lzma_physmem() / 4, 64u << 20);
         mt.memlimit_stop = UINT64_MAX;
-        if ((!threaded || lzma_stream_decoder_mt(&stream, &mt) != LZMA_OK) &&
-            lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK)
-            ended = true;
+        on_threads = threaded && lzma_stream_decoder_mt(&stream, &mt) == LZMA_OK;
+        if (!on_threads && lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) ended = true;
     }
     ~XzSource() override { lzma_end(&stream); }
     size_t read(uint8_t* out, size_t count) override {
@@ -230,15 +229,21 @@ public:
         while (done < count && !ended) {
             lzma_action action = LZMA_RUN;
             if (input.available == 0 && !input.fill()) action = LZMA_FINISH;
+            size_t given = paced(input.available);
             stream.next_in = input.next;
-            stream.avail_in = input.available;
+            stream.avail_in = given;
+            bool early = first_bytes_coming();
             stream.next_out = out + done;
-            stream.avail_out = count - done;
+            stream.avail_out = early ? std::min<size_t>(count - done, first_step) : count - done;
             lzma_ret result = lzma_code(&stream, action);
-            size_t taken = input.available - stream.avail_in;
+            size_t taken = given - stream.avail_in;
             input.next += taken;
             input.available -= taken;
-            done = static_cast<size_t>(stream.next_out - out);
+            size_t made = static_cast<size_t>(stream.next_out - out) - done;
+            done += made;
+            // The decoder waits for its output, not for input held back: a
+            // call that moves nothing means the block's thread ran out of it.
+            if (result == LZMA_OK && taken == 0 && made == 0 && given < input.available) lead *= 2;
             if (result == LZMA_STREAM_END) {
                 ended = true;
             } else if (result != LZMA_OK) {
@@ -249,14 +254,33 @@ public:
                 damage_in_stream = result != LZMA_BUF_ERROR;
                 damaged_at = damage_in_stream ? stream.total_out : input.file_size();
             }
+            // The first screen waits for a few headers, not for a full buffer.
+            if (early && done > 0) break;
         }
         return done;
     }
 
 private:
+    // The threaded decoder starts a thread on each block as soon as it has
+    // that block's first bytes; given the whole input at once, the threads
+    // of the blocks after the first take the cores and the copying the
+    // first block needs for the first screen.  So until `first_bytes` are
+    // unpacked it gets its input only `lead` bytes ahead of its output (as
+    // if nothing compressed); the output is the same, only the blocks after
+    // the first start later.  Meanwhile the output goes up in small steps.
+    static constexpr uint64_t first_bytes = 1 << 20;
+    static constexpr size_t first_step = 64 << 10;
+    bool first_bytes_coming() const { return on_threads && stream.total_out < first_bytes; }
+    size_t paced(size_t available) const {
+        if (!first_bytes_coming()) return available;
+        uint64_t allowed = stream.total_out + lead;
+        return allowed > stream.total_in ? static_cast<size_t>(std::min<uint64_t>(available, allowed - stream.total_in)) : 0;
+    }
+
     CompressedInput input;
     lzma_stream stream = LZMA_STREAM_INIT;
-    bool ended = false;
+    bool ended = false, on_threads = false;
+    uint64_t lead = 128 << 10;
 };
 
 class ZstdSource : public StreamSource {

@@ -22,8 +22,9 @@ class StreamSource {
 public:
     static constexpr uint64_t not_damaged = UINT64_MAX;
     virtual ~StreamSource() = default;
-    // Delivers up to `count` bytes; fewer only at the end of the stream or
-    // where it is damaged (then `damaged_at` says where, in the file).
+    // Delivers up to `count` bytes, at least one unless the stream ends or
+    // is damaged there (then `damaged_at` says where, in the file); fewer
+    // than asked from a decompressor that has no more yet.
     virtual size_t read(uint8_t* out, size_t count) = 0;
     // Passes over up to `count` bytes; gives how many (fewer only at the
     // end of the stream or where it is damaged).

@@ -14,8 +14,11 @@
 //        type 2 at offset 10 (an entry's header has another) and, after its
 //        b bytes, their CRC-32
 //   rar  the signature "Rar!" 1A 07 00 (rar 4) or 1A 07 01 00 (rar 5), then
-//        a block whose CRC holds; rar's self-extractors are larger than
-//        64 KiB, so a rar is looked for over the first 4 MiB
+//        a block whose CRC holds
+//   7z   the signature 37 7A BC AF 27 1C, then a start header whose CRC-32
+//        (of its bytes 12 to 31, at byte 8) holds
+//   rar's and 7-Zip's self-extractors are larger than 64 KiB, so these two
+//   are looked for over the first 4 MiB, and the first found is taken
 // MZ header: 2: bytes in the last 512-byte page (0: all), 4: pages, 0x3C:
 // offset of a Windows program's "PE" header.
 #include "archive/stub_search.h"
@@ -43,7 +46,9 @@ constexpr uint64_t longest_search = 16 << 20;  // a recorded code end further on
 // bytes (6: number of sections, 20: size of the optional header that follows
 // it), then the sections' table, 40 bytes each (16: size in the file, 20: offset).
 constexpr uint32_t pe_offset_at = 0x3C, pe_header_size = 24, pe_section_size = 40, pe_most_sections = 96;
-constexpr uint64_t rar_search_length = 4 << 20;
+constexpr uint64_t rar_and_7z_search_length = 4 << 20;
+constexpr uint8_t sevenz_signature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
+constexpr size_t sevenz_start_header = 32;
 
 // Byte-at-a-time tables: a crafted file may hold a candidate header at
 // every few bytes of the searched range.
@@ -146,6 +151,22 @@ bool rar_at(const uint8_t* b, size_t n, size_t at) {
     }
     return size > 0 && n - at - 8 >= 4 + length + size && crc32_of(h + 4, length + size) == le32(h);
 }
+
+bool sevenz_at(const uint8_t* b, size_t n, size_t at) {
+    return n - at >= sevenz_start_header && std::memcmp(b + at, sevenz_signature, 6) == 0 &&
+           crc32_of(b + at + 12, 20) == le32(b + at + 8);
+}
+
+// The first place before `end` in `b` (of `n` bytes) from which `check`
+// finds an archive, looked for where its first byte is; `end` when none.
+template <typename Check>
+size_t first_at(const uint8_t* b, size_t n, size_t end, uint8_t first, Check check) {
+    for (const uint8_t* p = b; (p = static_cast<const uint8_t*>(std::memchr(p, first, end - (p - b)))); ++p) {
+        if (check(b, n, static_cast<size_t>(p - b))) return static_cast<size_t>(p - b);
+        if (p + 1 >= b + end) break;
+    }
+    return end;
+}
 }  // namespace
 
 StubFind find_behind_stub(ArchiveFile& file, const uint8_t* first) {
@@ -169,16 +190,20 @@ StubFind find_behind_stub(ArchiveFile& file, const uint8_t* first) {
                 return found;
             }
         }
-        uint64_t rar_length = std::min(rar_search_length, file.end_position());
-        bytes.resize(static_cast<size_t>(rar_length));
+        uint64_t length_for_two = std::min(rar_and_7z_search_length, file.end_position());
+        bytes.resize(static_cast<size_t>(length_for_two));
         n = file.read_past_window(0, bytes.data(), bytes.size());
-        for (const uint8_t* p = bytes.data(); (p = static_cast<const uint8_t*>(std::memchr(p, 'R', n - (p - bytes.data())))); ++p) {
-            if (rar_at(bytes.data(), n, static_cast<size_t>(p - bytes.data()))) {
-                found.kind = kind_rar;
-                found.archive_start = static_cast<uint64_t>(p - bytes.data());
-                return found;
-            }
-            if (p + 1 >= bytes.data() + n) break;
+        size_t rar = first_at(bytes.data(), n, n, 'R', rar_at);
+        size_t sevenz = first_at(bytes.data(), n, rar, sevenz_signature[0], sevenz_at);
+        if (sevenz < rar) {
+            found.kind = kind_7z;
+            found.archive_start = sevenz;
+            return found;
+        }
+        if (rar < n) {
+            found.kind = kind_rar;
+            found.archive_start = rar;
+            return found;
         }
     }
     ZipCentralListing listing;

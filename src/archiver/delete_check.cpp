@@ -14,6 +14,12 @@ struct Walk {
     void step() {
         has = archive.valid() && archive.next(line);
         ++at;
+        // The archiver packs a block again without the entries removed from
+        // it: the others' packed size and ratio are not theirs to compare.
+        if (has && archive.entry_in_block()) {
+            size_t packed = line.find(','), ratio_end = line.find(',', line.find(',', packed + 1) + 1);
+            if (packed != std::string::npos && ratio_end != std::string::npos) line.erase(packed + 1, ratio_end - packed - 1);
+        }
     }
     std::string name() const { return archive.item_name.c_str(); }
 };

@@ -35,6 +35,9 @@ TEST(NamesGuess, ReadsEachFixtureInItsCodePage) {
         {"cp866.arj", CodePage::Cp866, {"Документы/Отчёт.txt", "readme.txt", "Привет.txt"}},
         {"cp850.zip", CodePage::Cp437, {"Bücher/größe.txt", "readme.txt", "Übersicht.txt"}},
         {"cp850.arj", CodePage::Cp437, {"Bücher/größe.txt", "readme.txt", "Übersicht.txt"}},
+        // Cabinets without the UTF-8 attribute; 表's second byte is a "\".
+        {"cp850.cab", CodePage::Cp437, {"Bücher/größe.txt", "readme.txt", "Übersicht.txt"}},
+        {"sjis.cab", CodePage::ShiftJis, {"表/日本語.txt", "readme.txt"}},
         // Made on Unix, with no byte that reads differently in the two.
         {"cp1252.zip", CodePage::Latin1, {"Bücher/größe.txt", "café crème.txt", "readme.txt"}},
         {"latin1.lzh", CodePage::Latin1, {"tree/sub/größe.txt", "tree/sub/plain.txt", "tree/café.txt"}},

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "archive/archive_file.h"
 #include "archive/report_format.h"
+#include "archive/stream_source.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -239,4 +241,134 @@ TEST(StreamEntryKind, FoldersAndSymlinksAreMarkedWhereTheFormatSaysSo) {
     while (links.next(line)) {
     }
     EXPECT_EQ(links.hard_link_target("link.txt"), "target.txt");
+}
+
+namespace {
+// Words and stretches of bytes that do not compress, the same on every run.
+std::string mixed_data(size_t size) {
+    std::string data;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 16; };
+    while (data.size() < size) {
+        if (next() % 10 < 3) {
+            for (int i = 0; i < 2000; ++i) data += static_cast<char>(next());
+        } else {
+            for (int w = 0; w < 300; ++w) data += "word" + std::to_string(next() % 3000) + ' ';
+        }
+    }
+    data.resize(size);
+    return data;
+}
+
+struct Unpacked {
+    std::string bytes;
+    uint64_t damaged_at;
+    bool in_stream;
+};
+
+// The unpacked bytes after the first `passed_over`, which are skipped.
+Unpacked unpack_xz(const std::string& path, bool threaded, uint64_t passed_over = 0) {
+    ArchiveFile file;
+    EXPECT_TRUE(file.open(path.c_str()));
+    auto source = open_decompressed(file, Compression::Xz, threaded);
+    Unpacked u;
+    EXPECT_EQ(source->skip(passed_over), passed_over);
+    std::string buffer(100000, '\0');
+    while (size_t n = source->read(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size())) u.bytes.append(buffer, 0, n);
+    u.damaged_at = source->damaged_at;
+    u.in_stream = source->damage_in_stream;
+    return u;
+}
+}  // namespace
+
+// An xz of many blocks unpacks on threads, its input held back at first:
+// the same bytes as on one thread and as written, and damage at the same
+// place on every run, before the threads all start and after.
+TEST(StreamXz, ManyBlocksOnThreadsGiveTheBytesAndTheDamageOfOneThread) {
+    TempDir dir;
+    const std::string data = mixed_data(5 << 20);
+    dir.write("data", data);
+    dir.write("head", data.substr(0, 300000));
+    for (const char* name : {"data", "head"}) {
+        std::string file = dir.file(name);
+        ASSERT_EQ(system(("xz -1 -T4 --block-size=256KiB -c " + file + " > " + file + ".xz").c_str()), 0);
+    }
+    // One block with no sizes in its header, which no thread can take ahead.
+    ASSERT_EQ(system(("xz -1 -T1 -c " + dir.file("data") + " > " + dir.file("one.xz")).c_str()), 0);
+    const std::string packed = read_whole_file(dir.file("data.xz"));
+    ASSERT_GT(packed.size(), 1u << 20);
+    auto damaged = [&](size_t at) {
+        std::string d = packed;
+        d[at] = static_cast<char>(d[at] ^ 0x55);
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string unpacked;  // empty: damaged
+    } cases[] = {
+        {"whole", packed, data},
+        {"one block", read_whole_file(dir.file("one.xz")), data},
+        {"damaged in the first block", damaged(5000), ""},
+        {"damaged at a quarter", damaged(packed.size() / 4), ""},
+        {"damaged at three quarters", damaged(packed.size() * 3 / 4), ""},
+        // A megabyte of stream padding after a short first stream: nothing
+        // comes out of it, so the input held back must grow past it.
+        {"padding between streams", read_whole_file(dir.file("head.xz")) + std::string(1 << 20, '\0') + packed,
+         data.substr(0, 300000) + data},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("case.xz", c.file);
+        Unpacked one = unpack_xz(dir.file("case.xz"), false);
+        if (!c.unpacked.empty()) {
+            EXPECT_EQ(one.damaged_at, StreamSource::not_damaged);
+            EXPECT_TRUE(one.bytes == c.unpacked);
+            // Passing over bytes ends where reading them would.
+            const uint64_t passed_over = 300001;
+            EXPECT_TRUE(unpack_xz(dir.file("case.xz"), true, passed_over).bytes == c.unpacked.substr(passed_over));
+        } else {
+            // What comes before the damaged block is delivered, and the
+            // damage is placed where the delivered bytes end.
+            EXPECT_GT(one.bytes.size(), 0u);
+            EXPECT_EQ(one.damaged_at, one.bytes.size());
+            EXPECT_TRUE(one.in_stream);
+        }
+        for (int run = 0; run < 3; ++run) {
+            Unpacked threads = unpack_xz(dir.file("case.xz"), true);
+            EXPECT_TRUE(threads.bytes == one.bytes);
+            EXPECT_EQ(threads.damaged_at, one.damaged_at);
+            EXPECT_EQ(threads.in_stream, one.in_stream);
+        }
+    }
+}
+
+// A tar whose first headers come while the input is held back and the rest
+// on every thread lists as the plain tar does, line for line.
+TEST(StreamXz, ATarOfManyBlocksListsAsThePlainTar) {
+    TempDir dir;
+    const std::string data = mixed_data(3 << 20);
+    std::string files;
+    for (size_t i = 0, at = 0; at < data.size(); ++i) {
+        size_t size = 1000 + i * 7919 % 90000;
+        std::string name = "file" + std::to_string(i);
+        dir.write(name, data.substr(at, size));
+        files += ' ' + name;
+        at += size;
+    }
+    std::string tar = dir.file("tree.tar");
+    ASSERT_EQ(system(("tar -C " + dir.path + " -cf " + tar + files + " && xz -1 -T4 --block-size=128KiB -k " + tar).c_str()), 0);
+    ArcBrowser plain(tar.c_str()), packed((tar + ".xz").c_str());
+    EXPECT_EQ(packed.kind, kind_tar_xz);
+    std::string line;
+    size_t entries = 0;
+    while (plain.next(line)) {
+        ASSERT_EQ(packed.next(line), 1);
+        EXPECT_EQ(packed.stored_name(), plain.stored_name());
+        EXPECT_EQ(packed.original, plain.original);
+        ++entries;
+    }
+    EXPECT_EQ(packed.next(line), 0);
+    EXPECT_GT(entries, 60u);
+    EXPECT_EQ(packed.damaged_at, ArcBrowser::not_damaged);
 }

@@ -1,4 +1,4 @@
-// Archives behind a stub: real archives of zip, jlha and arj behind a DOS
+// Archives behind a stub: real archives of zip, jlha, arj and 7z behind a DOS
 // program's code or a script, and the archivers' own self-extractors, list
 // as their archivers list them; a program holding no archive, and headers
 // whose checks fail, are no archive.
@@ -90,10 +90,15 @@ TEST(Stub, RealArchivesBehindADosProgramListAsTheirArchiversListThem) {
         {{"/usr/bin/jlha", "a1q"}, "a1.lzh", "lzh", {"/usr/bin/lhasa", "l"}, "[generic]", -1},
         {{"/usr/bin/jlha", "a2q"}, "a2.lzh", "lzh", {"/usr/bin/lhasa", "l"}, "[generic]", -1},
         {{"/usr/bin/arj", "a", "-y"}, "a.arj", "arj", {"/usr/bin/arj", "l"}, "", 0},
+        {{"/usr/bin/7zz", "a", "-bso0"}, "a.7z", "7z", {"/usr/bin/7zz", "l", "-ba"}, "", -1},
     };
     for (const Case& c : cases) {
         Made m(c.make, c.name);
-        for (size_t length : {size_t{3000}, size_t{40000}}) {
+        // 7-Zip's own self-extractors are some 200 KiB of program (lhasa
+        // looks no further than 64 KiB).
+        std::vector<size_t> lengths{3000, 40000};
+        if (std::string(c.kind) == "7z") lengths.push_back(300000);
+        for (size_t length : lengths) {
             std::string exe = m.behind(dos_stub(length, length), std::string("sfx-") + c.name + ".exe");
             ArcBrowser a(exe.c_str());
             EXPECT_EQ(top_line(a), std::string(c.kind) + ", self-extracting: " + exe) << c.name;
@@ -139,8 +144,10 @@ TEST(Stub, NoArchiveWhereNoCheckHolds) {
     // One entry each: a later header whose check holds would be found instead.
     Made lzh({"/usr/bin/jlha", "a1q"}, "a.lzh", {"a.txt"});
     Made arj({"/usr/bin/arj", "a", "-y"}, "a.arj", {"a.txt"});
+    Made sevenz({"/usr/bin/7zz", "a", "-bso0"}, "a.7z", {"a.txt"});
     std::string lzh_bytes = read_whole_file(lzh.archive), arj_bytes = read_whole_file(arj.archive);
-    std::string bad_sum = lzh_bytes, bad_crc = arj_bytes;
+    std::string bad_sum = lzh_bytes, bad_crc = arj_bytes, bad_start = read_whole_file(sevenz.archive);
+    bad_start[12] ^= 1;  // the next header's offset, under the start header's CRC
     bad_sum[1] = static_cast<char>(bad_sum[1] + 1);
     bad_crc[4 + (static_cast<uint8_t>(bad_crc[2]) | static_cast<uint8_t>(bad_crc[3]) << 8)] ^= 1;
     TempDir dir;
@@ -151,6 +158,7 @@ TEST(Stub, NoArchiveWhereNoCheckHolds) {
         {"a program alone", dos_stub(3000, 3000)},
         {"an lzh whose sum fails", dos_stub(3000, 3000) + bad_sum},
         {"an arj whose CRC fails", dos_stub(3000, 3000) + bad_crc},
+        {"a 7z whose start header's CRC fails", dos_stub(3000, 3000) + bad_start},
         {"an lzh behind a script", "#!/bin/sh\nexit 0\n" + lzh_bytes},
         {"an lzh past 1 MiB of a program", dos_stub(1100000, 3000) + lzh_bytes},
     };

@@ -23,6 +23,7 @@ std::string archive_of(const std::string& extension, const TempDir& from, const 
     std::string archive = into.file("test." + extension);
     std::vector<std::string> argv = extension == "zip"   ? std::vector<std::string>{"/usr/bin/zip", "-q", archive}
                                     : extension == "lzh" ? std::vector<std::string>{"/usr/bin/jlha", "aq", archive}
+                                    : extension == "7z"  ? std::vector<std::string>{"/usr/bin/7zz", "a", "-bso0", archive}
                                                          : std::vector<std::string>{"/usr/bin/arj", "a", "-y", archive};
     argv.insert(argv.end(), names.begin(), names.end());
     ProcessResult r = run_process(argv, from.path);
@@ -132,7 +133,7 @@ TEST_F(HostileCommands, DeleteKeepsTheProgramOfASelfExtractingArchive) {
     struct Case {
         const char* extension;
         bool real_program;  // arj a -je makes one that runs here
-    } cases[] = {{"arj", true}, {"lzh", false}, {"zip", false}};
+    } cases[] = {{"arj", true}, {"lzh", false}, {"zip", false}, {"7z", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
         TempDir files, dir;
@@ -161,6 +162,19 @@ TEST_F(HostileCommands, DeleteKeepsTheProgramOfASelfExtractingArchive) {
         std::string after = read_whole_file(archive);
         EXPECT_EQ(after.substr(0, program_length), before.substr(0, program_length)) << "the program changed";
         EXPECT_EQ(m.archive_start, program_length);
+        // The archiver unpacks what is left through the program before it
+        // (arj adds ".arj" to the name of its own self-extractor, which has
+        // none, and finds no archive: that one is run below instead).
+        if (!c.real_program) {
+            TempDir cwd;
+            ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+            ArcManager left(archive.c_str());
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(left.unpack_entry("b.txt"), 1) << left.trouble;
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(read_whole_file(cwd.file("b.txt")), "two\n");
+            ASSERT_EQ(chdir("/"), 0);
+        }
         if (c.real_program) {
             TempDir out;
             ProcessResult r = run_process({archive, "-y"}, out.path);

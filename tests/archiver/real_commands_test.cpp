@@ -209,6 +209,28 @@ TEST_F(RealCommands, DeleteWorksOnAnArchiveWhoseNameHasNoExtension) {
     }
 }
 
+// 7zz packs a solid block again without the entry deleted from it: the
+// entries left in the block get new packed sizes, which are no change.
+TEST_F(RealCommands, DeleteFromASolidSevenZipBlock) {
+    const std::vector<std::string> names{"a.txt", "b.txt", "c.txt", "d.txt"};
+    for (const std::string& gone : {std::string("a.txt"), std::string("c.txt")}) {
+        SCOPED_TRACE(gone);
+        TempDir files, dir;
+        for (const std::string& n : names) files.write(n, bytes_of(n) + bytes_of(n));
+        std::string archive = dir.file("solid.7z");
+        std::vector<std::string> argv{"/usr/bin/7zz", "a", "-bso0", "-bsp0", "-ms=on", archive};
+        argv.insert(argv.end(), names.begin(), names.end());
+        ASSERT_EQ(run_process(argv, files.path).status, 0);
+        ArcManager m(archive.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(m.delete_entry(gone.c_str(), ordinal_of(names, gone)), 1) << m.trouble;
+        testing::internal::GetCapturedStdout();
+        std::vector<std::string> left = names;
+        std::erase(left, gone);
+        EXPECT_EQ(names_listed(archive), left);
+    }
+}
+
 TEST_F(RealCommands, DeleteLeavesAnArchiveTheUserMayNotWrite) {
     TempDir made, dir;
     Archiver two{"zip", {"a.txt", "c.txt"}, {}};
@@ -374,6 +396,7 @@ TEST_F(RealCommands, RarCabAndIsoFilesUnpackAndDeleteSaysWhyNot) {
          {source + "/tests/fixtures/rar/rar4-solid.rar", source + "/tests/fixtures/rar/rar5-solid-utf8.rar",
           source + "/tests/fixtures/rar/rar4-unicode-names.rar", source + "/tests/fixtures/rar/rar4-sfx.exe",
           source + "/tests/fixtures/rar/rar2-dos-comments.rar", source + "/tests/fixtures/modern/files.cab",
+          source + "/tests/fixtures/names/cp850.cab",
           source + "/tests/fixtures/modern/xorriso.iso", source + "/tests/fixtures/modern/rockridge.iso"}) {
         SCOPED_TRACE(path);
         std::vector<std::pair<std::string, uint64_t>> files;

@@ -446,6 +446,39 @@ streams)
   wait_for "Delete is not offered for tar.gz archives: no archiver"
   cmp -s "$source/tests/fixtures/stream/gnu.tar.gz" "$work/cwd/gnu.tar.gz" || fail "the archive changed"
   ;;
+modern-kinds)
+  # A 7z, a rar, a cab and an ISO image on a real terminal: the kind in the
+  # title, View of an entry through its archiver, and F5 of the same entry,
+  # which lands whole and as it was shown.
+  while IFS='|' read -r file title count key name; do
+    rm -rf "$work/cwd" "$work/viewed"; mkdir "$work/cwd"
+    cp "$source/tests/fixtures/$file" "$work/cwd/"
+    archive=$(basename "$file")
+    size=$("$build/vmlist" "$work/cwd/$archive" | grep -F ",$name" | head -1 | cut -d, -f1)
+    socket="vmtest-$$-$test-${archive##*.}"
+    start sh -c "cd '$work/cwd' && '$work/bin/vm' '$archive'; sleep 30"
+    wait_for "$count"
+    # The title cuts a long path in its middle.
+    screen | head -1 | grep -F "$title" | grep -qF "$archive" || fail "$archive: the kind in the title"
+    [ -n "$key" ] && { keys "$key"; sleep 0.2; }
+    keys Enter
+    wait_file "$work/viewed"
+    wait_for "5Unpack"
+    keys F5
+    landed=$work/cwd/${name##*/}
+    wait_file "$landed"
+    wait_for "$count"
+    [ "$(stat -c %s "$landed")" = "$size" ] || fail "$archive: $name landed with $(stat -c %s "$landed") bytes, not $size"
+    tail -n +2 "$work/viewed" | cmp -s - "$landed" || fail "$archive: the entry shown is not the one unpacked"
+    [ "$(ls "$work/cwd" | wc -l)" = 2 ] || fail "$archive: more landed: $(ls "$work/cwd")"
+    tmux -L "$socket" kill-server 2>/dev/null
+  done <<'KINDS'
+modern/solid.7z|7Z: |20 files|End|readme.txt
+rar/rar4-compressed-dirs.rar|RAR: |6 files||тест.txt
+modern/files.cab|CAB: |4 files|End|docs/Grüße — ünïcödé.txt
+modern/xorriso.iso|ISO: |19 files|End|readme.txt
+KINDS
+  ;;
 self-extracting)
   # A zip behind a stub of a program, as vm and vmlist see it.
   head -c 3000 /dev/zero | tr '\0' 'x' | sed '1s/^xx/MZ/' > "$work/stub"
