@@ -57,8 +57,20 @@ std::string make_encrypted(const std::string& kind, const TempDir& dir, const st
     if (kind == "7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-p" + password, archive};
     if (kind == "mhe.7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-mhe=on", "-p" + password, archive};
     argv.insert(argv.end(), names.begin(), names.end());
-    ProcessResult r = run_process(argv, source.path);
-    EXPECT_EQ(r.status, 0) << kind << r.out << r.err;
+    // ZipCrypto checks a password by one byte of its header, so one wrong
+    // password in 256 passes that check and reads as damaged data: the zip is
+    // made again until the tests' wrong one is turned away at the check.
+    for (int made = 0; made < 50; ++made) {
+        unlink(archive.c_str());
+        ProcessResult r = run_process(argv, source.path);
+        EXPECT_EQ(r.status, 0) << kind << r.out << r.err;
+        if (kind != "zip") break;
+        ProcessResult check = run_process({"/usr/bin/unzip", "-t", "-P", "wrong", archive}, source.path);
+        size_t refused = 0, encrypted = 0;
+        for (size_t at = 0; (at = check.out.find("incorrect password\n", at)) != std::string::npos; ++at) ++refused;
+        for (const auto& file : files) encrypted += file.first.back() != '/';
+        if (refused == encrypted) break;
+    }
     return archive;
 }
 
