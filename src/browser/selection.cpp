@@ -113,6 +113,10 @@ BrowserCommand ABM::read_command() {
     if (items.empty() && (binding->command == BrowserCommand::Add || binding->command == BrowserCommand::Test))
         return binding->command;
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
+    if (binding->command == BrowserCommand::Sort) {
+        choose_sort(sort_key_for(binding->code));
+        return BrowserCommand::None;
+    }
     BrowserCommand handled = BrowserCommand::None;
     if (view_key(*binding, handled)) return handled;
     // Down past the entries read so far, and End, wait for the reading.

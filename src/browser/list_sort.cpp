@@ -1,0 +1,223 @@
+#include "browser/list_sort.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "browser/find.h"
+
+namespace {
+constexpr char separator_septet = 1;
+constexpr uint8_t wide_septet = 0x7F;  // a character past ASCII: three septets of its code follow
+
+void append_character(std::string& key, char32_t c) {
+    if (c == '/') {
+        key += separator_septet;
+    } else if (c >= 2 && c < wide_septet) {
+        key += static_cast<char>(c);
+    } else if (c < 2) {
+        key += static_cast<char>(2);
+    } else {
+        key += static_cast<char>(wide_septet);
+        key += static_cast<char>((c >> 14) & 0x7F);
+        key += static_cast<char>((c >> 7) & 0x7F);
+        key += static_cast<char>(c & 0x7F);
+    }
+}
+
+bool printable_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// The characters a name shows, folded: ASCII as it is, saving the cells.
+std::u32string folded(std::string_view shown) {
+    if (!printable_ascii(shown)) return shown_folded(shown);
+    std::u32string text;
+    text.reserve(shown.size());
+    for (char c : shown) text += fold_case(static_cast<char32_t>(c));
+    return text;
+}
+
+void append_characters(std::string& key, std::u32string_view text) {
+    for (char32_t c : text) append_character(key, c);
+}
+
+// Sorting a part this small takes well under a slice.
+constexpr size_t whole_at_once = 1 << 15;
+// The keyboard is looked at after this many entries keyed.
+constexpr size_t keys_between_looks = 256;
+}  // namespace
+
+const char* sort_key_name(SortKey key) {
+    switch (key) {
+    case SortKey::Archive: return "archive order";
+    case SortKey::Name: return "name";
+    case SortKey::Extension: return "extension";
+    case SortKey::Time: return "date";
+    case SortKey::Size: return "size";
+    case SortKey::Ratio: return "ratio";
+    }
+    return "";
+}
+
+void append_name_key(std::string& key, std::string_view shown) {
+    if (printable_ascii(shown)) {
+        for (char c : shown) append_character(key, fold_case(static_cast<char32_t>(c)));
+        return;
+    }
+    append_characters(key, shown_folded(shown));
+}
+
+void append_extension_key(std::string& key, std::string_view shown) {
+    std::u32string text = folded(shown);
+    std::u32string_view name = text;
+    // A folder's own name ends in a slash, which is not its last part.
+    while (!name.empty() && name.back() == U'/') name.remove_suffix(1);
+    size_t part = name.find_last_of(U'/');
+    part = part == std::u32string_view::npos ? 0 : part + 1;
+    size_t dot = name.find_last_of(U'.');
+    if (dot != std::u32string_view::npos && dot >= part) append_characters(key, name.substr(dot + 1));
+    key += '\0';
+    append_characters(key, text);
+}
+
+// The count of septets first, so that a longer number sorts after a shorter one.
+void append_number_key(std::string& key, uint64_t value) {
+    int septets = (std::bit_width(value) + 6) / 7;
+    key += static_cast<char>(septets);
+    for (int i = septets - 1; i >= 0; --i) key += static_cast<char>((value >> (7 * i)) & 0x7F);
+}
+
+void ListSort::start(size_t n) {
+    stop();
+    count = n;
+    index_bits = std::max(1, static_cast<int>(std::bit_width(n > 0 ? n - 1 : 0)));
+    index_mask = (uint64_t{1} << index_bits) - 1;
+    per_pass = static_cast<size_t>((64 - index_bits) / 7);
+    values.assign(count, 0);
+    longer.assign(count, true);
+    if (count > 1) groups.push_back(Range{0, static_cast<uint32_t>(count)});
+    phase = Phase::Keys;
+}
+
+void ListSort::stop() {
+    phase = Phase::Idle;
+    pass = cursor = 0;
+    values = {};
+    place_of = {};
+    longer = {};
+    groups = {};
+    next_groups = {};
+    pending = {};
+}
+
+std::vector<uint32_t> ListSort::take() {
+    std::vector<uint32_t> order(values.size());
+    for (size_t i = 0; i < values.size(); ++i) order[i] = static_cast<uint32_t>(entry_of(values[i]));
+    stop();
+    return order;
+}
+
+bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
+    while (running()) {
+        if (phase == Phase::Keys) {
+            // Only the entries still tied, whose keys go on, are keyed again.
+            size_t keyed = 0;
+            for (; cursor < count; ++cursor) {
+                auto entry = static_cast<uint32_t>(cursor);
+                if (!longer[entry]) continue;
+                key.clear();
+                key_of(entry, key);
+                size_t from = pass * per_pass;
+                uint64_t chunk = 0;
+                for (size_t i = 0; i < per_pass; ++i) {
+                    size_t at = from + i;
+                    chunk = chunk << 7 | (at < key.size() ? static_cast<uint8_t>(key[at]) & 0x7F : 0);
+                }
+                longer[entry] = key.size() > from + per_pass;
+                size_t place = pass == 0 ? cursor : place_of[entry];
+                values[place] = chunk << index_bits | entry;
+                if (++keyed % keys_between_looks == 0 && Clock::now() >= until) {
+                    ++cursor;
+                    return false;
+                }
+            }
+            phase = Phase::Sort;
+            cursor = 0;
+        } else if (phase == Phase::Sort) {
+            if (!sort_step()) {
+                phase = Phase::Split;
+                cursor = 0;
+            }
+        } else {
+            // From the second pass on an entry's key is written to its place.
+            if (place_of.empty()) place_of.assign(count, 0);
+            for (size_t split = 1; cursor < groups.size(); ++split) {
+                split_group(groups[cursor++]);
+                if (split % 1024 == 0 && Clock::now() >= until) return false;
+            }
+            groups.swap(next_groups);
+            next_groups.clear();
+            if (groups.empty()) {
+                phase = Phase::Done;
+                break;
+            }
+            ++pass;
+            cursor = 0;
+            phase = Phase::Keys;
+        }
+        if (Clock::now() >= until) break;
+    }
+    return done();
+}
+
+// One piece of the sorting of this pass's groups; false when they are sorted.
+// A large group is split round a middle value, part by part, until its parts
+// are small enough to sort at once.
+bool ListSort::sort_step() {
+    if (pending.empty()) {
+        if (cursor >= groups.size()) return false;
+        Range group = groups[cursor++];
+        auto begin = values.begin() + group.begin, end = values.begin() + group.end;
+        // Archives mostly list their entries in order already.
+        if (!std::is_sorted(begin, end)) pending.push_back(group);
+        return true;
+    }
+    Range part = pending.back();
+    pending.pop_back();
+    auto begin = values.begin() + part.begin, end = values.begin() + part.end;
+    if (part.end - part.begin <= whole_at_once) {
+        std::sort(begin, end);
+        return true;
+    }
+    // The median of three as the pivot; every value is unique (it holds its entry).
+    uint64_t a = *begin, b = *(begin + (end - begin) / 2), c = *(end - 1);
+    uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    auto middle = std::partition(begin, end, [pivot](uint64_t v) { return v < pivot; });
+    auto cut = static_cast<uint32_t>(middle - values.begin());
+    // The pivot itself is in the upper part, so both parts are smaller than the whole.
+    pending.push_back(Range{part.begin, cut});
+    pending.push_back(Range{cut, part.end});
+    return true;
+}
+
+// The runs of a sorted group that are still tied: each is sorted again in the
+// next pass when a key of it goes on; its ended keys then count as zeros.
+void ListSort::split_group(const Range& group) {
+    for (uint32_t run = group.begin; run < group.end;) {
+        uint32_t end = run + 1;
+        while (end < group.end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
+        bool goes_on = false;
+        for (uint32_t p = run; p < end && !goes_on; ++p) goes_on = longer[entry_of(values[p])];
+        for (uint32_t p = run; p < end; ++p) {
+            uint64_t entry = entry_of(values[p]);
+            place_of[entry] = p;
+            if (end - run == 1 || !goes_on) {
+                longer[entry] = false;
+            } else if (!longer[entry]) {
+                values[p] = entry;
+            }
+        }
+        if (end - run > 1 && goes_on) next_groups.push_back(Range{run, end});
+        run = end;
+    }
+}
