@@ -682,7 +682,7 @@ TEST(BrowserHelp, EveryKeyLineIsWholeAtEightyColumns) {
         help += b.frontend.screen_text();
     }
     EXPECT_NE(help.find("Go to the next entry whose name begins with it"), std::string::npos);
-    EXPECT_NE(help.find("Ctrl+F3..F8            Sort by name, extension"), std::string::npos);
+    EXPECT_NE(help.find("Ctrl+F3..F8        Sort by name, extension"), std::string::npos) << help;
     EXPECT_EQ(help.find("\xE2\x80\xA6"), std::string::npos) << help;  // no line cut with a "..." mark
 }
 
