@@ -28,15 +28,6 @@ bool printable_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-// The characters a name shows, folded: ASCII as it is, saving the cells.
-std::u32string folded(std::string_view shown) {
-    if (!printable_ascii(shown)) return shown_folded(shown);
-    std::u32string text;
-    text.reserve(shown.size());
-    for (char c : shown) text += fold_case(static_cast<char32_t>(c));
-    return text;
-}
-
 void append_characters(std::string& key, std::u32string_view text) {
     for (char32_t c : text) append_character(key, c);
 }
@@ -59,16 +50,31 @@ const char* sort_key_name(SortKey key) {
     return "";
 }
 
+// Most names are printable ASCII: their septets are their bytes, folded,
+// written at once.
+void append_ascii(std::string& key, std::string_view text) {
+    size_t at = key.size();
+    key.resize(at + text.size());
+    for (char c : text) key[at++] = c == '/' ? separator_septet : c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
 void append_name_key(std::string& key, std::string_view shown) {
-    if (printable_ascii(shown)) {
-        for (char c : shown) append_character(key, fold_case(static_cast<char32_t>(c)));
-        return;
-    }
+    if (printable_ascii(shown)) return append_ascii(key, shown);
     append_characters(key, shown_folded(shown));
 }
 
 void append_extension_key(std::string& key, std::string_view shown) {
-    std::u32string text = folded(shown);
+    if (printable_ascii(shown)) {
+        std::string_view name = shown;
+        while (!name.empty() && name.back() == '/') name.remove_suffix(1);
+        size_t part = name.find_last_of('/');
+        part = part == std::string_view::npos ? 0 : part + 1;
+        size_t dot = name.find_last_of('.');
+        if (dot != std::string_view::npos && dot >= part) append_ascii(key, name.substr(dot + 1));
+        key += '\0';
+        return append_ascii(key, shown);
+    }
+    std::u32string text = shown_folded(shown);
     std::u32string_view name = text;
     // A folder's own name ends in a slash, which is not its last part.
     while (!name.empty() && name.back() == U'/') name.remove_suffix(1);
