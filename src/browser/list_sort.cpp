@@ -165,6 +165,8 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
             next_groups.clear();
             if (groups.empty()) {
                 phase = Phase::Done;
+                place_of = {};
+                longer = {};
                 break;
             }
             ++pass;
