@@ -98,7 +98,10 @@ void ListSort::start(size_t n) {
     count = n;
     index_bits = std::max(1, static_cast<int>(std::bit_width(n > 0 ? n - 1 : 0)));
     index_mask = (uint64_t{1} << index_bits) - 1;
-    per_pass = static_cast<size_t>((64 - index_bits) / 7);
+    symbol_bits = 7;
+    per_pass = static_cast<size_t>((64 - index_bits) / symbol_bits);
+    for (size_t v = 0; v < rank.size(); ++v) rank[v] = static_cast<uint8_t>(v);
+    seen.fill(false);
     values.assign(count, 0);
     longer.assign(count, true);
     if (count > 1) groups.push_back(Range{0, static_cast<uint32_t>(count)});
@@ -113,6 +116,7 @@ void ListSort::stop() {
     longer = {};
     groups = {};
     next_groups = {};
+    last_group = SIZE_MAX;
     pending = {};
 }
 
@@ -133,15 +137,26 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
                 if (!longer[entry]) continue;
                 key.clear();
                 key_of(entry, key);
-                size_t from = pass * per_pass;
+                size_t place = pass == 0 ? cursor : place_of[entry];
+                size_t index = 0;
+                if (pass > 0) {
+                    auto after = std::upper_bound(groups.begin(), groups.end(), place,
+                                                  [](size_t p, const Range& r) { return p < r.begin; });
+                    index = static_cast<size_t>(after - groups.begin()) - 1;
+                }
+                size_t from = groups.empty() ? 0 : groups[index].from;
                 uint64_t chunk = 0;
                 for (size_t i = 0; i < per_pass; ++i) {
                     size_t at = from + i;
-                    chunk = chunk << 7 | (at < key.size() ? static_cast<uint8_t>(key[at]) & 0x7F : 0);
+                    uint8_t septet = at < key.size() ? static_cast<uint8_t>(key[at]) & 0x7F : 0;
+                    if (pass == 0) seen[septet] = true;
+                    chunk = chunk << symbol_bits | rank[septet];
                 }
+                if (pass == 0)
+                    for (size_t at = from + per_pass; at < key.size(); ++at) seen[static_cast<uint8_t>(key[at]) & 0x7F] = true;
                 longer[entry] = key.size() > from + per_pass;
-                size_t place = pass == 0 ? cursor : place_of[entry];
                 values[place] = chunk << index_bits | entry;
+                if (!groups.empty()) note_shared(groups[index], index);
                 if (++keyed % keys_between_looks == 0 && Clock::now() >= until) {
                     ++cursor;
                     return false;
@@ -163,11 +178,21 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
             }
             groups.swap(next_groups);
             next_groups.clear();
+            last_group = SIZE_MAX;
+
             if (groups.empty()) {
                 phase = Phase::Done;
                 place_of = {};
                 longer = {};
                 break;
+            }
+            // The septets the keys hold, numbered in their order: fewer bits
+            // a septet, more septets a pass.
+            if (pass == 0) {
+                uint8_t next = 0;
+                for (size_t v = 1; v < rank.size(); ++v) rank[v] = seen[v] ? ++next : 0;
+                symbol_bits = std::max(1, static_cast<int>(std::bit_width(next)));
+                per_pass = static_cast<size_t>((64 - index_bits) / symbol_bits);
             }
             ++pass;
             cursor = 0;
@@ -176,6 +201,22 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
         if (Clock::now() >= until) break;
     }
     return done();
+}
+
+// The start that the keys of a group share, from neighbours in archive order
+// (the least of theirs is the whole group's); a group whose entries the walk
+// meets apart shares nothing that counts.
+void ListSort::note_shared(Range& group, size_t index) {
+    if (group.shared == unseen) {
+        group.shared = static_cast<uint32_t>(key.size());
+    } else if (index == last_group) {
+        auto differ = std::mismatch(key.begin(), key.end(), last_key.begin(), last_key.end());
+        group.shared = std::min(group.shared, static_cast<uint32_t>(differ.first - key.begin()));
+    } else {
+        group.shared = 0;
+    }
+    last_group = index;
+    last_key.swap(key);
 }
 
 // One piece of the sorting of this pass's groups; false when they are sorted.
@@ -214,8 +255,12 @@ void ListSort::split_group(const Range& group) {
     for (uint32_t run = group.begin; run < group.end;) {
         uint32_t end = run + 1;
         while (end < group.end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
-        bool goes_on = false;
-        for (uint32_t p = run; p < end && !goes_on; ++p) goes_on = longer[entry_of(values[p])];
+        bool goes_on = false, all_go_on = true;
+        for (uint32_t p = run; p < end; ++p) {
+            bool on = longer[entry_of(values[p])];
+            goes_on = goes_on || on;
+            all_go_on = all_go_on && on;
+        }
         for (uint32_t p = run; p < end; ++p) {
             uint64_t entry = entry_of(values[p]);
             place_of[entry] = p;
@@ -225,7 +270,13 @@ void ListSort::split_group(const Range& group) {
                 values[p] = entry;
             }
         }
-        if (end - run > 1 && goes_on) next_groups.push_back(Range{run, end});
+        if (end - run > 1 && goes_on) {
+            // The whole group still tied: the next pass begins where its keys part.
+            auto from = static_cast<uint32_t>(group.from + per_pass);
+            bool whole = run == group.begin && end == group.end;
+            if (whole && all_go_on && group.shared != unseen && group.shared > from) from = group.shared;
+            next_groups.push_back(Range{run, end, from});
+        }
         run = end;
     }
 }
