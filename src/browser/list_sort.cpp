@@ -1,6 +1,7 @@
 #include "browser/list_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "browser/find.h"
@@ -139,7 +140,11 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
                 key_of(entry, key);
                 size_t place = pass == 0 ? cursor : place_of[entry];
                 size_t index = 0;
-                if (pass > 0) {
+                // Neighbours in archive order mostly lie in one group.
+                if (pass > 0 && last_group < groups.size() && place >= groups[last_group].begin &&
+                    place < groups[last_group].end) {
+                    index = last_group;
+                } else if (pass > 0) {
                     auto after = std::upper_bound(groups.begin(), groups.end(), place,
                                                   [](size_t p, const Range& r) { return p < r.begin; });
                     index = static_cast<size_t>(after - groups.begin()) - 1;
@@ -210,8 +215,11 @@ void ListSort::note_shared(Range& group, size_t index) {
     if (group.shared == unseen) {
         group.shared = static_cast<uint32_t>(key.size());
     } else if (index == last_group) {
-        auto differ = std::mismatch(key.begin(), key.end(), last_key.begin(), last_key.end());
-        group.shared = std::min(group.shared, static_cast<uint32_t>(differ.first - key.begin()));
+        // All of the group share its first `from` septets already.
+        size_t from = std::min<size_t>(group.from, std::min(key.size(), last_key.size()));
+        size_t upto = std::min<size_t>(group.shared, std::min(key.size(), last_key.size()));
+        auto differ = std::mismatch(key.begin() + from, key.begin() + std::max(from, upto), last_key.begin() + from);
+        group.shared = static_cast<uint32_t>(differ.first - key.begin());
     } else {
         group.shared = 0;
     }
@@ -238,9 +246,15 @@ bool ListSort::sort_step() {
         std::sort(begin, end);
         return true;
     }
-    // The median of three as the pivot; every value is unique (it holds its entry).
-    uint64_t a = *begin, b = *(begin + (end - begin) / 2), c = *(end - 1);
-    uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    // The median of samples spread over the part as the pivot: the parts
+    // come out near halves, sorted input or not.  Every value is unique (it
+    // holds its entry), so values below the median are there.
+    constexpr size_t samples = 63;
+    std::array<uint64_t, samples> sample;
+    size_t length = part.end - part.begin;
+    for (size_t k = 0; k < samples; ++k) sample[k] = *(begin + static_cast<std::ptrdiff_t>(length * (2 * k + 1) / (2 * samples)));
+    std::nth_element(sample.begin(), sample.begin() + samples / 2, sample.end());
+    uint64_t pivot = sample[samples / 2];
     auto middle = std::partition(begin, end, [pivot](uint64_t v) { return v < pivot; });
     auto cut = static_cast<uint32_t>(middle - values.begin());
     // The pivot itself is in the upper part, so both parts are smaller than the whole.
