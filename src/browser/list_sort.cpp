@@ -121,11 +121,10 @@ void ListSort::stop() {
     pending = {};
 }
 
-std::vector<uint32_t> ListSort::take() {
-    std::vector<uint32_t> order(values.size());
+void ListSort::take(std::vector<uint32_t>& order) {
+    order.resize(values.size());
     for (size_t i = 0; i < values.size(); ++i) order[i] = static_cast<uint32_t>(entry_of(values[i]));
     stop();
-    return order;
 }
 
 bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {

@@ -42,8 +42,9 @@ public:
     bool done() const { return phase == Phase::Done; }
     // Works on until `until`, or to the end; true when the order is done.
     bool work(const KeyOf& key_of, Clock::time_point until);
-    // The entries in their order, ascending; the sort is idle again.
-    std::vector<uint32_t> take();
+    // The entries in their order, ascending, into `order` (whose room is
+    // used again); the sort is idle again.
+    void take(std::vector<uint32_t>& order);
     void stop();
 
 private:

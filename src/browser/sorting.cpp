@@ -74,7 +74,8 @@ void ABM::show_order() {
     if (any) kept = shown_list().row(static_cast<size_t>(current));
     int32_t height = current - top;
     if (order_stale || shown_by != sort_by) {
-        flat.order = sort_by == SortKey::Archive ? std::vector<uint32_t>{} : sorting.take();
+        if (sort_by == SortKey::Archive) flat.order = {};
+        else sorting.take(flat.order);
         shown_by = sort_by;
         order_stale = false;
     }

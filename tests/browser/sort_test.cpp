@@ -219,7 +219,9 @@ TEST(Sort, SlicedSortAgreesWithAPlainSort) {
         int slices = 0;
         while (!sort.work(key_of, c.cut_short ? ListSort::Clock::time_point{} : ListSort::Clock::now() + std::chrono::hours(1)))
             ++slices;
-        EXPECT_EQ(sort.take(), expected);
+        std::vector<uint32_t> order;
+        sort.take(order);
+        EXPECT_EQ(order, expected);
         if (c.cut_short && c.count > 1000) EXPECT_GT(slices, 10);
     }
 }
