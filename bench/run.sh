@@ -18,6 +18,7 @@
 #   bash bench/run.sh names [COUNT]     vmlist --names=auto against vmlist (2000000)
 #   bash bench/run.sh floor [COUNT]     vmlist against cat of the archive (2000000)
 #   bash bench/run.sh forms [COUNT]     vmlist --json and --csv against vmlist (2000000)
+#   bash bench/run.sh view              View of a one-line file from a zip against unzip -p
 #   bash bench/run.sh clean             removes the archives kept in build-bench/archives
 #   bash bench/run.sh [COUNT] [screen]  the earlier tables: warm only, archives in a temporary folder
 #
@@ -471,6 +472,29 @@ forms_mode() {
   echo
 }
 
+# View of a one-line file from a zip, as vm runs it with the shipped
+# definitions (unzip into the view directory, the viewer `true`, the file
+# removed), against `unzip -p` of that file alone, warm.
+view_mode() {
+  local v="$scratch/viewed" ours unzip_ms
+  mkdir -p "$v/work"
+  echo "one line of text" > "$v/line.txt"
+  (cd "$v" && zip -q one.zip line.txt)
+  heading "View of a one-line file from a zip, warm (target: within 10 ms over unzip -p of it)"
+  ours=$("$bin/bench/view_time" "$v/work" "$v/one.zip" "$root/archivers.def" 30)
+  unzip_ms=$(mean "$(hyper "unzip -p $v/one.zip line.txt")")
+  local view_ms
+  view_ms=$(sed -E 's/^view ([0-9.]+) ms.*/\1/' <<< "$ours")
+  echo "| case | vm's View ms | unzip -p ms | over unzip -p | target ≤ 10 ms over |"
+  echo "|---|---|---|---|---|"
+  local over
+  over=$(echo "scale=1; $view_ms - $unzip_ms" | bc)
+  echo "| one line of text in a zip of one entry | $view_ms | $unzip_ms | $over ms | $(verdict "$over" 10) |"
+  echo
+  echo "($ours)"
+  echo
+}
+
 # The earlier tables, warm only, on archives in a temporary folder.
 earlier_tables() {
   local count=$1 only_screen=$2 dir=$scratch/dense kind f
@@ -514,7 +538,7 @@ case $mode in
     rm -rf "$store"
     echo "removed $store"
     exit 0 ;;
-  list|cold|screen|end|memory|nested|folders|names|forms|floor|all) build ;;
+  list|cold|screen|end|memory|nested|folders|names|forms|floor|view|all) build ;;
   ''|[0-9]*) build; earlier_tables "${1:-200000}" "${2:-}"; exit 0 ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 2 ;;
 esac
@@ -530,6 +554,7 @@ case $mode in
   names) names_mode "${1:-2000000}" | tee "$bin/results-names.md" ;;
   floor) floor_mode "${1:-2000000}" | tee "$bin/results-floor.md" ;;
   forms) forms_mode "${1:-2000000}" | tee "$bin/results-forms.md" ;;
+  view) view_mode | tee "$bin/results-view.md" ;;
   all)
     {
       list_real
@@ -542,6 +567,7 @@ case $mode in
       names_mode 2000000
       floor_mode 2000000
       forms_mode 2000000
+      view_mode
     } | tee "$bin/results.md"
     echo "tables in $bin/results.md" >&2 ;;
 esac

@@ -14,7 +14,8 @@ find "$root/tests/fixtures" "$root/demo" -type f ! -name '*.list' ! -name '*.sh'
   ! -name '*.slt' ! -name '*.names' ! -name '*.py' ! -name '*.md' ! -name '*.iso' -exec cp {} "$out/walk/" \;
 # ISO images from their first volume descriptor on (the target puts the
 # 32 KiB before it back).
-for f in "$root"/tests/fixtures/modern/*.iso; do tail -c +32769 "$f" | head -c 16384 > "$out/walk/descriptors-$(basename "$f")"; done
+# head then tail: a head that stops reading early would end tail by SIGPIPE, which pipefail counts.
+for f in "$root"/tests/fixtures/modern/*.iso; do head -c 49152 "$f" | tail -c 16384 > "$out/walk/descriptors-$(basename "$f")"; done
 if bash "$root/tests/corpus/make-corpus.sh" "$out/walk" >/dev/null 2>&1; then :; fi
 { printf 'ZOO 2.10 Archive.\x1a'; head -c 24 /dev/zero
   printf '\xdc\xa7\xc4\xfd\x01\x02'; head -c 8 /dev/zero; printf '\xa5\x1a\xe7\x70\x00\x00'

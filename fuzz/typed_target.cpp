@@ -47,7 +47,9 @@ FUZZ_TARGET(fuzz_typed) {
         if (line.find_first_of("'\"\\") == std::string::npos) {
             std::vector<std::string> plain = split(line, " \t");
             FUZZ_CHECK(plain.size() == words->size());
-            for (size_t i = 0; i < plain.size(); ++i) FUZZ_CHECK(plain[i] == (*words)[i].text);
+            // A word "~" or "~/..." names the home.
+            for (size_t i = 0; i < plain.size(); ++i)
+                if (plain[i][0] != '~') FUZZ_CHECK(plain[i] == (*words)[i].text);
         }
     } else {
         FUZZ_CHECK(!trouble.empty());

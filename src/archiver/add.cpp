@@ -3,6 +3,8 @@
 // archiver runs there once over all their names on a copy of the archive,
 // and the copy replaces the archive only when it holds exactly the files
 // added besides what it held.  The archiver never sees the user's folder.
+// An empty folder is staged empty and named as it is, where the archiver
+// stores folders: nothing below it can be walked.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,9 +26,12 @@
 #include "archiver/typed_names.h"
 
 namespace {
-// The path without "./" parts, repeated or trailing slashes; empty when it
-// leads out of the current directory or is absolute.
-std::string tidy(const std::string& path) {
+// The path without "./" parts, repeated or trailing slashes, relative to the
+// current directory `here` (an absolute path below it, as "~/x" typed in
+// the home gives, is taken from there); empty when it leads out of `here`.
+std::string tidy(std::string path, const std::string& here) {
+    std::string below = here.empty() || here.back() == '/' ? here : here + "/";
+    if (!below.empty() && path.compare(0, below.size(), below) == 0) path.erase(0, below.size());
     if (path.empty() || path[0] == '/') return std::string();
     std::string out;
     size_t start = 0;
@@ -71,7 +76,19 @@ bool stand_in(const std::string& from, const std::string& to, const std::functio
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     return chmod(to.c_str(), st.st_mode & 0777) == 0 && utimensat(AT_FDCWD, to.c_str(), times, 0) == 0;
 }
+
+// An empty folder at `to` with the mode and times of the folder `from`.
+bool stand_in_folder(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (stat(from.c_str(), &st) != 0 || mkdir(to.c_str(), 0700) != 0) return false;
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return chmod(to.c_str(), st.st_mode & 0777) == 0 && utimensat(AT_FDCWD, to.c_str(), times, 0) == 0;
+}
 }  // namespace
+
+int64_t AddPlan::folders() const {
+    return std::count_if(items.begin(), items.end(), [](const AddItem& item) { return item.folder; });
+}
 
 struct ArcManager::AddWalk {
     ArcManager& manager;
@@ -83,6 +100,7 @@ struct ArcManager::AddWalk {
     bool add(const std::string& source, const std::string& root);
     bool add_tree(const std::string& folder, const std::string& root);
     bool add_file(const std::string& source, const struct stat& st, const std::string& root);
+    bool add_empty_folder(const std::string& source);
 };
 
 bool ArcManager::AddWalk::add(const std::string& source, const std::string& root) {
@@ -105,6 +123,7 @@ bool ArcManager::AddWalk::add_tree(const std::string& folder, const std::string&
     while (dirent* e = readdir(dir))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) entries.push_back(e->d_name);
     closedir(dir);
+    if (entries.empty()) return add_empty_folder(folder);
     std::sort(entries.begin(), entries.end());
     for (const std::string& e : entries) {
         std::string path = folder + "/" + e;
@@ -160,6 +179,22 @@ bool ArcManager::AddWalk::add_file(const std::string& source, const struct stat&
     return true;
 }
 
+bool ArcManager::AddWalk::add_empty_folder(const std::string& source) {
+    if (!FoldersStored[manager.kind]) {
+        ++plan.folders_left_out;
+        return true;
+    }
+    std::optional<std::string> stored = manager.stored_form(source, page);
+    if (!stored) return false;
+    AddItem item;
+    item.source = source;
+    item.folder = true;
+    item.stored = into + *stored + "/";
+    item.staged = NameForms[manager.kind].locale ? into_local + source : into + *stored;
+    if (names.insert(item.stored).second) plan.items.push_back(item);
+    return true;
+}
+
 CodePage ArcManager::add_code_page() const {
     const NameForm& form = NameForms[kind];
     if (form.archiver_reads) return *form.archiver_reads;
@@ -201,7 +236,7 @@ bool ArcManager::plan_add(const std::string& typed, const std::string& into, Add
     AddWalk walk{*this, plan, into, *into_local, page, {}};
     std::string here = current_directory();
     for (const std::string& path : *paths) {
-        std::string source = tidy(path);
+        std::string source = tidy(path, here);
         if (source.empty()) {
             trouble = quoted(path) + " is not below the current directory: only names below it are added";
             return false;
@@ -209,7 +244,9 @@ bool ArcManager::plan_add(const std::string& typed, const std::string& into, Add
         if (!walk.add(source, here)) return false;
     }
     if (plan.items.empty()) {
-        trouble = "nothing to add: no file was named (an empty folder adds nothing)";
+        trouble = "nothing to add: no file was named";
+        if (plan.folders_left_out > 0)
+            trouble += std::string(" (the archiver for ") + kind_names[kind] + " stores no folders, and an empty one holds no file)";
         return false;
     }
     return true;
@@ -223,6 +260,8 @@ int64_t ArcManager::count_existing(AddPlan& plan) {
     std::string line;
     while (walk.valid() && walk.next(line))
         if (names.count(walk.item_name.c_str())) found.insert(walk.item_name.c_str());
+    // A folder that is there already has nothing to replace.
+    std::erase_if(plan.items, [&](const AddItem& item) { return item.folder && found.count(item.stored); });
     plan.existing = 0;
     for (AddItem& item : plan.items) {
         item.exists = found.count(item.stored) != 0;
@@ -270,7 +309,9 @@ int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& p
         for (const AddItem* item : items) {
             std::string to = staging + "/" + item->staged;
             bool stood = keep_going() && make_folders(staging, item->staged, folders) &&
-                         (item->link ? symlink(item->target.c_str(), to.c_str()) == 0 : stand_in(item->source, to, keep_going, staged));
+                         (item->folder ? stand_in_folder(item->source, to)
+                          : item->link ? symlink(item->target.c_str(), to.c_str()) == 0
+                                       : stand_in(item->source, to, keep_going, staged));
             if (!stood) {
                 // A signal is told of by the caller.
                 if (cancelled)

@@ -15,9 +15,14 @@ struct AddItem {
     bool link = false;
     std::string target;
     bool exists = false;  // the archive holds an entry of that name
+    // An empty folder, stored as a folder entry (`stored` ends in '/').
+    bool folder = false;
 };
 
 struct AddPlan {
     std::vector<AddItem> items;
     int64_t existing = 0;  // items whose name the archive holds
+    // Empty folders that the kind's archiver cannot store.
+    int64_t folders_left_out = 0;
+    int64_t folders() const;
 };

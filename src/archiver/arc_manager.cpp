@@ -139,6 +139,12 @@ std::string ArcManager::unreachable_why() const {
            "), and the archiver for " + kind_names[kind] + " matches names only in that form";
 }
 
+std::string ArcManager::name_too_long(const NameRoom& room, const std::string& stored) const {
+    if (room.holds_any_form(stored.size())) return std::string();
+    std::string why = room.too_long(archiver_form(stored).value_or(stored));
+    return why.empty() ? room.too_long(shown_in_locale(stored).value_or(stored)) : why;
+}
+
 int ArcManager::make_command_for(str& text, const char* archive, const char* stored_name, int command) {
     std::optional<std::string> handed = name_for_archiver(stored_name, command);
     if (!handed) {

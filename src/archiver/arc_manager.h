@@ -20,6 +20,7 @@
 #include "archiver/delete_check.h"
 #include "archiver/password.h"
 #include "archiver/info_zip_names.h"
+#include "archiver/name_room.h"
 #include "archiver/progress.h"
 #include "archiver/test_report.h"
 #include "archiver/unpack.h"
@@ -140,6 +141,9 @@ public:
     std::optional<std::string> archiver_form(const std::string& name, int command = kw_extract) const;
     // Why no form of a name reaches the entry, in words.
     std::string unreachable_why() const;
+    // Why the entry's file cannot be written below the folder `room` is of,
+    // in the form the archiver writes or the one it lands as; empty when it can.
+    std::string name_too_long(const NameRoom& room, const std::string& stored) const;
     // The name as the list shows it, in the locale's code page: what an
     // unpacked file is called; nothing when the locale cannot write it.
     std::optional<std::string> shown_in_locale(const std::string& stored) const;
@@ -222,5 +226,5 @@ private:
     // user cancelled.  `note` says why it is asked again.
     bool take_password(const std::string& program, const std::string& note);
     // The patterns an extract of many asks for in place of the names.
-    bool extract_patterns(const std::vector<std::string>& names, std::vector<std::string>& words);
+    bool extract_patterns(const std::vector<std::string>& names, const NameRoom& room, std::vector<std::string>& words);
 };

@@ -5,7 +5,7 @@
 
 const char* const DefinitionKeywords[] = {"dos", "os2", "archiver", "extension", "add",
                                           "extract", "delete", "end", "names", "test",
-                                          "links", "password", nullptr};
+                                          "links", "password", "folders", nullptr};
 
 const char* const not_available = "--- Not avalaible ---";
 
@@ -15,6 +15,7 @@ PasswordForm PasswordForms[kind_count];
 NameForm DeleteNameForms[kind_count];
 std::vector<str> TestCommands;
 bool LinksStored[kind_count];
+bool FoldersStored[kind_count];
 
 namespace {
 // ["extract" | "delete"] "stored", "locale", "locale CP", "unzip" or "zip";
@@ -64,12 +65,12 @@ void read_password_form(ictlfile& file, int kind) {
     PasswordForms[kind] = form;
 }
 
-// "stored" or "followed"; any other word changes nothing.
-void read_links(ictlfile& file, int kind) {
+// "stored" or `otherwise`; any other word changes nothing.
+void read_stored(ictlfile& file, int kind, const char* otherwise, bool* table) {
     owned_text word = file.get_lower_word();
     if (!word || kind < 0 || kind >= kind_count) return;
     std::string how = word.get();
-    if (how == "stored" || how == "followed") LinksStored[kind] = how == "stored";
+    if (how == "stored" || how == otherwise) table[kind] = how == "stored";
 }
 }  // namespace
 
@@ -81,6 +82,7 @@ int load_definitions(const char* path) {
     for (NameForm& form : DeleteNameForms) form = NameForm{};
     TestCommands.assign(kind_count, str(not_available));
     for (bool& stored : LinksStored) stored = false;
+    for (bool& stored : FoldersStored) stored = false;
     bool in_block = false;
     int current_kind = kind_pak;
     while (file.next_line()) {
@@ -119,7 +121,10 @@ int load_definitions(const char* path) {
                 if (owned_text text = file.get_rest()) TestCommands[static_cast<size_t>(current_kind)] = text.get();
             break;
         case kw_links:
-            read_links(file, current_kind);
+            read_stored(file, current_kind, "followed", LinksStored);
+            break;
+        case kw_folders:
+            read_stored(file, current_kind, "dropped", FoldersStored);
             break;
         case kw_end:
             in_block = false;

@@ -15,7 +15,7 @@
 // command number.
 enum DefinitionKeyword {
     kw_dos = 0, kw_os2, kw_archiver, kw_extension, kw_add, kw_extract, kw_delete, kw_end, kw_names, kw_test, kw_links,
-    kw_password,
+    kw_password, kw_folders,
 };
 
 extern const char* const DefinitionKeywords[];
@@ -64,6 +64,10 @@ extern std::vector<str> TestCommands;
 // Whether a kind's archiver stores a link as a link ("links stored", zip -y)
 // or reads the file it points to ("links followed", the default).
 extern bool LinksStored[];
+// Whether a kind's add template stores an empty folder it is given as a
+// folder entry ("folders stored") or cannot ("folders dropped", the
+// default): empty folders are then left out of an Add.
+extern bool FoldersStored[];
 
 // Reads the definition file into a fresh table of templates, three a kind; gives 1.
 int load_definitions(const char* path);

@@ -6,8 +6,16 @@
 
 #include <algorithm>
 
+#include "archiver/file_calls.h"
 #include "archiver/message_text.h"
 #include "archiver/shell.h"
+
+namespace {
+// A "~" that starts a word and stands alone or before a "/", unquoted.
+bool home_mark_at(const std::string& line, size_t i) {
+    return line[i] == '~' && (i + 1 == line.size() || line[i + 1] == '/' || line[i + 1] == ' ' || line[i + 1] == '\t');
+}
+}  // namespace
 
 std::optional<std::vector<TypedWord>> typed_words(const std::string& line, std::string& trouble) {
     std::vector<TypedWord> words;
@@ -26,8 +34,12 @@ std::optional<std::vector<TypedWord>> typed_words(const std::string& line, std::
             in_word = false;
             continue;
         }
+        // As the shell does, "~" is the home, taken as it is.
+        std::string home = !in_word && home_mark_at(line, i) ? home_directory() : std::string();
         in_word = true;
-        if (c == '\\') {
+        if (!home.empty()) {
+            for (char h : home) protect(h);
+        } else if (c == '\\') {
             if (i + 1 < line.size()) protect(line[++i]);
         } else if (c == '\'' || c == '"') {
             size_t end = line.find(c, i + 1);
@@ -95,10 +107,24 @@ size_t last_word_start(const std::string& line) {
 bool needs_quotes(const std::string& text) {
     return text.find_first_of(" \t'\"\\*?[]$`!#&;|<>(){}~") != std::string::npos;
 }
+
+// The completed name as the line shows it: in single quotes where it needs
+// them, the quote left open while the name may go on (`ends` false), a
+// blank after a name that ends the word.
+std::string as_typed(const std::string& done, bool ends) {
+    std::string word = needs_quotes(done) ? sh_quote(done.c_str()) : done;
+    if (ends) return word + ' ';
+    if (needs_quotes(done)) word.pop_back();
+    return word;
+}
 }  // namespace
 
 std::string complete_last_word(const std::string& line) {
     size_t start = last_word_start(line);
+    std::string home = home_directory();
+    // "~" alone is the home folder, completed as any one folder is.
+    if (line.compare(start, std::string::npos, "~") == 0 && !home.empty())
+        return line.substr(0, start) + as_typed(home.back() == '/' ? home : home + "/", false);
     std::string trouble;
     std::optional<std::vector<TypedWord>> words = typed_words(line.substr(start), trouble);
     if (!words && line.find_first_of("'\"", start) != std::string::npos) {
@@ -132,10 +158,6 @@ std::string complete_last_word(const std::string& line) {
     struct stat st {};
     bool one_folder = found.size() == 1 && stat(done.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (one_folder) done += '/';
-    std::string word = needs_quotes(done) ? sh_quote(done.c_str()) : done;
     // A single file ends the word: the next name may follow.
-    if (found.size() == 1 && !one_folder) word += ' ';
-    // An open quote stays open while the name may go on.
-    if (needs_quotes(done) && (found.size() > 1 || one_folder)) word.pop_back();
-    return line.substr(0, start) + word;
+    return line.substr(0, start) + as_typed(done, found.size() == 1 && !one_folder);
 }

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +25,7 @@
 #include "archiver/file_calls.h"
 #include "archiver/message_text.h"
 #include "archiver/name_pattern.h"
+#include "archiver/name_room.h"
 #include "archiver/private_folder.h"
 
 namespace {
@@ -167,8 +167,11 @@ bool move_unless_there(const std::string& from, int folder, const std::string& n
 // names are nearly all of the archive's file entries and bytes; else each
 // folder all of whose files are asked for as that folder's own pattern
 // (matching only below it), and the other names as exact patterns.  False,
-// with no words, when neither pays: the names then go as they are.
-bool ArcManager::extract_patterns(const std::vector<std::string>& names, std::vector<std::string>& words) {
+// with no words, when neither pays: the names then go as they are.  A
+// pattern never covers an entry whose name `room` cannot hold: the archiver
+// would fail on it.
+bool ArcManager::extract_patterns(const std::vector<std::string>& names, const NameRoom& room,
+                                  std::vector<std::string>& words) {
     words.clear();
     if (names.size() < 100 || !takes_patterns(kw_extract)) return false;
     std::unordered_set<std::string> wanted(names.begin(), names.end());
@@ -181,22 +184,24 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, std::ve
     // The names split into folders as the list shows them.
     walk.names_asked = names_code_page();
     std::string line;
-    int64_t files = 0, bytes = 0, wanted_files = 0, wanted_bytes = 0;
+    uint64_t files = 0, bytes = 0, wanted_files = 0, wanted_bytes = 0;
+    bool all_fit = true;
     while (walk.valid() && walk.next(line)) {
         std::string name = walk.item_name.c_str();
         if (is_folder_entry(name, walk.names_code_page())) continue;
         bool asked = wanted.count(name) > 0;
+        if (!asked && all_fit) all_fit = name_too_long(room, name).empty();
         ++files;
-        bytes += static_cast<uint32_t>(walk.original);
+        bytes += walk.original;
         wanted_files += asked ? 1 : 0;
-        wanted_bytes += asked ? static_cast<uint32_t>(walk.original) : 0;
+        wanted_bytes += asked ? walk.original : 0;
         for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
             Below& below = folders[name.substr(0, slash)];
             ++below.all;
             below.wanted += asked ? 1 : 0;
         }
     }
-    if (wanted_files * 10 >= files * 9 && wanted_bytes * 10 >= bytes * 9) {
+    if (all_fit && wanted_files * 10 >= files * 9 && wanted_bytes * 10 >= bytes * 9) {
         words.push_back("*");
         return true;
     }
@@ -261,9 +266,13 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         return false;
     }
     plan.destination = destination == "." || elsewhere ? here : here + "/" + destination;
-    // Each name once; a stored folder is made, not extracted.
-    std::vector<std::string> files;
+    // Each name once; a stored folder is made, not extracted.  A name too
+    // long for the file system is not asked for: the archiver would fail on
+    // it, and some fail the whole run.
+    std::vector<std::string> files, rest;
     std::map<std::string, int> seen, base_names;
+    std::map<std::string, std::string> too_long;  // and why
+    NameRoom room(plan.folder);
     for (const std::string& name : names) {
         if (seen[name]++) continue;
         if (is_folder_entry(name, page_of(name))) {
@@ -272,6 +281,9 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         }
         files.push_back(name);
         ++base_names[base_name(name, page_of(name))];
+        std::string why = name_too_long(room, name);
+        if (why.empty()) rest.push_back(name);
+        else too_long[name] = why;
     }
     SavedLocation saved;
     save_drive_dir(saved);
@@ -280,9 +292,9 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     // folder's pattern less than its files' names; whatever else such a run
     // brings out goes with the folder.  Names it did not bring out are then
     // asked for by name; when it failed, all are, in a fresh folder.
-    std::vector<std::string> rest = files, patterns;
+    std::vector<std::string> asked = rest, patterns;
     std::map<std::string, std::string> found_at;  // by the patterns' run
-    if (extract_patterns(files, patterns) && set_drive_dir(plan.folder.c_str())) {
+    if (extract_patterns(asked, room, patterns) && set_drive_dir(plan.folder.c_str())) {
         auto everything = [&](int64_t, int64_t, const std::string&) {
             return progress(0, static_cast<int64_t>(names.size()), "all entries");
         };
@@ -290,7 +302,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         if (run_command_over(kw_extract, arc_name.c_str(), patterns, step, true)) {
             rest.clear();
             ArrivedFiles arrived(plan.folder);
-            for (const std::string& name : files) {
+            for (const std::string& name : asked) {
                 std::string found = found_below(plan.folder, name, false, page_of(name),
                                                 archiver_form(name).value_or(""), &arrived);
                 if (found.empty()) rest.push_back(name);
@@ -320,14 +332,17 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         // An archiver that drops stored folders leaves the file under its
         // last name, which tells it apart only when no other entry has it.
         auto known = found_at.find(name);
-        std::string found = known != found_at.end()
+        std::string found = too_long.count(name) ? std::string()
+                            : known != found_at.end()
                                 ? known->second
                                 : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, page_of(name))] == 1,
                                               page_of(name), archiver_form(name).value_or(""));
         if (found.empty()) {
             if (plan.missing++ == 0) {
                 plan.first_missing = name;
-                if (std::find(unreached.begin(), unreached.end(), name) != unreached.end()) plan.missing_why = unreachable_why();
+                auto long_name = too_long.find(name);
+                if (long_name != too_long.end()) plan.missing_why = long_name->second;
+                else if (std::find(unreached.begin(), unreached.end(), name) != unreached.end()) plan.missing_why = unreachable_why();
             }
             continue;
         }

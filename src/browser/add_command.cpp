@@ -12,6 +12,15 @@
 #include "browser/progress_line.h"
 #include "browser/prompt_line.h"
 
+namespace {
+// "3 files", "2 files and 1 folder", "1 folder".
+std::string files_and_folders(int64_t files, int64_t folders) {
+    if (folders == 0) return counted(files, "file", "files");
+    std::string said = counted(folders, "folder", "folders");
+    return files == 0 ? said : counted(files, "file", "files") + " and " + said;
+}
+}  // namespace
+
 void ABM::add_files() {
     message.clear();
     if (depth > 0) {
@@ -48,11 +57,12 @@ void ABM::add_files() {
         message = "Add: " + trouble + "; nothing was changed";
         return draw_screen();
     }
-    std::string said = counted(static_cast<int64_t>(plan.items.size()), "file", "files");
+    int64_t all = static_cast<int64_t>(plan.items.size()), folders = plan.folders();
+    std::string said = files_and_folders(all - folders, folders);
     bool replace = true;
     if (count_existing(plan) > 0) {
         draw_screen();
-        Answer answer = ask(replace_entries_question, grouped(plan.existing) + " of the " + said +
+        Answer answer = ask(replace_entries_question, grouped(plan.existing) + " of the " + counted(all - folders, "file", "files") +
                                                        (plan.existing == 1 ? " is" : " are") + " in the archive already");
         if (answer == Answer::Cancel) {
             message = "Add of " + said + ": cancelled; nothing was changed";
@@ -75,14 +85,17 @@ void ABM::add_files() {
     }
     int64_t count = 0, replaced = 0;
     for (const AddItem& item : plan.items) {
-        count += replace || !item.exists ? 1 : 0;
+        count += !item.folder && (replace || !item.exists) ? 1 : 0;
         replaced += replace && item.exists ? 1 : 0;
     }
     if (added) {
-        message = "Added " + counted(count, "file", "files") + " into " +
+        message = "Added " + files_and_folders(count, plan.folders()) + " into " +
                   (into.empty() ? std::string("the top") : printable(shown_name(into)));
         if (replaced > 0) message += ", " + grouped(replaced) + " replaced";
         if (!replace) message += "; " + grouped(plan.existing) + " in the archive already skipped";
+        if (plan.folders_left_out > 0)
+            message += "; " + counted(plan.folders_left_out, "empty folder", "empty folders") + " left out: the archiver for " +
+                       kind_name(kind) + " stores no folders";
     } else {
         message = "Add of " + said + ": " + trouble;
     }

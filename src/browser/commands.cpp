@@ -181,8 +181,12 @@ void ABM::view() {
         // Each view gets a fresh private folder inside the view directory,
         // removed afterwards with whatever the archiver left in it.
         std::string folder = make_private_folder(dir);
+        std::string too_long = folder.empty() ? std::string() : name_too_long(NameRoom(folder), name);
         if (folder.empty()) {
             message = "View " + quoted(name) + ": no private folder can be made in the view directory";
+        } else if (!too_long.empty()) {
+            message = "View " + quoted(name) + ": " + too_long + "; nothing was run";
+            remove_private_folder(folder);
         } else {
             CommandOutcome extracted;
             touches_encrypted = any_encrypted({selected_entry()});
@@ -252,7 +256,8 @@ void ABM::unpack(const std::string& destination) {
              !extract_for_unpack({name}, "", false, destination, plan, line.progress()))
         message = said + trouble + "; nothing was unpacked";
     else if (plan.items.empty())
-        message = said + "no file " + quoted(file_name) + " was extracted; nothing was unpacked";
+        message = said + (plan.missing_why.empty() ? "no file " + quoted(file_name) + " was extracted" : plan.missing_why) +
+                  "; nothing was unpacked";
     else if (plan.items[0].there == UnpackItem::There::Blocked)
         message = said + quoted(file_name_in_page(plan.items[0].target, name)) + " was not unpacked: " + plan.items[0].blocked +
                   "; nothing was unpacked";

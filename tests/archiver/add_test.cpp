@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +69,16 @@ std::multiset<std::string> names_of(const std::string& archive) {
 }
 
 class Add : public WithShippedDefinitions {};
+
+// HOME names `home` while it lives.
+struct ScopedHome {
+    std::optional<std::string> was;
+    explicit ScopedHome(const std::string& home) {
+        if (const char* h = getenv("HOME")) was = h;
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() { was ? setenv("HOME", was->c_str(), 1) : unsetenv("HOME"); }
+};
 }  // namespace
 
 TEST_F(Add, FilesFoldersAndPatternsWithEachArchiver) {
@@ -117,6 +129,47 @@ TEST_F(Add, FilesFoldersAndPatternsWithEachArchiver) {
             EXPECT_EQ(names_of(archive), expected);
             EXPECT_EQ(place.list(), std::vector<std::string>{std::string("test.") + a.ext}) << "left behind";
         }
+    }
+}
+
+// Empty folders of the tree become folder entries where the archiver stores
+// them, and are left out, with the files still added, where it cannot.
+TEST_F(Add, EmptyFoldersOfTheTreeAreStoredWhereTheArchiverStoresFolders) {
+    const std::multiset<std::string> with_folders = {"old.txt", "tree/a.txt", "tree/sub/b.txt", "tree/empty/",
+                                                     "tree/sub/deeper/"};
+    struct Case {
+        const char* ext;
+        std::string typed;
+        int result;
+        std::multiset<std::string> names;
+        std::string trouble;
+    } cases[] = {
+        {"zip", "tree", 1, with_folders, ""},
+        {"lzh", "tree", 1, with_folders, ""},
+        {"7z", "tree", 1, with_folders, ""},
+        {"tar", "tree", 1, with_folders, ""},
+        {"zip", "tree/empty", 1, {"old.txt", "tree/empty/"}, ""},
+        {"arj", "tree", 1, {"old.txt", "tree/a.txt", "tree/sub/b.txt"}, ""},
+        {"arj", "tree/empty", 0, {"old.txt"},
+         "nothing to add: no file was named (the archiver for arj stores no folders, and an empty one holds no file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ext) + " " + c.typed);
+        TempDir place;
+        UserFiles user;
+        mkdir(user.dir.file("tree/empty").c_str(), 0750);
+        mkdir(user.dir.file("tree/sub/deeper").c_str(), 0755);
+        std::string archive = make_archive(c.ext, place, {"old.txt"});
+        Added r = add(archive, user.dir.path, c.typed, "");
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.trouble, c.trouble);
+        EXPECT_EQ(names_of(archive), c.names);
+        if (c.result == 0) continue;
+        // Again: the folders are there, and the files ask.
+        r = add(archive, user.dir.path, c.typed, "", false);
+        EXPECT_EQ(r.existing, c.typed == "tree" ? 2 : 0);
+        EXPECT_EQ(r.trouble, "nothing was added: every name is in the archive already");
+        EXPECT_EQ(names_of(archive), c.names);
     }
 }
 
@@ -195,15 +248,19 @@ TEST_F(Add, ALinkIsStoredAsALinkByZipAndAsTheFileInsideTheTreeByTheOthers) {
 
 TEST_F(Add, TabCompletesTheLastWordAsTheShellDoes) {
     TempDir dir;
-    for (const char* name : {"alpha.txt", "alpine/f.c", "beta one.txt", "it's", ".hidden"}) {
+    for (const char* name : {"alpha.txt", "alpine/f.c", "beta one.txt", "it's", ".hidden", "my dir/f.c", "home/docs/d.txt",
+                             "home/my notes.txt"}) {
         std::string path = dir.file(name);
-        if (std::string(name).find('/') != std::string::npos) mkdir(folder_of(path).c_str(), 0755);
+        for (size_t at = path.find('/', dir.path.size() + 1); at != std::string::npos; at = path.find('/', at + 1))
+            mkdir(path.substr(0, at).c_str(), 0755);
         dir.write(name, "x");
     }
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    const std::string home = dir.file("home");
+    ScopedHome scoped(home);
     struct Case {
-        const char* typed;
-        const char* completed;
+        std::string typed;
+        std::string completed;
     } cases[] = {
         {"a", "alp"},
         {"alpi", "alpine/"},
@@ -215,8 +272,45 @@ TEST_F(Add, TabCompletesTheLastWordAsTheShellDoes) {
         {"zz", "zz"},
         {"", ""},  // names beginning with a dot only when typed
         {".h", ".hidden "},
+        // A folder whose name needs quotes keeps its quote open.
+        {"my", "'my dir/"},
+        {"'my dir/", "'my dir/f.c' "},
+        // "~" is the home as the shell reads it; quoted it is a name.
+        {"~", home + "/"},
+        {"~/do", home + "/docs/"},
+        {"x ~/my", "x '" + home + "/my notes.txt' "},
+        {"'~/do", "'~/do"},
+        {"a~", "a~"},
     };
     for (const Case& c : cases) EXPECT_EQ(complete_last_word(c.typed), c.completed) << c.typed;
+}
+
+// "~/" typed is the home, as the shell reads it: a file there is added
+// when the home lies in the current directory, by its path below it.
+TEST_F(Add, AHomeTypedAsTildeIsTheHomeBelowTheCurrentDirectory) {
+    UserFiles user;
+    TempDir elsewhere;
+    struct Case {
+        std::string home, typed;
+        std::string added, trouble;
+    } cases[] = {
+        {user.dir.path, "~/new.txt", "new.txt", ""},
+        {user.dir.path + "/tree", "~/a.txt", "tree/a.txt", ""},
+        {elsewhere.path, "~/new.txt", "",
+         "`" + elsewhere.path + "/new.txt` is not below the current directory: only names below it are added"},
+        {user.dir.path, "'~/new.txt'", "", "`~/new.txt` cannot be found (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " in " + c.home);
+        TempDir place;
+        std::string archive = make_archive("zip", place, {"old.txt"});
+        ScopedHome home(c.home);
+        Added r = add(archive, user.dir.path, c.typed, "");
+        EXPECT_EQ(r.trouble, c.trouble);
+        std::multiset<std::string> expected = {"old.txt"};
+        if (!c.added.empty()) expected.insert(c.added);
+        EXPECT_EQ(names_of(archive), expected);
+    }
 }
 
 TEST_F(Add, ANameGoesInTheCodePageOfTheArchivesNames) {

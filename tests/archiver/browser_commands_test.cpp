@@ -2,9 +2,11 @@
 // and the real zip and unzip: what the viewer is handed, and the message
 // that a command leaves when it could not do what was asked.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -273,6 +275,36 @@ TEST(BrowserAdd, ShiftF1AddsTheNamesTypedAndPutsTheBarOnTheFirst) {
     EXPECT_EQ(abm->current, 2);
 }
 
+// A definition without "folders stored" leaves empty folders out, and the
+// message says so.
+TEST(BrowserAdd, TheMessageCountsTheEmptyFoldersAddedOrLeftOut) {
+    struct Case {
+        std::string definitions;
+        std::string message;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"", "Added 1 file and 1 folder into the top", {"a.txt", "tree/empty/", "tree/f.txt"}},
+        {"archiver t\nextension zip\nos2 add zip -q -nw -y %a -- %f\nend\n",
+         "Added 1 file into the top; 1 empty folder left out: the archiver for zip stores no folders", {"a.txt", "tree/f.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Browser b({"a.txt"}, c.definitions);
+        mkdir(b.cwd.file("tree").c_str(), 0755);
+        mkdir(b.cwd.file("tree/empty").c_str(), 0755);
+        b.cwd.write("tree/f.txt", "f\n");
+        b.frontend.press(ShiftF1);
+        b.frontend.type_text("tree");
+        b.frontend.type(13);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        std::vector<std::string> entries = entries_of(*abm);
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.entries);
+    }
+}
+
 TEST(BrowserAdd, NamesThatExistAreReplacedSkippedOrNothingChanges) {
     struct Case {
         char answer;
@@ -492,5 +524,97 @@ TEST(BrowserCommands, TheUnpackQuestionKeepsItsChoicesOnANarrowLine) {
         ASSERT_GE(b.frontend.bars.size(), 3u);
         std::string bar = b.frontend.bars[b.frontend.bars.size() - 2];
         EXPECT_EQ(bar.substr(0, bar.find_last_not_of(' ') + 1), c.bar.substr(0, c.bar.find_last_not_of(' ') + 1));
+    }
+}
+
+// A zip (written by Python: no file of such names can be made here to add)
+// with a name longer than the system's path limit and one whose last part
+// is longer than a name may be: unzip fails or warns on them for every
+// extract.  The other entries still come out, and the message says why the
+// long ones did not.
+TEST(BrowserCommands, NamesTooLongForTheFileSystemLeaveTheOthersUnpacked) {
+    const std::string path_long(5000, 'x'), part_long = "d/" + std::string(300, 'y');
+    const std::string path_why = "its path is longer than the system takes (4,095 bytes at most)";
+    const std::string part_why = "its name is longer than the file system takes (255 bytes a name at most)";
+    struct Case {
+        int extra;  // entries more, which make the extract of all one pattern
+        std::vector<uint8_t> keys;  // typed below 32 or '*', else scan codes
+        std::string message;
+        std::vector<std::string> landed;
+    } cases[] = {
+        {0, {'*', F5}, "Unpacked 2 files below the current directory (8 bytes); 2 entries not extracted (`" + path_long + "`: " + path_why + ")",
+         {"a.txt", "b.txt"}},
+        {0, {F6}, "Unpacked 2 files into test/ (8 bytes); 2 entries not extracted (`" + path_long + "`: " + path_why + ")",
+         {"test", "test/a.txt", "test/b.txt"}},
+        {0, {Down, F4}, "Unpack `" + path_long + "`: " + path_why + "; nothing was unpacked", {}},
+        {0, {Down, 13}, "View `" + path_long + "`: " + path_why + "; nothing was run", {}},
+        {0, {Down, Down, F4}, "Unpack `" + part_long + "`: " + part_why + "; nothing was unpacked", {}},
+        {0, {End, F4}, "Unpacked `b.txt` as b.txt (4 bytes)", {"b.txt"}},
+        {120, {F6}, "Unpacked 122 files into test/ (488 bytes); 2 entries not extracted (`" + path_long + "`: " + path_why + ")",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 40));
+        Browser b({});
+        b.dir.write("viewer", "#!/bin/sh\nexit 0\n", true);
+        ProcessResult made = run_process({"/usr/bin/python3", "-c",
+                                          "import sys, zipfile\n"
+                                          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                          "    z.writestr('a.txt', 'aaa\\n'); z.writestr('x' * 5000, 'long\\n')\n"
+                                          "    z.writestr('d/' + 'y' * 300, 'part\\n')\n"
+                                          "    for i in range(int(sys.argv[2])): z.writestr('many/%03d' % i, '%03d\\n' % i)\n"
+                                          "    z.writestr('b.txt', 'bbb\\n')\n",
+                                          b.archive, std::to_string(c.extra)});
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (uint8_t k : c.keys) k < 32 || k == '*' ? b.frontend.type(k) : b.frontend.press(k);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        std::vector<std::string> landed = b.cwd.list();
+        if (c.extra == 0) EXPECT_EQ(landed, c.landed);
+        else EXPECT_EQ(landed.size(), 1u + 1 + 2 + c.extra);  // test/, test/many/, the files
+        if (c.extra > 0) EXPECT_EQ(read_whole_file(b.cwd.file("test/many/007")), "007\n");
+    }
+}
+
+// The view directory on a small disk of its own: an entry larger than its
+// free space is not extracted, and one that fits is shown.
+TEST(BrowserCommands, ViewSaysWhenTheEntryIsLargerThanTheFreeSpace) {
+    struct Case {
+        int row;  // of the entry viewed
+        std::string viewed, message;
+    } cases[] = {
+        {0, "", "View `big.bin`: the entry (200,000 bytes) is larger than the free space in the view directory "
+                "(65,536 bytes); nothing was run"},
+        {1, "aaa\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Browser b({});
+        struct Mounted {
+            std::string at;
+            ~Mounted() {
+                if (!at.empty()) umount(at.c_str());
+            }
+        } small;
+        if (mount("tmpfs", b.dir.file("view").c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        small.at = b.dir.file("view");
+        ProcessResult made = run_process({"/usr/bin/python3", "-c",
+                                          "import sys, zipfile\n"
+                                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                          "    z.writestr('big.bin', bytes(200000)); z.writestr('a.txt', 'aaa\\n')\n",
+                                          b.archive});
+        ASSERT_EQ(made.status, 0) << made.err;
+        if (c.row) b.frontend.press(Down);
+        b.frontend.type(13);
+        b.frontend.press(F10);
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        EXPECT_EQ(contents(b.viewed), c.viewed);
+        // Nothing is left in the view directory.
+        std::vector<std::string> left = {"test.zip", "view", "viewer", "vm.cfg"};
+        if (!c.viewed.empty()) left.insert(left.begin() + 2, "viewed");
+        EXPECT_EQ(b.dir.list(), left);
     }
 }

@@ -137,6 +137,9 @@ bool leads_out(const std::string& name) {
     return name[0] == '/' || name.find("..") != std::string::npos;
 }
 
+// A part longer than a file name may be: no file can be extracted by it.
+bool too_long_to_write(const std::string& name) { return name.size() - name.find_last_of('/') - 1 > 255; }
+
 void queue_view_unpack_delete_quit(MemoryFrontend& frontend) {
     frontend.type(13);
     frontend.press(F4);
@@ -175,10 +178,10 @@ TEST(Hostile, EachCommandHandsOverExactlyTheName) {
     std::string extract = box.root.file("tools/extract"), del = box.root.file("tools/delete");
     std::string viewer = box.root.file("tools/viewer");
     for (const std::string& name : hostile_names) {
-        if (!leads_out(name)) {
+        if (!too_long_to_write(name)) {
+            if (!leads_out(name)) expected.push_back({extract, box.archive, name});
             expected.push_back({extract, box.archive, name});
         }
-        expected.push_back({extract, box.archive, name});
         expected.push_back({del, box.archive, name});
     }
     std::vector<std::vector<std::string>> got = with_copies_as_archive(box);

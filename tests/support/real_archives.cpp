@@ -53,6 +53,7 @@ std::string make_archive(const std::string& ext, const TempDir& dir, const std::
                                         : ext == "lzh" ? std::vector<std::string>{"jlha", "aq", archive, name}
                                         : ext == "arj" ? std::vector<std::string>{"arj", "a", "-y", archive, "--", name}
                                         : ext == "7z"  ? std::vector<std::string>{"7zz", "a", "-bso0", "-bsp0", "-spd", archive, "--", name}
+                                        : ext == "tar" ? std::vector<std::string>{"tar", "-r", "-f", archive, "--", name}
                                                        : std::vector<std::string>{"arc", "a", archive, name};
         argv[0] = "/usr/bin/" + argv[0];
         ProcessResult r = run_process(argv, staging.path);
