@@ -31,14 +31,10 @@ KeyStroke ch(uint8_t code) { return KeyStroke{code, 0}; }
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    TimedFrontend frontend;
-    Console console(frontend);
-    ABM browser(console, argv[1], argv[2]);
-    auto start = Clock::now();
-    browser.load_list();
-    browser.draw_screen();
-    browser.finish_list();
-    double read_ms = ms(Clock::now() - start);
+    TimedBrowser timed_browser(argv);
+    TimedFrontend& frontend = timed_browser.frontend;
+    ABM& browser = timed_browser.browser;
+    double read_ms = timed_browser.read_ms;
 
     // The first look at the folders files every entry in the index.
     double first_f2_ms = timed(browser, frontend, {scan(60)});

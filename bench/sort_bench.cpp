@@ -17,14 +17,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    TimedFrontend frontend;
-    Console console(frontend);
-    ABM browser(console, argv[1], argv[2]);
-    auto start = Clock::now();
-    browser.load_list();
-    browser.draw_screen();
-    browser.finish_list();
-    std::printf("%zu entries read in %.0f ms\n", browser.items.size(), ms(Clock::now() - start));
+    TimedBrowser timed_browser(argv);
+    TimedFrontend& frontend = timed_browser.frontend;
+    ABM& browser = timed_browser.browser;
+    double read_ms = timed_browser.read_ms;
+    std::printf("%zu entries read in %.0f ms\n", browser.items.size(), read_ms);
     struct Order {
         uint8_t key;
         const char* name;

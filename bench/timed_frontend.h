@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "browser/abm.h"
 #include "browser/memory_frontend.h"
 
 using Clock = std::chrono::steady_clock;
@@ -29,3 +30,21 @@ public:
     double longest = 0;
 };
 
+
+// The browser on that front end, on the archive of `argv[2]` with the
+// configuration of `argv[1]`: its first screen and the rest of the directory
+// read, and how long that took.
+struct TimedBrowser {
+    TimedFrontend frontend;
+    Console console{frontend};
+    ABM browser;
+    double read_ms = 0;
+
+    TimedBrowser(char** argv) : browser(console, argv[1], argv[2]) {
+        auto start = Clock::now();
+        browser.load_list();
+        browser.draw_screen();
+        browser.finish_list();
+        read_ms = ms(Clock::now() - start);
+    }
+};

@@ -13,62 +13,27 @@
 
 #include "browser/abm.h"
 #include "browser/list_sort.h"
-#include "browser/memory_frontend.h"
-#include "browser/name_cells.h"
-#include "support/browser_run.h"
-#include "support/builders.h"
-#include "support/temp_dir.h"
+#include "support/list_browser.h"
 
 namespace {
 using namespace key;
 
-struct Browser {
-    TempDir dir;
-    MemoryFrontend frontend;
-    Console console{frontend};
-    std::unique_ptr<ABM> abm;
+// The names the list rows show, from the top.
+std::vector<std::string> names(const Browser& b) {
+    std::vector<std::string> shown;
+    for (int r = 0; r < b.abm->shown_count() && r < b.abm->list_rows(); ++r) {
+        // The name after the figures, without the side bar.
+        std::string text = b.row(r + 3).substr(3 + 39);
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(" \xE2\x95\x91") + 1);
+        shown.push_back(text);
+    }
+    return shown;
+}
 
-    explicit Browser(const Bytes& archive) {
-        dir.write("test.zip", std::string(archive.begin(), archive.end()));
-        dir.write("archivers.def", "");
-        mkdir(dir.file("view").c_str(), 0700);
-        dir.write("vm.cfg", dir.file("archivers.def") + "\n" + dir.file("view") + "\ntrue\n");
-        abm = std::make_unique<ABM>(console, dir.file("vm").c_str(), dir.file("test.zip").c_str());
-        abm->progress_delay = progress_never;
-        abm->load_list();
-        abm->draw_screen();
-    }
-    std::string row(int r) const { return cells_text(&console.at(r, 0), static_cast<size_t>(console.columns())); }
-    // The names the list rows show, from the top.
-    std::vector<std::string> names() const {
-        std::vector<std::string> shown;
-        for (int r = 0; r < abm->shown_count() && r < abm->list_rows(); ++r) {
-            // The name after the figures, without the side bar.
-            std::string text = row(r + 3).substr(3 + 39);
-            text.erase(0, text.find_first_not_of(' '));
-            text.erase(text.find_last_not_of(" \xE2\x95\x91") + 1);
-            shown.push_back(text);
-        }
-        return shown;
-    }
-    std::string frame() const { return row(console.rows() - 2); }
-    void press(uint8_t scan) {
-        frontend.press(scan);
-        EXPECT_EQ(abm->read_command(), BrowserCommand::None);
-        abm->show_selection();
-    }
-    std::string selected_name() {
-        std::string name;
-        int32_t entry = abm->selected_entry();
-        return entry < 0 ? "" : abm->entry_name(entry);
-    }
-};
-
-Bytes zip_of(const std::vector<EntrySpec>& entries) {
-    Bytes zip;
-    for (const EntrySpec& e : entries) zip.add(zip_local(e));
-    zip.add(zip_central_start());
-    return zip;
+std::string selected_name(Browser& b) {
+    int32_t entry = b.abm->selected_entry();
+    return entry < 0 ? "" : b.abm->entry_name(entry);
 }
 
 EntrySpec file(const std::string& name, uint32_t original, uint32_t packed, int year) {
@@ -93,7 +58,7 @@ TEST(Sort, EachOrderAndItsReverseKeepTheBarOnItsEntry) {
         {CtrlF7, "archive order", {"beta.txt", "Alpha.c", "gamma", "delta.a"}},
     };
     // The first screen is in archive order and names no order.
-    EXPECT_EQ(b.names(), cases[5].order);
+    EXPECT_EQ(names(b), cases[5].order);
     EXPECT_EQ(b.frame().find("order"), std::string::npos) << b.frame();
     b.press(Down);
     b.press(Down);
@@ -102,20 +67,20 @@ TEST(Sort, EachOrderAndItsReverseKeepTheBarOnItsEntry) {
         b.press(c.key);
         if (c.key == CtrlF7) {
             // Archive order was not the one shown: the key gives it back as it was.
-            EXPECT_EQ(b.names(), c.order);
+            EXPECT_EQ(names(b), c.order);
             EXPECT_EQ(b.frame().find("order"), std::string::npos) << b.frame();
         } else {
-            EXPECT_EQ(b.names(), c.order);
+            EXPECT_EQ(names(b), c.order);
             EXPECT_NE(b.frame().find(std::string(" ") + c.label + " "), std::string::npos) << b.frame();
         }
-        EXPECT_EQ(b.selected_name(), "gamma");
+        EXPECT_EQ(selected_name(b), "gamma");
         b.press(c.key);
         std::vector<std::string> reversed(c.order.rbegin(), c.order.rend());
-        EXPECT_EQ(b.names(), reversed);
+        EXPECT_EQ(names(b), reversed);
         EXPECT_NE(b.frame().find(std::string(c.label) + ", reversed"), std::string::npos) << b.frame();
-        EXPECT_EQ(b.selected_name(), "gamma");
+        EXPECT_EQ(selected_name(b), "gamma");
         b.press(c.key);
-        EXPECT_EQ(b.names(), c.order);
+        EXPECT_EQ(names(b), c.order);
     }
 }
 
@@ -127,7 +92,7 @@ TEST(Sort, TheFolderViewListsFoldersFirstEachInTheOrder) {
                       file("top/mid/w.bin", 400, 400, 1991)}));
     b.press(F2);  // in top/big/
     b.press(Left);  // up into top/, on big/
-    ASSERT_EQ(b.names(), (std::vector<std::string>{"..", "big/", "small/", "mid/", "z.txt", "a.txt"}));
+    ASSERT_EQ(names(b), (std::vector<std::string>{"..", "big/", "small/", "mid/", "z.txt", "a.txt"}));
     struct Case {
         uint8_t key;
         std::vector<std::string> rows;
@@ -142,16 +107,16 @@ TEST(Sort, TheFolderViewListsFoldersFirstEachInTheOrder) {
     };
     for (const Case& c : cases) {
         b.press(c.key);
-        EXPECT_EQ(b.names(), c.rows);
+        EXPECT_EQ(names(b), c.rows);
         ASSERT_GE(b.abm->current, 0);
-        EXPECT_EQ(b.names()[static_cast<size_t>(b.abm->current)], "big/");
+        EXPECT_EQ(names(b)[static_cast<size_t>(b.abm->current)], "big/");
     }
     // Back in the flat list the order is the same, on the same entry.
     b.press(CtrlF3);
     b.press(F2);
-    EXPECT_EQ(b.names(), (std::vector<std::string>{"top/a.txt", "top/big/x.bin", "top/mid/w.bin", "top/small/y.bin",
+    EXPECT_EQ(names(b), (std::vector<std::string>{"top/a.txt", "top/big/x.bin", "top/mid/w.bin", "top/small/y.bin",
                                                    "top/z.txt"}));
-    EXPECT_EQ(b.selected_name(), "top/big/x.bin");
+    EXPECT_EQ(selected_name(b), "top/big/x.bin");
 }
 
 // Insert moves down the order shown; Find and the first letter go to the next
@@ -161,22 +126,22 @@ TEST(Sort, MarksFindAndTheFirstLetterFollowTheOrderShown) {
                       file("a2.txt", 4, 4, 1990)}));
     b.press(CtrlF3);
     b.press(CtrlF3);  // a2 a1 b1 c1 reversed: c1 b1 a2 a1
-    ASSERT_EQ(b.names(), (std::vector<std::string>{"c1.txt", "b1.txt", "a2.txt", "a1.txt"}));
+    ASSERT_EQ(names(b), (std::vector<std::string>{"c1.txt", "b1.txt", "a2.txt", "a1.txt"}));
     b.press(Insert);
-    EXPECT_EQ(b.selected_name(), "b1.txt");
+    EXPECT_EQ(selected_name(b), "b1.txt");
     b.frontend.type('a');
     b.abm->read_command();
-    EXPECT_EQ(b.selected_name(), "a2.txt");
+    EXPECT_EQ(selected_name(b), "a2.txt");
     b.frontend.press(F7);
     b.frontend.type_text("1.t");
     b.frontend.type(Enter);
     b.abm->read_command();
-    EXPECT_EQ(b.selected_name(), "a1.txt");
+    EXPECT_EQ(selected_name(b), "a1.txt");
     EXPECT_EQ(b.abm->command_targets(), std::vector<int32_t>{0});  // c1, the marked one
     b.press(CtrlF6);
-    EXPECT_EQ(b.names(), (std::vector<std::string>{"a1.txt", "b1.txt", "*c1.txt", "a2.txt"}));
+    EXPECT_EQ(names(b), (std::vector<std::string>{"a1.txt", "b1.txt", "*c1.txt", "a2.txt"}));
     EXPECT_TRUE(b.abm->marks.marked(0));
-    EXPECT_EQ(b.selected_name(), "a1.txt");
+    EXPECT_EQ(selected_name(b), "a1.txt");
 }
 
 // The sort in slices against a plain sort of the whole keys: names sharing
