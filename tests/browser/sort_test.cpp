@@ -84,6 +84,25 @@ TEST(Sort, EachOrderAndItsReverseKeepTheBarOnItsEntry) {
     }
 }
 
+// A sort chosen while the directory is still being read waits for its end:
+// the frame says so meanwhile, and the order then holds every entry.
+TEST(Sort, ChosenWhileReadingItSortsTheWholeList) {
+    std::vector<EntrySpec> entries;
+    for (int i = 0; i < 200; ++i) entries.push_back(file("n" + std::to_string(299 - i), 10, 10, 1990));
+    Browser b(zip_of(entries));
+    ASSERT_FALSE(b.abm->list_complete);
+    b.press(CtrlF6);
+    b.press(CtrlF3);
+    EXPECT_NE(b.frame().find(" sorting by name... "), std::string::npos) << b.frame();
+    EXPECT_EQ(names(b)[0], "n299");
+    ASSERT_TRUE(b.abm->wait_for_order());
+    EXPECT_EQ(b.abm->shown_count(), 200);
+    EXPECT_EQ(b.abm->entry_name(static_cast<int32_t>(b.abm->flat.row(0).id)), "n100");
+    EXPECT_NE(b.frame().find(" by name "), std::string::npos) << b.frame();
+    EXPECT_EQ(selected_name(b), "n299");  // the bar stays on its entry, now the last
+    EXPECT_EQ(b.abm->current, 199);
+}
+
 // The folder view: ".." first, then the folders, then the files, both in the
 // order chosen; the bar stays on its folder.
 TEST(Sort, TheFolderViewListsFoldersFirstEachInTheOrder) {
