@@ -280,14 +280,14 @@ void ArcBrowser::feed_guess(NameSystem system) {
     std::string_view name = stored_name();
     size_t high = !entry_utf8 && !name_guessed ? names_guess.add(name) : first_high_byte(name);
     name_guessed = false;
-    keep_separator_page(name, high);
+    if (high != std::string_view::npos) keep_separator_page(name, high);
 }
 
 void ArcBrowser::keep_separator_page(std::string_view name, size_t first_high) {
     // Only a '\\' after a byte above 0x7F depends on the code page.
     if (separator_page || !walking || first_high == std::string_view::npos) return;
-    for (size_t i = first_high + 1; i < name.size(); ++i)
-        if (name[i] == '\\' && static_cast<unsigned char>(name[i - 1]) >= 0x80) {
+    for (size_t i = name.find('\\', first_high + 1); i != std::string_view::npos; i = name.find('\\', i + 1))
+        if (static_cast<unsigned char>(name[i - 1]) >= 0x80) {
             separator_page = names_code_page();
             return;
         }
@@ -600,7 +600,7 @@ std::string& ArcBrowser::item_report(std::string& buf) {
 }
 
 char* ArcBrowser::put_item(char* out) const {
-    char* p = put_comma_entry(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
+    char* p = figures.put(out, original, packed, ratio, day, month, year, hour, minute, packed_known);
     if (name_length > 0) std::memcpy(p, name_at, name_length);
     return p + name_length;
 }

@@ -247,6 +247,7 @@ private:
     uint64_t ratio_original = 0, ratio_packed = 0;
     bool ratio_wide = false;
     uint32_t last_ratio = 0;
+    mutable CommaFigures figures;  // put_item's, the last ones kept
     void take_stamp(uint32_t stamp, bool date_first);
     void take_unix_time(int64_t seconds);
 

@@ -144,6 +144,20 @@ char* put_comma_entry(char* p, uint64_t original, uint64_t packed, uint32_t rati
     return p;
 }
 
+char* CommaFigures::put(char* p, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day, uint32_t month,
+                        int32_t year, uint32_t hour, uint32_t minute, bool packed_known) {
+    Fields now{original, packed, ratio, day, month, year, hour, minute, packed_known};
+    if (!kept || !(now == last)) {
+        last = now;
+        kept = true;
+        length = static_cast<uint8_t>(
+            put_comma_entry(text, original, packed, ratio, day, month, year, hour, minute, packed_known) - text);
+    }
+    // The whole buffer in one fixed-size copy: the room is there.
+    std::memcpy(p, text, sizeof text);
+    return p + length;
+}
+
 void append_comma_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
                         uint32_t month, int32_t year, uint32_t hour, uint32_t minute, bool packed_known) {
     char buf[longest_fixed_part];

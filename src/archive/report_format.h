@@ -13,6 +13,28 @@ constexpr int longest_entry_part = 80;
 // Writes it at `p` and gives its end.
 char* put_comma_entry(char* p, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day, uint32_t month,
                       int32_t year, uint32_t hour, uint32_t minute, bool packed_known = true);
+// The same, the last figures kept: neighbouring entries often share their
+// sizes and their time, and a listing of millions writes them once each.
+class CommaFigures {
+public:
+    // Writes at `p`, which has room for longest_entry_part bytes.
+    char* put(char* p, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day, uint32_t month, int32_t year,
+              uint32_t hour, uint32_t minute, bool packed_known);
+
+private:
+    struct Fields {
+        uint64_t original, packed;
+        uint32_t ratio, day, month;
+        int32_t year;
+        uint32_t hour, minute;
+        bool packed_known;
+        bool operator==(const Fields&) const = default;
+    };
+    Fields last{};
+    bool kept = false;
+    uint8_t length = 0;
+    char text[longest_entry_part] = {};
+};
 // The comma-separated form of an entry line, up to its name.
 void append_comma_entry(std::string& out, uint64_t original, uint64_t packed, uint32_t ratio, uint32_t day,
                         uint32_t month, int32_t year, uint32_t hour, uint32_t minute, bool packed_known = true);

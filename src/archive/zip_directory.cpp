@@ -171,8 +171,7 @@ void ZipDirectory::build_index(ArchiveFile& file) {
     }
 }
 
-const uint8_t* ChunkReader::bytes_at(ArchiveFile& file, uint64_t at, size_t count, uint64_t until) {
-    if (at >= start && count <= length && at - start <= length - count) return chunk.data() + (at - start);
+const uint8_t* ChunkReader::read_piece(ArchiveFile& file, uint64_t at, size_t count, uint64_t until) {
     size_t want = least_read;
     if (until > at && until - at < want) want = static_cast<size_t>(until - at);
     want = std::max(want, count);

@@ -81,9 +81,15 @@ public:
     void reset() { start = length = 0; }
     // The `count` bytes at `at`, or null when the file ends before them.
     // A new piece is read no further than `until` when that is far enough.
-    const uint8_t* bytes_at(ArchiveFile& file, uint64_t at, size_t count, uint64_t until);
+    // The common case, bytes already read, without a call: a walk asks for
+    // every record.
+    const uint8_t* bytes_at(ArchiveFile& file, uint64_t at, size_t count, uint64_t until) {
+        if (at >= start && count <= length && at - start <= length - count) return chunk.data() + (at - start);
+        return read_piece(file, at, count, until);
+    }
 
 private:
+    const uint8_t* read_piece(ArchiveFile& file, uint64_t at, size_t count, uint64_t until);
     size_t least_read;
     std::vector<uint8_t> chunk;
     uint64_t start = 0;

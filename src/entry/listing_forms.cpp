@@ -1,9 +1,14 @@
 #include "entry/listing_forms.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "text/code_page.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr char hex_digits[] = "0123456789abcdef";
@@ -34,26 +39,44 @@ constexpr std::array<char, 200> digit_pairs = [] {
     return t;
 }();
 
+// How many decimal digits `v` has: from its bit length, then one look at a
+// power of ten.
+int decimal_length(uint64_t v) {
+    static constexpr std::array<uint64_t, 20> powers = [] {
+        std::array<uint64_t, 20> t{};
+        uint64_t x = 1;
+        for (auto& power : t) power = x, x *= 10;
+        return t;
+    }();
+    int guess = (std::bit_width(v) * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
+    return guess + (v >= powers[guess]);
+}
+
+// Straight into place from its last digit, two at a time; below 2^32 in
+// 32-bit arithmetic, which is quicker.
+template <typename Unsigned>
+void put_digits(char* end, Unsigned v) {
+    for (; v >= 100; v /= 100) {
+        end -= 2;
+        std::memcpy(end, digit_pairs.data() + 2 * (v % 100), 2);
+    }
+    if (v >= 10)
+        std::memcpy(end - 2, digit_pairs.data() + 2 * v, 2);
+    else
+        end[-1] = static_cast<char>('0' + v);
+}
+
 char* put_number(char* p, uint64_t v) {
     if (v < 10) {
         *p = static_cast<char>('0' + v);
         return p + 1;
     }
-    char digits[20];
-    char* d = digits + sizeof digits;
-    for (; v >= 100; v /= 100) {
-        d -= 2;
-        std::memcpy(d, digit_pairs.data() + 2 * (v % 100), 2);
-    }
-    if (v >= 10) {
-        d -= 2;
-        std::memcpy(d, digit_pairs.data() + 2 * v, 2);
-    } else {
-        *--d = static_cast<char>('0' + v);
-    }
-    size_t n = static_cast<size_t>(digits + sizeof digits - d);
-    std::memcpy(p, d, n);
-    return p + n;
+    char* end = p + decimal_length(v);
+    if (v <= UINT32_MAX)
+        put_digits(end, static_cast<uint32_t>(v));
+    else
+        put_digits(end, v);
+    return end;
 }
 
 char* put_two(char* p, uint32_t v) {
@@ -99,6 +122,45 @@ char* put_hex(char* p, std::string_view bytes) {
     return p;
 }
 
+// No byte of `s` needs more than a copy: none is a control, DEL, above 0x7F,
+// `a` or `b`.  Sixteen bytes at a time where it can, the last piece
+// overlapping the one before it: most names are all such bytes.
+bool all_plain(std::string_view s, char a, char b) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+#if defined(__SSE2__)
+    if (s.size() >= 16) {
+        const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+        const __m128i first = _mm_set1_epi8(a), second = _mm_set1_epi8(b);
+        auto special_in = [&](const char* at) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            // Compared as signed, the bytes above 0x7F are below the space too.
+            __m128i low = _mm_or_si128(_mm_cmplt_epi8(x, space), _mm_cmpeq_epi8(x, del));
+            __m128i named = _mm_or_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(x, second));
+            return _mm_movemask_epi8(_mm_or_si128(low, named)) != 0;
+        };
+        for (; end - p > 16; p += 16)
+            if (special_in(p)) return false;
+        return !special_in(end - 16);
+    }
+#endif
+    auto special_word = [&](uint64_t w) {
+        return (w & highs) != 0 || any_below(w, 0x20) || any_equal(w, 0x7F) || any_equal(w, static_cast<uint8_t>(a)) ||
+               any_equal(w, static_cast<uint8_t>(b));
+    };
+    if (s.size() >= 8) {
+        for (; end - p > 8; p += 8)
+            if (special_word(load8(p))) return false;
+        return !special_word(load8(end - 8));
+    }
+    for (; p < end; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x7F || c == static_cast<unsigned char>(a) || c == static_cast<unsigned char>(b))
+            return false;
+    }
+    return true;
+}
+
 // Copies the text, made valid UTF-8 (a byte that is none becomes U+FFFD),
 // handing each ASCII byte that `special` picks and each C1 control to `escape`;
 // `replaced` is set when some byte was no UTF-8.
@@ -142,6 +204,11 @@ char* put_utf8(char* p, std::string_view s, Special special, SpecialWord special
 // A JSON string: controls (C0, DEL, C1) as \u00XX, '"' and '\' escaped.
 char* put_json_string(char* p, std::string_view s, bool& replaced) {
     *p++ = '"';
+    if (all_plain(s, '"', '\\')) {
+        p = put_text(p, s);
+        *p++ = '"';
+        return p;
+    }
     p = put_utf8(
         p, s, [](unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b == 0x7F; },
         [](uint64_t w) {
@@ -174,6 +241,7 @@ char* put_json_string(char* p, std::string_view s) {
 // breaks among them), its quotes doubled.  Most names need no quotes: the
 // field is written in one pass, and the opening quote put in front after.
 char* put_csv_text(char* p, std::string_view s, bool& replaced) {
+    if (all_plain(s, ',', '"')) return put_text(p, s);
     bool quote = false;
     char* end = put_utf8(
         p, s, [](unsigned char b) { return b < 0x20 || b == ',' || b == '"' || b == 0x7F; },
@@ -230,24 +298,6 @@ char* format_time(char* p, const ListedTime& t) {
     return p;
 }
 
-bool operator==(const ListedTime& a, const ListedTime& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second && a.zone_known == b.zone_known && a.zone_minutes == b.zone_minutes;
-}
-
-// Neighbouring entries mostly share their time: the last one is kept formatted.
-char* put_time(char* p, const ListedTime& t) {
-    static ListedTime last{-1, 0, 0, 0, 0, 0, false, 0};
-    static char formatted[32];
-    static size_t length = 0;
-    if (!(t == last)) {
-        last = t;
-        length = static_cast<size_t>(format_time(formatted, t) - formatted);
-    }
-    std::memcpy(p, formatted, length);
-    return p + length;
-}
-
 void append_json_string(std::string& out, std::string_view s) {
     size_t at = out.size();
     out.resize(at + 6 * s.size() + 2);
@@ -296,19 +346,15 @@ void append_csv_header(std::string& out) {
 }
 
 size_t entry_room(const ListedEntry& e) {
-    // Every byte of a text may take six (\u001b); the fixed parts take less than 300.
+    // Every byte of a text may take six (\u001b); the fixed parts take less than
+    // 300, the 32-byte pieces EntryFigures copies included.
     return 8 * e.name.size() + 2 * e.name_bytes.size() + 8 * e.target.size() + 300;
 }
 
-char* put_json_entry(char* p, const ListedEntry& e) {
-    p = put_text(p, "{\"type\":\"entry\",\"name\":");
-    bool replaced = false;
-    p = put_json_string(p, e.name, replaced);
-    if (!e.shown_as_stored || replaced) {
-        p = put_text(p, ",\"name_bytes\":\"");
-        p = put_hex(p, e.name_bytes);
-        *p++ = '"';
-    }
+namespace {
+// The fields from the size to the flags; the target goes between them, so
+// the JSON's only when there is none.
+char* put_json_figures(char* p, const ListedEntry& e) {
     p = put_text(p, ",\"size\":");
     p = put_number(p, e.size);
     p = put_text(p, ",\"packed\":");
@@ -318,47 +364,104 @@ char* put_json_entry(char* p, const ListedEntry& e) {
     p = put_text(p, ",\"time\":");
     if (e.has_time) {
         *p++ = '"';
-        p = put_time(p, e.time);
+        p = format_time(p, e.time);
         *p++ = '"';
     } else {
         p = put_text(p, "null");
     }
-    if (!e.folder && !e.link && !e.has_target && !e.encrypted) {
-        // Most entries: one copy for the four fields.
-        p = put_text(p, ",\"folder\":false,\"link\":false,\"target\":null,\"encrypted\":false");
-    } else {
-        p = put_text(p, ",\"folder\":");
-        p = put_bool(p, e.folder);
-        p = put_text(p, ",\"link\":");
-        p = put_bool(p, e.link);
-        p = put_text(p, ",\"target\":");
-        p = e.has_target ? put_json_string(p, e.target) : put_text(p, "null");
-        p = put_text(p, ",\"encrypted\":");
-        p = put_bool(p, e.encrypted);
-    }
-    p = put_text(p, ",\"position\":");
-    p = put_number(p, e.position);
-    return put_text(p, "}\n");
+    if (!e.folder && !e.link && !e.has_target && !e.encrypted)
+        return put_text(p, ",\"folder\":false,\"link\":false,\"target\":null,\"encrypted\":false");
+    p = put_text(p, ",\"folder\":");
+    p = put_bool(p, e.folder);
+    p = put_text(p, ",\"link\":");
+    p = put_bool(p, e.link);
+    p = put_text(p, ",\"target\":");
+    p = e.has_target ? put_json_string(p, e.target) : put_text(p, "null");
+    p = put_text(p, ",\"encrypted\":");
+    return put_bool(p, e.encrypted);
 }
 
-char* put_csv_entry(char* p, const ListedEntry& e) {
-    bool replaced = false;
-    p = put_csv_text(p, e.name, replaced);
-    *p++ = ',';
-    if (!e.shown_as_stored || replaced) p = put_hex(p, e.name_bytes);
-    *p++ = ',';
+// The CSV's fields from the size to the link's, each with its comma.
+char* put_csv_figures(char* p, const ListedEntry& e) {
     p = put_number(p, e.size);
     *p++ = ',';
     if (e.has_packed) p = put_number(p, e.packed);
     *p++ = ',';
     p = put_number(p, e.ratio);
     *p++ = ',';
-    if (e.has_time) p = put_time(p, e.time);
+    if (e.has_time) p = format_time(p, e.time);
     *p++ = ',';
     p = put_bool(p, e.folder);
     *p++ = ',';
     p = put_bool(p, e.link);
     *p++ = ',';
+    return p;
+}
+}  // namespace
+
+EntryFigures::Key EntryFigures::key_of(const ListedEntry& e, bool json) {
+    const ListedTime& t = e.time;
+    auto pair = [](uint32_t high, uint32_t low) { return uint64_t{high} << 32 | low; };
+    uint32_t flags = e.has_packed | e.has_time << 1 | e.folder << 2 | e.link << 3 | e.encrypted << 4 | json << 5 |
+                     t.zone_known << 6;
+    return {e.size,
+            e.packed,
+            pair(e.ratio, flags),
+            pair(static_cast<uint32_t>(t.year), t.month),
+            pair(t.day, t.hour),
+            pair(t.minute, t.second),
+            pair(static_cast<uint32_t>(t.zone_minutes), 0)};
+}
+
+char* EntryFigures::put(char* p, const ListedEntry& e, bool json) {
+    if (json && e.has_target) return put_json_figures(p, e);
+    Key now = key_of(e, json);
+    if (!kept || std::memcmp(now.data(), last.data(), sizeof now) != 0) {
+        last = now;
+        kept = true;
+        length = static_cast<size_t>((json ? put_json_figures(text, e) : put_csv_figures(text, e)) - text);
+    }
+    // In pieces of 32 bytes, most lines' in one fixed copy: the room for the
+    // line has the few more.
+    if (length <= 160)
+        std::memcpy(p, text, 160);
+    else
+        for (size_t i = 0; i < length; i += 32) std::memcpy(p + i, text + i, 32);
+    return p + length;
+}
+
+char* put_json_entry(char* p, const ListedEntry& e) {
+    EntryFigures figures;
+    return put_json_entry(p, e, figures);
+}
+
+char* put_csv_entry(char* p, const ListedEntry& e) {
+    EntryFigures figures;
+    return put_csv_entry(p, e, figures);
+}
+
+char* put_json_entry(char* p, const ListedEntry& e, EntryFigures& figures) {
+    p = put_text(p, "{\"type\":\"entry\",\"name\":");
+    bool replaced = false;
+    p = put_json_string(p, e.name, replaced);
+    if (!e.shown_as_stored || replaced) {
+        p = put_text(p, ",\"name_bytes\":\"");
+        p = put_hex(p, e.name_bytes);
+        *p++ = '"';
+    }
+    p = figures.put(p, e, true);
+    p = put_text(p, ",\"position\":");
+    p = put_number(p, e.position);
+    return put_text(p, "}\n");
+}
+
+char* put_csv_entry(char* p, const ListedEntry& e, EntryFigures& figures) {
+    bool replaced = false;
+    p = put_csv_text(p, e.name, replaced);
+    *p++ = ',';
+    if (!e.shown_as_stored || replaced) p = put_hex(p, e.name_bytes);
+    *p++ = ',';
+    p = figures.put(p, e, false);
     if (e.has_target) p = put_csv_text(p, e.target);
     *p++ = ',';
     p = put_bool(p, e.encrypted);

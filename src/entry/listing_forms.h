@@ -3,6 +3,7 @@
 // that every kind is written the same way.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,3 +68,22 @@ void append_csv_header(std::string& out);
 size_t entry_room(const ListedEntry& entry);
 char* put_json_entry(char* p, const ListedEntry& entry);
 char* put_csv_entry(char* p, const ListedEntry& entry);
+
+// The fields of an entry's line from its size to its flags, as last
+// written: neighbouring entries mostly share all of them, and a listing of
+// millions writes them once each.
+class EntryFigures {
+public:
+    char* put(char* p, const ListedEntry& entry, bool json);
+
+private:
+    // The fields that go into those bytes, in seven words: compared at once.
+    using Key = std::array<uint64_t, 7>;
+    static Key key_of(const ListedEntry& entry, bool json);
+    Key last{};
+    bool kept = false;
+    size_t length = 0;
+    char text[256] = {};
+};
+char* put_json_entry(char* p, const ListedEntry& entry, EntryFigures& figures);
+char* put_csv_entry(char* p, const ListedEntry& entry, EntryFigures& figures);

@@ -37,7 +37,10 @@ bool take_time(const ArcBrowser& a, ListedTime& t) {
 class ScriptWriter {
 public:
     ScriptWriter(ArcBrowser& archive, ScriptForm form)
-        : a(archive), form(form), terminal(isatty(STDOUT_FILENO)), block(block_size) {}
+        : a(archive), form(form), terminal(isatty(STDOUT_FILENO)), block(block_size) {
+        // The members of a compressed stream have no packed size of their own.
+        has_packed = !compressed_archive(a.kind);
+    }
 
     void head() {
         std::string line;
@@ -70,8 +73,7 @@ public:
         e.shown_as_stored = shown.data() == stored.data();
         e.size = a.original;
         e.packed = a.packed;
-        // The members of a compressed stream have no packed size of their own.
-        e.has_packed = !compressed_archive(a.kind);
+        e.has_packed = has_packed;
         e.ratio = a.ratio;
         e.has_time = take_time(a, e.time);
         e.folder = (a.entry_marks & entry_folder) != 0 || (!stored.empty() && stored.back() == '/');
@@ -79,7 +81,7 @@ public:
         e.encrypted = (a.entry_marks & entry_encrypted) != 0;
         e.position = a.entry_position;
         char* p = room(entry_room(e));
-        end = form == ScriptForm::Json ? put_json_entry(p, e) : put_csv_entry(p, e);
+        end = form == ScriptForm::Json ? put_json_entry(p, e, figures) : put_csv_entry(p, e, figures);
     }
 
     void totals() {
@@ -121,11 +123,13 @@ private:
     ArcBrowser& a;
     ScriptForm form;
     bool terminal;
+    bool has_packed = true;
     bool written = true;
     std::vector<char> block;
     char* end = block.data();
     std::string name, scratch;
     ListedEntry listed;
+    EntryFigures figures;
 };
 }  // namespace
 

@@ -110,6 +110,10 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
 
 bool valid_utf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
+        // The ASCII between the others, a word at a time.
+        size_t ascii = first_high_byte(s.substr(i));
+        if (ascii == std::string_view::npos) return true;
+        i += ascii;
         size_t n = utf8_sequence_length(s, i);
         if (n == 0) return false;
         i += n;
@@ -210,8 +214,8 @@ void append_as_utf8(std::string& out, std::string_view stored, CodePage page) {
     if (!is_double_byte(page)) {
         const Utf8Char* table = single_byte_table(page);
         for (size_t i = 0; i < stored.size();) {
-            size_t ascii = i;
-            while (ascii < stored.size() && static_cast<unsigned char>(stored[ascii]) < 0x80) ++ascii;
+            size_t ascii = first_high_byte(stored.substr(i));
+            ascii = ascii == std::string_view::npos ? stored.size() : i + ascii;
             out.append(stored.data() + i, ascii - i);
             if (ascii == stored.size()) break;
             const Utf8Char& c = table[static_cast<unsigned char>(stored[ascii])];
@@ -330,6 +334,7 @@ bool common_pair(uint8_t lead, uint8_t trail, CodePage page) {
 
 void CodePageGuess::add_beyond_ascii(std::string_view name, size_t first_high) {
     seen_high = true;
+    known_result.reset();
     // A name that is valid UTF-8 reads as UTF-8 whatever the others are.
     if (valid_utf8(name.substr(first_high))) return;
     all_utf8 = false;
@@ -351,12 +356,16 @@ void CodePageGuess::add_beyond_ascii(std::string_view name, size_t first_high) {
         shape_key += '|';
         i = end;
     }
-    auto known = scored_shapes.find(shape_key);
-    if (known == scored_shapes.end()) {
-        if (scored_shapes.size() >= 4096) scored_shapes.clear();
-        known = scored_shapes.emplace(shape_key, score(name)).first;
+    if (shape_key != last_shape) {
+        auto known = scored_shapes.find(shape_key);
+        if (known == scored_shapes.end()) {
+            if (scored_shapes.size() >= 4096) scored_shapes.clear();
+            known = scored_shapes.emplace(shape_key, score(name)).first;
+        }
+        last_shape = shape_key;
+        last_evidence = known->second;
     }
-    const Evidence& e = known->second;
+    const Evidence& e = last_evidence;
     for (int p = 0; p < code_page_count; ++p) {
         points[p] += e.points[p];
         if (e.impossible & (1u << p)) impossible[p] = true;
@@ -434,6 +443,11 @@ CodePageGuess::Evidence CodePageGuess::score(std::string_view name) {
 }
 
 CodePage CodePageGuess::result() const {
+    if (!known_result) known_result = guessed_page();
+    return *known_result;
+}
+
+CodePage CodePageGuess::guessed_page() const {
     if (all_utf8 || !seen_high) return CodePage::Utf8;
     if (from_lzh && only_shift_jis_pairs && !impossible[static_cast<size_t>(CodePage::ShiftJis)]) return CodePage::ShiftJis;
     // Equal points go to the code page the origin makes likelier.

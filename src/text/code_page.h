@@ -4,6 +4,7 @@
 // code page from the bytes of its names.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -58,16 +59,30 @@ inline bool is_ascii(std::string_view s) {
     std::memcpy(&word, s.data() + s.size() - 8, 8);
     return ((any | word) & high_bits) == 0;
 }
-// Where the first byte above 0x7F is, or npos: eight bytes at a time, as is_ascii.
+// Where the first byte above 0x7F is, or npos: eight bytes at a time, as
+// is_ascii, the last eight overlapping.
 inline size_t first_high_byte(std::string_view s) {
     constexpr uint64_t high_bits = 0x8080808080808080u;
+    // The first high byte of a word that has one: the lowest on a little-endian machine.
+    auto first_in = [](uint64_t high, const char* at) {
+        if constexpr (std::endian::native == std::endian::little) return static_cast<size_t>(std::countr_zero(high) / 8);
+        size_t k = 0;
+        while (static_cast<unsigned char>(at[k]) < 0x80) ++k;
+        return k;
+    };
     uint64_t word;
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::memcpy(&word, s.data() + i, 8);
-        if (word & high_bits) break;
+    if (s.size() >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & high_bits) return i + first_in(word & high_bits, s.data() + i);
+        }
+        if (i == s.size()) return std::string_view::npos;
+        size_t last = s.size() - 8;
+        std::memcpy(&word, s.data() + last, 8);
+        return word & high_bits ? last + first_in(word & high_bits, s.data() + last) : std::string_view::npos;
     }
-    for (; i < s.size(); ++i)
+    for (size_t i = 0; i < s.size(); ++i)
         if (static_cast<unsigned char>(s[i]) >= 0x80) return i;
     return std::string_view::npos;
 }
@@ -109,7 +124,10 @@ public:
         if (high != std::string_view::npos) add_beyond_ascii(stored, high);
         return high;
     }
-    void set_origin(bool lzh, NameSystem system) { from_lzh = lzh, this->system = system; }
+    void set_origin(bool lzh, NameSystem system) {
+        from_lzh = lzh, this->system = system;
+        known_result.reset();
+    }
     CodePage result() const;
     // Some name so far has a byte above 0x7F: the guess may change its reading.
     bool any_high() const { return seen_high; }
@@ -124,6 +142,7 @@ private:
         bool breaks_shift_jis_pairs = false;
     };
     static Evidence score(std::string_view name);
+    CodePage guessed_page() const;
 
     bool from_lzh = false;
     NameSystem system = NameSystem::Unknown;
@@ -135,4 +154,10 @@ private:
     bool impossible[code_page_count] = {};
     std::string shape_key;
     std::unordered_map<std::string, Evidence> scored_shapes;
+    // Neighbouring names mostly have one shape: the last one, and what it scored.
+    std::string last_shape;
+    Evidence last_evidence;
+    // result() as it stands until the next name with a byte above 0x7F:
+    // a listing asks it of every name.
+    mutable std::optional<CodePage> known_result;
 };

@@ -19,7 +19,10 @@ vmlist, source = sys.argv[1], sys.argv[2]
 
 HOSTILE = [b'a,b "c".txt', b'quote"only', b'line\nbreak', b'cr\rreturn', b'tab\tand\x1b[2J\x07bell',
            b'del\x7f', b'csi\xc2\x9bin utf-8', b'bad\xff\xfeutf8', b'plain.txt', b'comma,', b'"', b'dir/',
-           'caf\u00e9 \u202e'.encode()]
+           'caf\u00e9 \u202e'.encode(),
+           # Longer names, whose plain bytes are tested a word at a time: the odd byte in the last piece.
+           b'nine-byte,', b'a name of sixteen"', b'a long plain name with a quote at the end"',
+           b'a long plain name ending in a high byte\xe9', b'a long plain name with a line break\n']
 
 
 def stored_zip(names):
