@@ -14,31 +14,9 @@
 
 #include "browser/abm.h"
 #include "browser/memory_frontend.h"
+#include "timed_frontend.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Notes the longest time between two questions for a key.
-class TimedFrontend : public MemoryFrontend {
-public:
-    bool key_waiting() override {
-        auto now = Clock::now();
-        if (asked) longest = std::max(longest, ms(now - last_asked));
-        asked = true;
-        last_asked = now;
-        return MemoryFrontend::key_waiting();
-    }
-    bool read_key(KeyStroke& key) override {
-        bool read = MemoryFrontend::read_key(key);
-        asked = false;  // the time of a key's own work is not a wait
-        return read;
-    }
-    bool asked = false;
-    Clock::time_point last_asked;
-    double longest = 0;
-};
-
 double timed(ABM& browser, TimedFrontend& frontend, std::vector<KeyStroke> keys) {
     frontend.keys.assign(keys.begin(), keys.end());
     auto start = Clock::now();
@@ -53,14 +31,10 @@ KeyStroke ch(uint8_t code) { return KeyStroke{code, 0}; }
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    TimedFrontend frontend;
-    Console console(frontend);
-    ABM browser(console, argv[1], argv[2]);
-    auto start = Clock::now();
-    browser.load_list();
-    browser.draw_screen();
-    browser.finish_list();
-    double read_ms = ms(Clock::now() - start);
+    TimedBrowser timed_browser(argv);
+    TimedFrontend& frontend = timed_browser.frontend;
+    ABM& browser = timed_browser.browser;
+    double read_ms = timed_browser.read_ms;
 
     // The first look at the folders files every entry in the index.
     double first_f2_ms = timed(browser, frontend, {scan(60)});

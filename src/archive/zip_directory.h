@@ -142,7 +142,9 @@ private:
     // Large enough that the reads cost nothing beside the copying, small
     // enough to leave the memory of a list of millions to the list.
     ChunkReader sequential{256 * 1024};
-    ChunkReader single{4096};
+    // Records read again mostly come in archive order (a sort, Find): a
+    // piece of 64 KiB serves hundreds of them.
+    ChunkReader single{64 * 1024};
 };
 
 // Follows the central directory's records from the first, at `first_record`,

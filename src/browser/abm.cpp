@@ -107,6 +107,13 @@ int ABM::load_list() {
     folders.clear();
     folder_walk.reset();
     marks.clear();
+    // The order chosen is made again once the list is read; the bar keeps its row.
+    flat.order.clear();
+    flat.reversed = false;
+    shown_by = SortKey::Archive;
+    order_stale = false;
+    sorting.stop();
+    order_keeps_rows = order_pending();
     list_complete = false;
     size_t first_screen = static_cast<size_t>(list_rows());
     while (items.size() < first_screen && read_entry()) {
@@ -144,10 +151,17 @@ void ABM::read_slice() {
 }
 
 void ABM::read_while_idle() {
-    if (list_complete) return;
+    if (list_complete && !order_pending()) return;
     // What is read so far is on the terminal before the next slice is read.
     console.show();
-    while (!list_complete && !console.key_waiting()) read_slice();
+    while ((!list_complete || order_pending()) && !console.key_waiting()) {
+        if (!list_complete) {
+            read_slice();
+            continue;
+        }
+        sort_slice();
+        console.show();
+    }
 }
 
 bool ABM::wait_for_entries(int32_t index) {
@@ -268,7 +282,10 @@ void ABM::show_whole_name() {
         name = name_cells(shown_name(std::string_view(line).substr(name_at)), attr_list);
         if (static_cast<int>(name.size()) <= room) name.clear();
     }
-    std::vector<Cell> label = code_page_label(attr_list);
+    std::vector<Cell> label = order_label(attr_list);
+    std::vector<Cell> page = code_page_label(attr_list);
+    if (!label.empty() && !page.empty()) label.push_back(Cell{cp437_to_unicode(0xCD), attr_list});
+    label.insert(label.end(), page.begin(), page.end());
     std::string frame = frame_line(columns, 0xC8, 0xCD, 0xBC);
     console.put_text(frame_row, 0, frame.data(), columns, attr_list);
     int label_at = columns - 2 - static_cast<int>(label.size());
@@ -289,11 +306,6 @@ std::vector<Cell> ABM::code_page_label(uint8_t attr) const {
     CodePage page = names_code_page();
     if (!names_asked && (page == CodePage::Utf8 || page == CodePage::Cp437)) return {};
     return name_cells(std::string(" ") + code_page_name(page) + " ", attr);
-}
-
-void ABM::next_names_code_page() {
-    names_asked = next_code_page(names_code_page());
-    paint();
 }
 
 // After every command: a message it left is shown; the selection and the

@@ -16,6 +16,7 @@
 #include "browser/flat_list.h"
 #include "browser/folder_index.h"
 #include "browser/folder_view.h"
+#include "browser/list_sort.h"
 #include "browser/marks.h"
 #include "browser/question.h"
 #include "text/str.h"
@@ -79,6 +80,19 @@ public:
 
     // F9: the names read in the next code page, the selection kept.
     void next_names_code_page();
+
+    // Ctrl+F3 to Ctrl+F8: the list in another order, or the one shown
+    // reversed (the same key again); the bar stays on its entry.  The order
+    // is made once the directory is read, in slices between the keys.
+    void choose_sort(SortKey key);
+    static SortKey sort_key_for(uint8_t scan);  // of Ctrl+F3 to Ctrl+F8
+    SortKey sort_by = SortKey::Archive;
+    bool sort_reversed = false;
+    // The order chosen is not yet the one shown.
+    bool order_pending() const { return order_stale || shown_by != sort_by || flat.reversed != sort_reversed; }
+    // Reads the rest of the directory and puts it in the order chosen;
+    // false when Esc or F10 asked to quit meanwhile.
+    bool wait_for_order();
 
     // Draws the help screen and waits for a key; the list comes back as it was.
     void show_help();
@@ -149,8 +163,25 @@ private:
     // Reads entries for about slice_milliseconds (1024 at least), then
     // shows what came.
     void read_slice();
-    // Reads while no key is waiting, until the directory ends.
+    // Reads while no key is waiting, until the directory ends, then sorts it.
     void read_while_idle();
+    // A slice of the sort chosen, once the directory is read; the order is
+    // shown when it is done.
+    void sort_slice();
+    void show_order();
+    void sort_key_of(uint32_t entry, std::string& key);
+    // The folder's rows, in the order shown.
+    void show_folder(uint32_t folder);
+    std::vector<uint32_t> sorted_folders(const std::vector<uint32_t>& rows);
+    std::vector<Cell> order_label(uint8_t attr) const;
+    // The list is there up to that row, in the order chosen.
+    bool wait_for_row(int32_t row) { return order_pending() ? wait_for_order() : wait_for_entries(row); }
+    // Rows of the flat list above `row` whose entries are among `going`.
+    int32_t flat_rows_before(int32_t row, const std::vector<int32_t>& going) const;
+    ListSort sorting;
+    SortKey shown_by = SortKey::Archive;  // the order flat.order holds
+    bool order_stale = false;             // the names it was made from read differently now
+    bool order_keeps_rows = false;        // the list was read again: the bar keeps its row
     // Reads until entry `index` is there or the directory ends, the count
     // moving on the screen; false when Esc or F10 asked to quit meanwhile.
     bool wait_for_entries(int32_t index);

@@ -106,14 +106,14 @@ void ABM::add_files() {
 
 void ABM::select_stored(const std::string& stored) {
     if (reopen_folder) reopen_folder_view();
-    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) {
+    if (!wait_for_order()) {
         quit_asked = true;
         return;
     }
     std::string name;
     if (!folder_view.is_open()) {
         for (int32_t i = 0; i < shown_count(); ++i)
-            if (stored_name(i, name) && name == stored) {
+            if (stored_name(static_cast<int32_t>(flat.row(static_cast<size_t>(i)).id), name) && name == stored) {
                 current = i;
                 return;
             }

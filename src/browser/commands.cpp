@@ -390,8 +390,8 @@ void ABM::remove_entry() {
     load_list();
     // The bar stands where it stood: on the entry that followed the deleted
     // one, or on the last when the deleted one was last.  The list is read
-    // as far as that entry.
-    if (!wait_for_entries(current)) quit_asked = true;
+    // as far as that entry, and sorted again when it was sorted.
+    if (!wait_for_row(current)) quit_asked = true;
     current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
     draw_screen();
 }
@@ -399,6 +399,7 @@ void ABM::remove_entry() {
 void ABM::remove_many(const std::vector<int32_t>& indexes) {
     std::vector<int32_t> was_marked = marks.entries();
     RowName kept = row_left_after(indexes);
+    int32_t rows_going_before = folder_view.is_open() ? 0 : flat_rows_before(current, indexes);
     std::vector<DeleteTarget> targets;
     for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
@@ -418,13 +419,12 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     // The bar stays on the entry it was on, or on the one that followed it
     // when that was deleted too; in the folder view on that row of the
     // folder shown again.
-    if (deleted && !reopen_folder)
-        current -= static_cast<int32_t>(std::count_if(indexes.begin(), indexes.end(), [&](int32_t i) { return i < current; }));
+    if (deleted && !reopen_folder) current -= rows_going_before;
     if (reopen_folder) {
         reopen_folder_view();
         if (deleted) current = row_named(kept);
     }
-    if (!wait_for_entries(current)) quit_asked = true;
+    if (!wait_for_row(current)) quit_asked = true;
     current = std::clamp(current, 0, std::max(0, shown_count() - 1));
     draw_screen();
 }

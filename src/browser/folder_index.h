@@ -24,6 +24,8 @@ struct FolderTotals {
     uint64_t packed = 0;
     uint64_t ratio_sum = 0;  // of the entries' ratios, for the average
     uint32_t stored = 0;     // entries that are the folder itself (in own totals only)
+
+    uint32_t average_ratio() const { return count == 0 ? 0 : static_cast<uint32_t>(ratio_sum / count); }
 };
 
 class FolderIndex {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void FolderView::show(const FolderIndex& index, uint32_t folder) {
+void FolderView::show(const FolderIndex& index, uint32_t folder, const std::vector<uint32_t>& order) {
     open = true;
     at = folder;
     up = folder != FolderIndex::top;
@@ -10,8 +10,16 @@ void FolderView::show(const FolderIndex& index, uint32_t folder) {
     files.clear();
     for (uint32_t f = folder + 1; f < index.folders(); ++f)
         if (index.parent(f) == folder) subfolders.push_back(f);
-    for (size_t e = 0; e < index.entries(); ++e)
+    bool ordered = order.size() == index.entries();
+    for (size_t i = 0; i < index.entries(); ++i) {
+        size_t e = ordered ? order[i] : i;
         if (index.folder_of(e) == folder && !index.is_folder_entry(e)) files.push_back(static_cast<int32_t>(e));
+    }
+}
+
+void FolderView::reverse() {
+    std::reverse(subfolders.begin(), subfolders.end());
+    std::reverse(files.begin(), files.end());
 }
 
 ViewRow FolderView::row(size_t i) const {
@@ -22,13 +30,13 @@ ViewRow FolderView::row(size_t i) const {
 }
 
 int32_t FolderView::row_of_entry(int32_t entry) const {
-    auto found = std::lower_bound(files.begin(), files.end(), entry);
-    if (found == files.end() || *found != entry) return -1;
+    auto found = std::find(files.begin(), files.end(), entry);
+    if (found == files.end()) return -1;
     return static_cast<int32_t>((up ? 1 : 0) + subfolders.size() + static_cast<size_t>(found - files.begin()));
 }
 
 int32_t FolderView::row_of_folder(uint32_t folder) const {
-    auto found = std::lower_bound(subfolders.begin(), subfolders.end(), folder);
-    if (found == subfolders.end() || *found != folder) return -1;
+    auto found = std::find(subfolders.begin(), subfolders.end(), folder);
+    if (found == subfolders.end()) return -1;
     return static_cast<int32_t>((up ? 1 : 0) + static_cast<size_t>(found - subfolders.begin()));
 }

@@ -14,6 +14,8 @@ constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79
 // Shift+F1 to Shift+F10 are 84 to 93.
 constexpr uint8_t F11 = 133;
 constexpr uint8_t ShiftF1 = 84, ShiftF3 = 86, ShiftF5 = 88, ShiftF6 = 89, ShiftF7 = 90;
+// Ctrl+F1 to Ctrl+F10 are 94 to 103.
+constexpr uint8_t CtrlF3 = 96, CtrlF4 = 97, CtrlF5 = 98, CtrlF6 = 99, CtrlF7 = 100, CtrlF8 = 101;
 constexpr uint8_t CtrlB = 2, CtrlF = 6, Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Rubout = 127;
 }  // namespace key
 

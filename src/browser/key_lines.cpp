@@ -8,8 +8,9 @@ std::vector<KeyGroup> key_groups() {
     for (int i = 0; i < key_binding_count;) {
         KeyGroup group{key_bindings[i].key_name, key_bindings[i].what, key_bindings[i].command};
         int j = i + 1;
+        // A key without a name of its own is in the first one's ("Ctrl+F3..F8").
         for (; j < key_binding_count && std::strcmp(key_bindings[j].what, key_bindings[i].what) == 0; ++j)
-            group.keys += std::string(", ") + key_bindings[j].key_name;
+            if (*key_bindings[j].key_name) group.keys += std::string(", ") + key_bindings[j].key_name;
         groups.push_back(group);
         i = j;
     }

@@ -13,6 +13,7 @@ constexpr const char* folders =
     "Folder view on/off; Enter/Right open a folder; Backspace/Left go up one folder, and Backspace out of an "
     "archive opened from another";
 constexpr const char* find = "Find a part of a name; again: next; Shift+F7: one before";
+constexpr const char* sort = "Sort by name, extension, date, size, archive order, ratio; again: reversed";
 constexpr const char* marks = "Mark: Insert one, + - by pattern (* ? [...]), * inverts";
 }  // namespace
 
@@ -57,6 +58,14 @@ const KeyBinding key_bindings[] = {
     {false, '+', BrowserCommand::MarkPattern, Movement::None, "+", marks},
     {false, '-', BrowserCommand::UnmarkPattern, Movement::None, "-", marks},
     {false, '*', BrowserCommand::InvertMarks, Movement::None, "*", marks},
+    // The sort keys of two-panel file managers, on one line of the help; the
+    // same key again reverses.
+    {true, key::CtrlF3, BrowserCommand::Sort, Movement::None, "Ctrl+F3..F8", sort},
+    {true, key::CtrlF4, BrowserCommand::Sort, Movement::None, "", sort},
+    {true, key::CtrlF5, BrowserCommand::Sort, Movement::None, "", sort},
+    {true, key::CtrlF6, BrowserCommand::Sort, Movement::None, "", sort},
+    {true, key::CtrlF7, BrowserCommand::Sort, Movement::None, "", sort},
+    {true, key::CtrlF8, BrowserCommand::Sort, Movement::None, "", sort},
 };
 const int key_binding_count = sizeof key_bindings / sizeof key_bindings[0];
 

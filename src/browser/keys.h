@@ -10,7 +10,7 @@ enum class BrowserCommand {
     None = -1, View = 0, Unpack = 1, Delete = 2, Quit = 3, Help = 4, Back = 5, UnpackAll = 6, Names = 7,
     UnpackTo, UnpackAllTo,
     // Handled in the list itself: the folder view, find and the marks.
-    Folders, Find, FindBack, Mark, MarkPattern, UnmarkPattern, InvertMarks, ForgetPassword,
+    Folders, Find, FindBack, Mark, MarkPattern, UnmarkPattern, InvertMarks, ForgetPassword, Sort,
     // Also on an empty list.
     Add, Test
 };

@@ -116,6 +116,10 @@ BrowserCommand ABM::read_command() {
     if (items.empty() && binding->command == BrowserCommand::View && headers_encrypted && !listed_by_its_archiver())
         return binding->command;
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
+    if (binding->command == BrowserCommand::Sort) {
+        choose_sort(sort_key_for(binding->code));
+        return BrowserCommand::None;
+    }
     BrowserCommand handled = BrowserCommand::None;
     if (view_key(*binding, handled)) return handled;
     // Down past the entries read so far, and End, wait for the reading.

@@ -88,6 +88,9 @@ const ExtraSequence extra_sequences[] = {
     // Shift+F1, F3, F5, F6 and F7 as xterm and tmux send them.
     {"\033[1;2P", KEY_F(13)}, {"\033[1;2R", KEY_F(15)}, {"\033[15;2~", KEY_F(17)}, {"\033[17;2~", KEY_F(18)},
     {"\033[18;2~", KEY_F(19)},
+    // Ctrl+F3 to Ctrl+F8 likewise.
+    {"\033[1;5R", KEY_F(27)}, {"\033[1;5S", KEY_F(28)}, {"\033[15;5~", KEY_F(29)}, {"\033[17;5~", KEY_F(30)},
+    {"\033[18;5~", KEY_F(31)}, {"\033[19;5~", KEY_F(32)},
 };
 }  // namespace
 
@@ -330,6 +333,11 @@ bool TerminalFrontend::read_key(KeyStroke& key) {
         // Shift+F1 to Shift+F10 come as F13 to F22, as a PC gives them as 84 to 93.
         if (ch >= KEY_F(13) && ch <= KEY_F(22)) {
             key = KeyStroke{0, static_cast<uint8_t>(84 + ch - KEY_F(13))};
+            return true;
+        }
+        // Ctrl+F1 to Ctrl+F10 come as F25 to F34, as a PC gives them as 94 to 103.
+        if (ch >= KEY_F(25) && ch <= KEY_F(34)) {
+            key = KeyStroke{0, static_cast<uint8_t>(94 + ch - KEY_F(25))};
             return true;
         }
         bool mapped = false;

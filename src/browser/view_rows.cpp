@@ -28,14 +28,12 @@ size_t figures_width() {
     return width;
 }
 
-uint32_t average(const FolderTotals& t) { return t.count == 0 ? 0 : static_cast<uint32_t>(t.ratio_sum / t.count); }
-
 // A folder row's figures: its sizes and ratio, and in the date and time
 // columns how many entries it stands for.
 // The sizes come as the archive's totals show them.
 std::string folder_figures(uint64_t original, uint64_t packed, const FolderTotals& t, uint64_t below, bool packed_known) {
     std::string line;
-    append_screen_entry(line, original, packed, average(t), 0, 0, 0, 0, 0, packed_known);
+    append_screen_entry(line, original, packed, t.average_ratio(), 0, 0, 0, 0, 0, packed_known);
     constexpr size_t stamp_at = 25;
     std::string number = std::to_string(below) + (below == 1 ? " entry" : " entries");
     size_t stamp_end = line.size() - 2;
@@ -134,7 +132,7 @@ void ABM::add_view_totals(std::string& report) {
         const FolderTotals& t = folders.totals(folder_view.folder());
         report.clear();
         uint64_t below = folders.below(folder_view.folder());
-        append_screen_totals(report, shown_total(t.original), shown_total(t.packed), average(t),
+        append_screen_totals(report, shown_total(t.original), shown_total(t.packed), t.average_ratio(),
                              static_cast<uint32_t>(below),
                              below == 1 ? "entry" : "entries", packed_sums());
     }
@@ -153,7 +151,7 @@ void ABM::add_view_totals(std::string& report) {
 
 // Shows the folder with the bar on its first row; the caller moves the bar and paints.
 void ABM::open_folder(uint32_t folder) {
-    folder_view.show(folders, folder);
+    show_folder(folder);
     current = 0;
     top = 0;
 }
@@ -170,7 +168,7 @@ bool ABM::leave_folder() {
 bool ABM::toggle_folders() {
     if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
     if (!folder_view.is_open()) {
-        int32_t entry = items.empty() ? -1 : current;
+        int32_t entry = items.empty() ? -1 : selected_entry();
         if (entry < 0) {
             open_folder(FolderIndex::top);
         } else if (folders.is_folder_entry(static_cast<size_t>(entry))) {
@@ -202,19 +200,19 @@ bool ABM::toggle_folders() {
             }
     }
     folder_view.close();
-    current = entry;
+    current = flat.row_of_entry(static_cast<uint32_t>(entry));
     paint();
     return true;
 }
 
 void ABM::reopen_folder_view() {
     reopen_folder = false;
-    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) {
+    if (!wait_for_order()) {
         quit_asked = true;
         return;
     }
     // The folder again, or the nearest one above it that is still there.
-    folder_view.show(folders, folders.find(reopen_path));
+    show_folder(folders.find(reopen_path));
 }
 
 void ABM::mark_entry(int32_t index, bool on) {

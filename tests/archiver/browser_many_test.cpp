@@ -393,6 +393,37 @@ TEST(BrowserMany, AfterADeleteOfMarksTheBarStaysOnItsEntry) {
     }
 }
 
+// In a sorted list the place kept after a Delete is in the order shown, and
+// the list read again is sorted again: names reversed, f6 first.
+TEST(BrowserMany, AfterADeleteInASortedListTheBarKeepsItsPlaceInThatOrder) {
+    const std::vector<std::string> six = {"d/f1", "d/f2", "d/f3", "d/f4", "d/f5", "d/f6"};
+    constexpr int CtrlF3 = 96;
+    struct Case {
+        std::vector<int> keys;  // after the sort, before F8
+        std::string message, selected;
+        std::vector<std::string> left;
+    } cases[] = {
+        // The bar on f4: the row after it shows f3.
+        {{Down, Down}, "Deleted `d/f4`", "d/f3", {"d/f1", "d/f2", "d/f3", "d/f5", "d/f6"}},
+        // f5 and f3 marked, the bar on f2: it stays there.
+        {{Down, Insert, Down, Insert}, "Deleted 2 entries", "d/f2", {"d/f1", "d/f2", "d/f4", "d/f6"}},
+        {{F2, Down, Insert, Down, Insert}, "Deleted 2 entries", "f2", {"d/f1", "d/f2", "d/f4", "d/f6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + " " + c.selected);
+        Browser b("zip", six);
+        // The bar stays on f1, now the last row; Home takes it to f6.
+        b.keys({CtrlF3, CtrlF3, Home});
+        b.keys(c.keys);
+        b.keys({F8, typed('y')});
+        std::unique_ptr<ABM> abm = b.run();
+        EXPECT_EQ(abm->message, c.message);
+        EXPECT_EQ(names_listed(b.archive), c.left);
+        EXPECT_EQ(b.selected_at_end(), c.selected);
+        EXPECT_TRUE(abm->sort_reversed && !abm->order_pending());
+    }
+}
+
 // Shift+F5 and Shift+F6 ask for the folder on a prompt line filled with the
 // current directory; Tab completes a folder's name; a folder that is not
 // there is made after a question.

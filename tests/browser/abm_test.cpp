@@ -673,10 +673,16 @@ TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
 
 TEST(BrowserHelp, EveryKeyLineIsWholeAtEightyColumns) {
     Browser b(zip_of_names({"a"}), ScreenSize{80, 25});
-    b.frontend.type('x');
-    b.abm->show_help();
-    std::string help = b.frontend.screen_text();
+    // The keys go on over the next page.
+    std::string help;
+    for (int page = 0; page < 2; ++page) {
+        for (int k = 0; k < page; ++k) b.frontend.press(PgDn);
+        b.frontend.type('x');
+        b.abm->show_help();
+        help += b.frontend.screen_text();
+    }
     EXPECT_NE(help.find("Go to the next entry whose name begins with it"), std::string::npos);
+    EXPECT_NE(help.find("Ctrl+F3..F8        Sort by name, extension"), std::string::npos) << help;
     EXPECT_EQ(help.find("\xE2\x80\xA6"), std::string::npos) << help;  // no line cut with a "..." mark
 }
 

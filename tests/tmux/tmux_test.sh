@@ -182,14 +182,14 @@ keys)
   # Each key once the one before it was read: an Esc with more bytes at its
   # heels would be taken for the start of a key sequence.
   logged() { [ "$(wc -l < "$work/keys")" -gt "$1" ]; }
-  for k in F1 F3 F10 Home Up PPage Left Right End Down NPage IC DC Enter Escape Tab BSpace a Z S-F7 C-f C-b; do
+  for k in F1 F3 F10 Home Up PPage Left Right End Down NPage IC DC Enter Escape Tab BSpace a Z S-F7 C-f C-b C-F3 C-F8; do
     read_so_far=$(wc -l < "$work/keys")
     keys "$k"
     waiting logged "$read_so_far" || fail "$k was never read"
   done
   keys q
   waiting grep -qx 113 "$work/keys"
-  expected="0 59 0 61 0 68 0 71 0 72 0 73 0 75 0 77 0 79 0 80 0 81 0 82 0 83 13 27 9 8 97 90 0 90 6 2 113"
+  expected="0 59 0 61 0 68 0 71 0 72 0 73 0 75 0 77 0 79 0 80 0 81 0 82 0 83 13 27 9 8 97 90 0 90 6 2 0 96 0 101 113"
   got=$(tr '\n' ' ' < "$work/keys" | sed 's/ $//')
   [ "$got" = "$expected" ] || fail "keys: got '$got', expected '$expected'"
   ;;
@@ -235,6 +235,32 @@ folders)
       wait_for "5Unpack"
     fi
   done
+  ;;
+sort)
+  # Ctrl+F3 and Ctrl+F6 on a real zip: the rows in the order, the bottom
+  # frame line naming it, the bar on its entry.
+  mkdir "$work/files"
+  head -c 300 /dev/zero > "$work/files/b.txt"; head -c 100 /dev/zero > "$work/files/a.txt"
+  head -c 200 /dev/zero > "$work/files/c.txt"
+  (cd "$work/files" && zip -q0 "$work/cwd/s.zip" b.txt a.txt c.txt) || fail "fixture"
+  start sh -c "cd '$work/cwd' && '$work/bin/vm' s.zip; sleep 30"
+  wait_for "5Unpack"
+  names() { screen | sed -n 4,6p | sed -E 's/.* ([abc]\.txt) .*/\1/' | tr '\n' ' '; }
+  [ "$(names)" = "b.txt a.txt c.txt " ] || fail "archive order first: $(names)"
+  keys Down
+  keys C-F3
+  wait_for " by name "
+  [ "$(names)" = "a.txt b.txt c.txt " ] || fail "by name: $(names)"
+  colours | sed -n 4p | grep -qF $'\e[30m\e[46m' || fail "the bar stays on a.txt"
+  keys C-F3
+  wait_for " by name, reversed "
+  [ "$(names)" = "c.txt b.txt a.txt " ] || fail "by name reversed: $(names)"
+  keys C-F6
+  wait_for " by size "
+  [ "$(names)" = "a.txt c.txt b.txt " ] || fail "by size: $(names)"
+  keys C-F7
+  wait_gone " by size "
+  [ "$(names)" = "b.txt a.txt c.txt " ] || fail "archive order again: $(names)"
   ;;
 view)
   cp "$source/tests/fixtures/zip/files.zip" "$work/cwd/files.zip"

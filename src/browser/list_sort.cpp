@@ -1,0 +1,295 @@
+#include "browser/list_sort.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "browser/find.h"
+
+namespace {
+constexpr char separator_septet = 1;
+constexpr uint8_t wide_septet = 0x7F;  // a character past ASCII: three septets of its code follow
+
+void append_character(std::string& key, char32_t c) {
+    if (c == '/') {
+        key += separator_septet;
+    } else if (c >= 2 && c < wide_septet) {
+        key += static_cast<char>(c);
+    } else if (c < 2) {
+        key += static_cast<char>(2);
+    } else {
+        key += static_cast<char>(wide_septet);
+        key += static_cast<char>((c >> 14) & 0x7F);
+        key += static_cast<char>((c >> 7) & 0x7F);
+        key += static_cast<char>(c & 0x7F);
+    }
+}
+
+bool printable_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+void append_characters(std::string& key, std::u32string_view text) {
+    for (char32_t c : text) append_character(key, c);
+}
+
+// Sorting a part this small takes well under a slice.
+constexpr size_t whole_at_once = 1 << 15;
+// The keyboard is looked at after this many entries keyed.
+constexpr size_t keys_between_looks = 256;
+}  // namespace
+
+const char* sort_key_name(SortKey key) {
+    switch (key) {
+    case SortKey::Archive: return "archive order";
+    case SortKey::Name: return "name";
+    case SortKey::Extension: return "extension";
+    case SortKey::Time: return "date";
+    case SortKey::Size: return "size";
+    case SortKey::Ratio: return "ratio";
+    }
+    return "";
+}
+
+// Most names are printable ASCII: their septets are their bytes, folded,
+// written at once.
+void append_ascii(std::string& key, std::string_view text) {
+    size_t at = key.size();
+    key.resize(at + text.size());
+    for (char c : text) key[at++] = c == '/' ? separator_septet : c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+void append_name_key(std::string& key, std::string_view shown) {
+    if (printable_ascii(shown)) return append_ascii(key, shown);
+    append_characters(key, shown_folded(shown));
+}
+
+void append_extension_key(std::string& key, std::string_view shown) {
+    if (printable_ascii(shown)) {
+        std::string_view name = shown;
+        while (!name.empty() && name.back() == '/') name.remove_suffix(1);
+        size_t part = name.find_last_of('/');
+        part = part == std::string_view::npos ? 0 : part + 1;
+        size_t dot = name.find_last_of('.');
+        if (dot != std::string_view::npos && dot >= part) append_ascii(key, name.substr(dot + 1));
+        key += '\0';
+        return append_ascii(key, shown);
+    }
+    std::u32string text = shown_folded(shown);
+    std::u32string_view name = text;
+    // A folder's own name ends in a slash, which is not its last part.
+    while (!name.empty() && name.back() == U'/') name.remove_suffix(1);
+    size_t part = name.find_last_of(U'/');
+    part = part == std::u32string_view::npos ? 0 : part + 1;
+    size_t dot = name.find_last_of(U'.');
+    if (dot != std::u32string_view::npos && dot >= part) append_characters(key, name.substr(dot + 1));
+    key += '\0';
+    append_characters(key, text);
+}
+
+// The count of septets first, so that a longer number sorts after a shorter one.
+void append_number_key(std::string& key, uint64_t value) {
+    int septets = (std::bit_width(value) + 6) / 7;
+    key += static_cast<char>(septets);
+    for (int i = septets - 1; i >= 0; --i) key += static_cast<char>((value >> (7 * i)) & 0x7F);
+}
+
+void ListSort::start(size_t n) {
+    stop();
+    count = n;
+    index_bits = std::max(1, static_cast<int>(std::bit_width(n > 0 ? n - 1 : 0)));
+    index_mask = (uint64_t{1} << index_bits) - 1;
+    symbol_bits = 7;
+    per_pass = static_cast<size_t>((64 - index_bits) / symbol_bits);
+    for (size_t v = 0; v < rank.size(); ++v) rank[v] = static_cast<uint8_t>(v);
+    seen.fill(false);
+    values.assign(count, 0);
+    longer.assign(count, true);
+    if (count > 1) groups.push_back(Range{0, static_cast<uint32_t>(count)});
+    phase = Phase::Keys;
+}
+
+void ListSort::stop() {
+    phase = Phase::Idle;
+    pass = cursor = 0;
+    values = {};
+    place_of = {};
+    longer = {};
+    groups = {};
+    next_groups = {};
+    last_group = SIZE_MAX;
+    pending = {};
+}
+
+void ListSort::take(std::vector<uint32_t>& order) {
+    order.resize(values.size());
+    for (size_t i = 0; i < values.size(); ++i) order[i] = static_cast<uint32_t>(entry_of(values[i]));
+    stop();
+}
+
+bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
+    while (running()) {
+        if (phase == Phase::Keys) {
+            // Only the entries still tied, whose keys go on, are keyed again.
+            size_t keyed = 0;
+            for (; cursor < count; ++cursor) {
+                auto entry = static_cast<uint32_t>(cursor);
+                if (!longer[entry]) continue;
+                key.clear();
+                key_of(entry, key);
+                size_t place = pass == 0 ? cursor : place_of[entry];
+                size_t index = 0;
+                // Neighbours in archive order mostly lie in one group.
+                if (pass > 0 && last_group < groups.size() && place >= groups[last_group].begin &&
+                    place < groups[last_group].end) {
+                    index = last_group;
+                } else if (pass > 0) {
+                    auto after = std::upper_bound(groups.begin(), groups.end(), place,
+                                                  [](size_t p, const Range& r) { return p < r.begin; });
+                    index = static_cast<size_t>(after - groups.begin()) - 1;
+                }
+                size_t from = groups.empty() ? 0 : groups[index].from;
+                uint64_t chunk = 0;
+                for (size_t i = 0; i < per_pass; ++i) {
+                    size_t at = from + i;
+                    uint8_t septet = at < key.size() ? static_cast<uint8_t>(key[at]) & 0x7F : 0;
+                    if (pass == 0) seen[septet] = true;
+                    chunk = chunk << symbol_bits | rank[septet];
+                }
+                if (pass == 0)
+                    for (size_t at = from + per_pass; at < key.size(); ++at) seen[static_cast<uint8_t>(key[at]) & 0x7F] = true;
+                longer[entry] = key.size() > from + per_pass;
+                values[place] = chunk << index_bits | entry;
+                if (!groups.empty()) note_shared(groups[index], index);
+                if (++keyed % keys_between_looks == 0 && Clock::now() >= until) {
+                    ++cursor;
+                    return false;
+                }
+            }
+            phase = Phase::Sort;
+            cursor = 0;
+        } else if (phase == Phase::Sort) {
+            if (!sort_step()) {
+                phase = Phase::Split;
+                cursor = 0;
+            }
+        } else {
+            // From the second pass on an entry's key is written to its place.
+            if (place_of.empty()) place_of.assign(count, 0);
+            for (size_t split = 1; cursor < groups.size(); ++split) {
+                split_group(groups[cursor++]);
+                if (split % 1024 == 0 && Clock::now() >= until) return false;
+            }
+            groups.swap(next_groups);
+            next_groups.clear();
+            last_group = SIZE_MAX;
+
+            if (groups.empty()) {
+                phase = Phase::Done;
+                place_of = {};
+                longer = {};
+                break;
+            }
+            // The septets the keys hold, numbered in their order: fewer bits
+            // a septet, more septets a pass.
+            if (pass == 0) {
+                uint8_t next = 0;
+                for (size_t v = 1; v < rank.size(); ++v) rank[v] = seen[v] ? ++next : 0;
+                symbol_bits = std::max(1, static_cast<int>(std::bit_width(next)));
+                per_pass = static_cast<size_t>((64 - index_bits) / symbol_bits);
+            }
+            ++pass;
+            cursor = 0;
+            phase = Phase::Keys;
+        }
+        if (Clock::now() >= until) break;
+    }
+    return done();
+}
+
+// The start that the keys of a group share, from neighbours in archive order
+// (the least of theirs is the whole group's); a group whose entries the walk
+// meets apart shares nothing that counts.
+void ListSort::note_shared(Range& group, size_t index) {
+    if (group.shared == unseen) {
+        group.shared = static_cast<uint32_t>(key.size());
+    } else if (index == last_group) {
+        // All of the group share its first `from` septets already.
+        size_t from = std::min<size_t>(group.from, std::min(key.size(), last_key.size()));
+        size_t upto = std::min<size_t>(group.shared, std::min(key.size(), last_key.size()));
+        auto differ = std::mismatch(key.begin() + from, key.begin() + std::max(from, upto), last_key.begin() + from);
+        group.shared = static_cast<uint32_t>(differ.first - key.begin());
+    } else {
+        group.shared = 0;
+    }
+    last_group = index;
+    last_key.swap(key);
+}
+
+// One piece of the sorting of this pass's groups; false when they are sorted.
+// A large group is split round a middle value, part by part, until its parts
+// are small enough to sort at once.
+bool ListSort::sort_step() {
+    if (pending.empty()) {
+        if (cursor >= groups.size()) return false;
+        Range group = groups[cursor++];
+        auto begin = values.begin() + group.begin, end = values.begin() + group.end;
+        // Archives mostly list their entries in order already.
+        if (!std::is_sorted(begin, end)) pending.push_back(group);
+        return true;
+    }
+    Range part = pending.back();
+    pending.pop_back();
+    auto begin = values.begin() + part.begin, end = values.begin() + part.end;
+    if (part.end - part.begin <= whole_at_once) {
+        std::sort(begin, end);
+        return true;
+    }
+    // The median of samples spread over the part as the pivot: the parts
+    // come out near halves, sorted input or not.  Every value is unique (it
+    // holds its entry), so values below the median are there.
+    constexpr size_t samples = 63;
+    std::array<uint64_t, samples> sample;
+    size_t length = part.end - part.begin;
+    for (size_t k = 0; k < samples; ++k) sample[k] = *(begin + static_cast<std::ptrdiff_t>(length * (2 * k + 1) / (2 * samples)));
+    std::nth_element(sample.begin(), sample.begin() + samples / 2, sample.end());
+    uint64_t pivot = sample[samples / 2];
+    auto middle = std::partition(begin, end, [pivot](uint64_t v) { return v < pivot; });
+    auto cut = static_cast<uint32_t>(middle - values.begin());
+    // The pivot itself is in the upper part, so both parts are smaller than the whole.
+    pending.push_back(Range{part.begin, cut});
+    pending.push_back(Range{cut, part.end});
+    return true;
+}
+
+// The runs of a sorted group that are still tied: each is sorted again in the
+// next pass when a key of it goes on; its ended keys then count as zeros.
+void ListSort::split_group(const Range& group) {
+    for (uint32_t run = group.begin; run < group.end;) {
+        uint32_t end = run + 1;
+        while (end < group.end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
+        bool goes_on = false, all_go_on = true;
+        for (uint32_t p = run; p < end; ++p) {
+            bool on = longer[entry_of(values[p])];
+            goes_on = goes_on || on;
+            all_go_on = all_go_on && on;
+        }
+        for (uint32_t p = run; p < end; ++p) {
+            uint64_t entry = entry_of(values[p]);
+            place_of[entry] = p;
+            if (end - run == 1 || !goes_on) {
+                longer[entry] = false;
+            } else if (!longer[entry]) {
+                values[p] = entry;
+            }
+        }
+        if (end - run > 1 && goes_on) {
+            // The whole group still tied: the next pass begins where its keys part.
+            auto from = static_cast<uint32_t>(group.from + per_pass);
+            bool whole = run == group.begin && end == group.end;
+            if (whole && all_go_on && group.shared != unseen && group.shared > from) from = group.shared;
+            next_groups.push_back(Range{run, end, from});
+        }
+        run = end;
+    }
+}

@@ -1,0 +1,82 @@
+// Sorting the list: the orders a user can choose, the keys entries compare
+// by, and a sort of millions of entries done in slices, so that keys are
+// answered while it runs.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class SortKey { Archive, Name, Extension, Time, Size, Ratio };
+
+// What the bottom frame line calls the order.
+const char* sort_key_name(SortKey key);
+
+// Keys are strings of septets (bytes 0 to 127) that compare byte by byte:
+// shorter first where one is the start of the other.
+// A shown name, case folded as the first-letter search folds it; a folder
+// separator sorts before every character, so a folder's entries keep together.
+void append_name_key(std::string& key, std::string_view shown);
+// The extension (after the last dot of the last path part), then the name.
+void append_extension_key(std::string& key, std::string_view shown);
+void append_number_key(std::string& key, uint64_t value);
+
+// Sorts entries 0 to count-1 by their keys, ties in archive order.  Each
+// entry's key is asked for in archive order, a few septets at a time: the
+// first pass sorts by the key's start, each further pass only the entries
+// still tied, by the septets that follow (past the start that all of a tied
+// group share, as the entries of one folder do).  Per entry it keeps 8
+// bytes, and 4 more from the second pass on; no key is kept whole.
+class ListSort {
+public:
+    using KeyOf = std::function<void(uint32_t entry, std::string& key)>;
+    using Clock = std::chrono::steady_clock;
+
+    void start(size_t count);
+    bool running() const { return phase != Phase::Idle && phase != Phase::Done; }
+    bool done() const { return phase == Phase::Done; }
+    // Works on until `until`, or to the end; true when the order is done.
+    bool work(const KeyOf& key_of, Clock::time_point until);
+    // The entries in their order, ascending, into `order` (whose room is
+    // used again); the sort is idle again.
+    void take(std::vector<uint32_t>& order);
+    void stop();
+
+private:
+    enum class Phase { Idle, Keys, Sort, Split, Done };
+    static constexpr uint32_t unseen = UINT32_MAX;
+    struct Range {
+        uint32_t begin, end;
+        uint32_t from = 0;         // the septet of its keys this pass begins at
+        uint32_t shared = unseen;  // septets all its keys share, where the walk met them together
+    };
+    void note_shared(Range& group, size_t index);
+    uint64_t entry_of(uint64_t value) const { return value & index_mask; }
+    uint64_t chunk_of(uint64_t value) const { return value >> index_bits; }
+    bool sort_step();
+    void split_group(const Range& group);
+
+    Phase phase = Phase::Idle;
+    size_t count = 0;
+    int index_bits = 1;
+    uint64_t index_mask = 1;
+    size_t per_pass = 1;  // septets a pass takes from each key
+    int symbol_bits = 7;  // bits a septet takes in a pass's values
+    std::array<uint8_t, 128> rank{};  // of each septet among those the keys hold
+    std::array<bool, 128> seen{};
+    size_t pass = 0;
+    size_t cursor = 0;    // the next entry to key, or the next group
+    // By place in the order: the septets of this pass above the entry's index.
+    std::vector<uint64_t> values;
+    std::vector<uint32_t> place_of;  // by entry, from the second pass on
+    std::vector<bool> longer;        // by entry: its key goes on past this pass
+    std::vector<Range> groups, next_groups;  // tied places still to be sorted
+    std::vector<Range> pending;      // parts of a large group not yet sorted
+    std::string key, last_key;
+    size_t last_group = SIZE_MAX;  // of last_key
+};
