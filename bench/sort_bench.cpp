@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
     TimedBrowser timed_browser(argv);
     TimedFrontend& frontend = timed_browser.frontend;
     ABM& browser = timed_browser.browser;
-    double read_ms = timed_browser.read_ms;
-    std::printf("%zu entries read in %.0f ms\n", browser.items.size(), read_ms);
+    std::printf("%zu entries read in %.0f ms\n", browser.items.size(), timed_browser.read_ms);
     struct Order {
         uint8_t key;
         const char* name;
