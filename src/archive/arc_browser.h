@@ -146,6 +146,9 @@ public:
     int rar_format() const { return variant; }
     // That listing, when the entries come from it; else null.
     const DirectoryListing* archiver_listing() const { return listed_by_archiver ? &listed : nullptr; }
+    // The directory read whole (7z, cab, ISO image), when the entries come
+    // from one; else null.
+    const DirectoryListing* whole_directory() const { return listing ? &listed : nullptr; }
 
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.

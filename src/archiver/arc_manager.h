@@ -252,7 +252,16 @@ private:
     // password was had; the run's own end is for the caller to judge.
     bool run_handing(const std::string& line, bool handing, const std::function<bool()>& keep_going,
                      bool keep_output, int tries, HandedRun& handed);
-    bool hands_password(int command) const { return touches_encrypted && command == kw_extract; }
+    bool hands_password(int command) const {
+        return (touches_encrypted && command == kw_extract) || (command == kw_delete && delete_repacks_encrypted);
+    }
+    // Set for the runs of a delete that leaves an entry of an encrypted
+    // block behind: 7zz unpacks and packs that block again, which takes the
+    // password.
+    bool delete_repacks_encrypted = false;
+    // The targets take an encrypted entry out of a block that keeps another,
+    // and the kind's archiver reads the password on its standard input.
+    bool repacks_encrypted_block(const std::vector<DeleteTarget>& targets) const;
     // Has a password for the next run: the one held, else the user's.  False,
     // with `trouble`, when the kind's archiver takes none unseen or the
     // user cancelled.  `note` says why it is asked again.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/arc_browser.h"
@@ -239,7 +240,32 @@ bool ArcManager::delete_on_copy(const std::vector<DeleteTarget>& asked, const Pr
         }
         return true;
     };
-    return change_on_copy(change, progress);
+    delete_repacks_encrypted = repacks_encrypted_block(targets);
+    bool changed = change_on_copy(change, progress);
+    delete_repacks_encrypted = false;
+    return changed;
+}
+
+bool ArcManager::repacks_encrypted_block(const std::vector<DeleteTarget>& targets) const {
+    const DirectoryListing* directory = whole_directory();
+    if (!directory || PasswordForms[kind].way != PasswordForm::Way::Stdin) return false;
+    // The archiver removes every entry of a name given.
+    std::set<std::string_view> names;
+    std::vector<bool> going(directory->size());
+    for (const DeleteTarget& t : targets) {
+        names.insert(t.name);
+        if (t.ordinal >= 0 && static_cast<uint64_t>(t.ordinal) < going.size()) going[static_cast<size_t>(t.ordinal)] = true;
+    }
+    for (size_t i = 0; i < going.size(); ++i)
+        if (names.count(directory->name(directory->entry(i)))) going[i] = true;
+    std::set<uint32_t> opened;
+    for (size_t i = 0; i < going.size(); ++i) {
+        const DirectoryEntry& e = directory->entry(i);
+        if (going[i] && e.encrypted && e.block != DirectoryEntry::no_block) opened.insert(e.block);
+    }
+    for (size_t i = 0; i < going.size(); ++i)
+        if (!going[i] && opened.count(directory->entry(i).block)) return true;
+    return false;
 }
 
 bool ArcManager::change_on_copy(const ChangeOnCopy& change, const Progress& progress) {

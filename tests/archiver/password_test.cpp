@@ -34,8 +34,9 @@ const std::string a_text = "the first file\n", b_text = noise(3000);
 
 // The archive, made by the real archiver with the password given only here.
 // `kind` is "zip" (ZipCrypto, zip -P), "aes.zip" (7zz -mem=AES256), "arj"
-// (arj -g), "7z" (7zz -p), "mhe.7z" (7zz -p -mhe=on: the headers encrypted
-// too) or "plain.zip".  A name ending in "/" is a folder.
+// (arj -g), "7z" (7zz -p -ms=on: one solid block), "nonsolid.7z" (a block
+// an entry), "mhe.7z" (7zz -p -mhe=on: the headers encrypted too) or
+// "plain.zip".  A name ending in "/" is a folder.
 std::string make_encrypted(const std::string& kind, const TempDir& dir, const std::string& password,
                            const std::vector<std::pair<std::string, std::string>>& files = {{"a.txt", a_text},
                                                                                            {"b.txt", b_text}}) {
@@ -48,13 +49,15 @@ std::string make_encrypted(const std::string& kind, const TempDir& dir, const st
         size_t slash = name.find('/');
         if (slash == std::string::npos || slash + 1 == name.size()) names.push_back(name);
     }
-    std::string archive = dir.file(kind == "arj" ? "enc.arj" : kind == "7z" || kind == "mhe.7z" ? "enc.7z" : "enc.zip");
+    bool sevenz = kind.size() >= 2 && kind.compare(kind.size() - 2, 2, "7z") == 0;
+    std::string archive = dir.file(kind == "arj" ? "enc.arj" : sevenz ? "enc.7z" : "enc.zip");
     std::vector<std::string> argv;
     if (kind == "zip") argv = {"/usr/bin/zip", "-q", "-P", password, archive};
     if (kind == "plain.zip") argv = {"/usr/bin/zip", "-q", archive};
     if (kind == "aes.zip") argv = {"/usr/bin/7zz", "a", "-bso0", "-tzip", "-mem=AES256", "-p" + password, archive};
     if (kind == "arj") argv = {"/usr/bin/arj", "a", "-y", "-g" + password, archive};
-    if (kind == "7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-p" + password, archive};
+    if (kind == "7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-ms=on", "-p" + password, archive};
+    if (kind == "nonsolid.7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-ms=off", "-p" + password, archive};
     if (kind == "mhe.7z") argv = {"/usr/bin/7zz", "a", "-bso0", "-mx1", "-mhe=on", "-p" + password, archive};
     argv.insert(argv.end(), names.begin(), names.end());
     // ZipCrypto checks a password by one byte of its header, so one wrong
@@ -107,6 +110,14 @@ CommandOutcome extract_encrypted(ArcManager& m, const std::string& name, const s
     CommandOutcome result = m.extract(name.c_str(), into.c_str());
     testing::internal::GetCapturedStdout();
     return result;
+}
+
+// Deletes the targets as Delete does: on a copy, checked by listing.
+bool delete_encrypted(ArcManager& m, const std::vector<DeleteTarget>& targets) {
+    testing::internal::CaptureStdout();
+    bool deleted = m.delete_entries(targets) == 1;
+    testing::internal::GetCapturedStdout();
+    return deleted;
 }
 
 class Passwords : public WithShippedDefinitions {};
@@ -425,6 +436,77 @@ TEST_F(Passwords, AnArchiverWithoutAWayToTakeOneRunsNothing) {
     EXPECT_TRUE(into.list().empty());
 }
 
+TEST_F(Passwords, DeleteFromASolidEncryptedBlockHandsThePasswordHeldOrAsked) {
+    struct Case {
+        const char* held;  // the password held before the Delete, if any
+        std::vector<std::string> answers;
+        std::vector<std::string> notes;
+        bool deleted;
+        std::string trouble;
+    };
+    const Case cases[] = {
+        {"right", {}, {}, true, ""},
+        {nullptr, {"right"}, {""}, true, ""},
+        {nullptr, {"wrong", "right"}, {"", "wrong password, try 2 of 3"}, true, ""},
+        {nullptr, {""}, {""}, false, "no password was given; nothing was run; nothing was changed"},
+        {nullptr, {"wrong", "wrong", "wrong"}, {"", "wrong password, try 2 of 3", "wrong password, try 3 of 3"}, false,
+         "wrong password, 3 times; nothing was changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held ? "held" : "asked") + " after " + std::to_string(c.answers.size()) + " answers");
+        TempDir dir, into;
+        std::string archive = make_encrypted("7z", dir, "right");
+        std::string before = read_whole_file(archive);
+        ArcManager m(archive.c_str());
+        if (c.held) m.password->append(c.held);
+        Asked asked{c.answers};
+        asked.attach(m);
+        EXPECT_EQ(delete_encrypted(m, {{"b.txt", 1}}), c.deleted) << m.trouble;
+        EXPECT_EQ(asked.notes, c.notes);
+        EXPECT_EQ(m.trouble, c.trouble);
+        if (!c.deleted) {
+            EXPECT_EQ(read_whole_file(archive), before);
+            continue;
+        }
+        int64_t encrypted = 0;
+        EXPECT_EQ(marked_names(archive, false, encrypted), std::vector<std::string>{"#a.txt"});
+        // The block packed again still opens with the password.
+        EXPECT_TRUE(extract_encrypted(m, "a.txt", into.path).done()) << m.trouble;
+        EXPECT_EQ(contents(into.file("a.txt")), a_text);
+        EXPECT_EQ(asked.notes.size(), c.notes.size());
+    }
+}
+
+TEST_F(Passwords, DeleteAsksNothingWhereTheArchiverNeedsNoPassword) {
+    // zip -d and arj d drop an encrypted entry as it is, and so does 7zz d a
+    // block that goes whole.
+    struct Case {
+        const char* kind;
+        std::vector<DeleteTarget> targets;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"zip", {{"b.txt", 1}}, {"#a.txt"}},
+        {"arj", {{"b.txt", 1}}, {"#a.txt"}},
+        {"nonsolid.7z", {{"b.txt", 1}}, {"#a.txt"}},
+        {"7z", {{"a.txt", 0}, {"b.txt", 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        std::string archive = make_encrypted(c.kind, dir, "right");
+        ArcManager m(archive.c_str());
+        Asked asked{{"right"}};
+        asked.attach(m);
+        m.touches_encrypted = true;
+        EXPECT_TRUE(delete_encrypted(m, c.targets)) << m.trouble;
+        EXPECT_TRUE(asked.notes.empty());
+        int64_t encrypted = 0;
+        if (access(archive.c_str(), F_OK) == 0) EXPECT_EQ(marked_names(archive, false, encrypted), c.left);
+        else EXPECT_TRUE(c.left.empty());
+    }
+}
+
 TEST(PasswordLines, TheDefinitionsSayHowEachArchiverTakesOne) {
     TempDir dir;
     dir.write("p.def",
@@ -507,7 +589,7 @@ TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
         const char* kind;
         const char* block;  // the definitions, with SNAP for the snapshot's start
         const char* archiver;
-        const char* command;  // "extract", "test" or "list"
+        const char* command;  // "extract", "test", "list" or "delete"
     };
     const Case cases[] = {
         {"zip", "extension zip\nos2 extract SNAP unzip -o -qq %a %p\npassword tty\n", "unzip -o -qq", "extract"},
@@ -516,6 +598,8 @@ TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
         {"zip", "extension zip\nos2 test SNAP unzip -tq %a\npassword tty\n", "unzip -tq", "test"},
         {"arj", "extension arj\nos2 test SNAP arj t -y %w %a\npassword stdin -g?\n", "arj t -y -g?", "test"},
         {"7z", "extension 7z\nos2 test SNAP 7zz t -bsp0 %a\npassword stdin\n", "7zz t -bsp0", "test"},
+        // The small entry goes; the big one is packed again.
+        {"7z", "extension 7z\nos2 delete SNAP 7zz d -bso0 -bsp0 %a -- %f\npassword stdin\n", "7zz d -bso0", "delete"},
         // 7zz lists at once: the shell before it stays a second, under
         // the snapshot as 7zz is.
         {"mhe.7z", "extension 7z\nos2 list SNAP sh -c 'sleep 1 && exec 7zz l -slt \"$0\"' %a\npassword stdin\n",
@@ -526,7 +610,10 @@ TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
         TempDir dir, into;
         std::string password = "pw-" + std::to_string(getpid()) + "-" + std::to_string(time(nullptr)) + c.kind;
         // A large entry keeps the archiver running while the processes are read.
-        std::string archive = make_encrypted(c.kind, dir, password, {{"big.txt", noise(24 << 20)}});
+        std::string command = c.command;
+        std::vector<std::pair<std::string, std::string>> files{{"big.txt", noise(24 << 20)}};
+        if (command == "delete") files.emplace_back("small.txt", "x");
+        std::string archive = make_encrypted(c.kind, dir, password, files);
         dir.write("snap.sh", snapshot_script);
         dir.write("stamp", "");
         std::string snap = "sh " + dir.file("snap.sh") + " " + dir.file("seen");
@@ -537,7 +624,7 @@ TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
         ArcManager m(archive.c_str());
         Asked asked{{password}, {}};
         asked.attach(m);
-        std::string command = c.command;
+        if (command == "delete") EXPECT_TRUE(delete_encrypted(m, {{"small.txt", -1}})) << m.trouble;
         if (command == "extract") EXPECT_TRUE(extract_encrypted(m, "big.txt", into.path).done()) << m.trouble;
         if (command == "list") EXPECT_TRUE(m.list_through_archiver()) << m.trouble;
         if (command == "test") {
