@@ -30,6 +30,8 @@ fi
 if [ ! -d "$work/new" ]; then
   mkdir -p "$work/new"
   (cd "$work" && "$bin/bench/random_files" new 1000 512 > /dev/null)
+  # Written pages are dirty until synced, and only clean ones can be dropped.
+  sync
 fi
 find "$work/new" -type f | sed "s|^$work/||" | sort > "$work/new.txt"
 printf '%s\n' "#!/bin/sh" "cd $work && exec zip -q -nw $work/copy.zip -- \$(cat $work/new.txt)" > "$work/zip-add.sh"
