@@ -1,6 +1,8 @@
 #include "archive/listed_archive.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "archive/kinds.h"
 #include "archive/ratio.h"
@@ -25,14 +27,31 @@ void DirectoryListing::take_block_ratios() {
     for (const DirectoryEntry& e : entries)
         if (e.block != DirectoryEntry::no_block) blocks = std::max(blocks, e.block + 1);
     if (blocks == 0) return;
-    std::vector<uint64_t> original(blocks, 0), packed(blocks, 0);
+    // The numbers come from the input (an archiver's listing among them): a
+    // table as long as the largest is kept only where the entries could
+    // fill it, else the sums go by the blocks met.
+    if (blocks <= entries.size()) {
+        std::vector<uint64_t> original(blocks, 0), packed(blocks, 0);
+        for (const DirectoryEntry& e : entries)
+            if (e.block != DirectoryEntry::no_block) {
+                original[e.block] += e.original;
+                packed[e.block] += e.packed;
+            }
+        for (DirectoryEntry& e : entries)
+            if (e.block != DirectoryEntry::no_block) e.block_ratio = wide_entry_ratio(original[e.block], packed[e.block]);
+        return;
+    }
+    std::unordered_map<uint32_t, std::pair<uint64_t, uint64_t>> sums;
     for (const DirectoryEntry& e : entries)
         if (e.block != DirectoryEntry::no_block) {
-            original[e.block] += e.original;
-            packed[e.block] += e.packed;
+            sums[e.block].first += e.original;
+            sums[e.block].second += e.packed;
         }
     for (DirectoryEntry& e : entries)
-        if (e.block != DirectoryEntry::no_block) e.block_ratio = wide_entry_ratio(original[e.block], packed[e.block]);
+        if (e.block != DirectoryEntry::no_block) {
+            const auto& [original, packed] = sums[e.block];
+            e.block_ratio = wide_entry_ratio(original, packed);
+        }
 }
 
 DirectoryEntry& DirectoryListing::add(std::string_view name, bool folder) {
