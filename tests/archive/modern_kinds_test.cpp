@@ -163,13 +163,13 @@ TEST_F(ModernKinds, RarListsAsLsarDoes) {
 TEST_F(ModernKinds, RarVolumesListWhatEachFileHolds) {
     // The first volume holds all nine entries; the last one's packed part
     // is what lies in that file.
-    std::vector<Row> first = vm_rows(rar_dir + "rar5-solid-volumes.part01.rar");
-    std::vector<Row> set = expected_rows(rar_dir + "rar5-solid-volumes.part01.rar.expected");
+    std::vector<Row> first = vm_rows(rar_dir + "rar5-solid-volumes.vol01.rar");
+    std::vector<Row> set = expected_rows(rar_dir + "rar5-solid-volumes.vol01.rar.expected");
     ASSERT_EQ(first.size(), set.size());
     for (size_t i = 0; i + 1 < set.size(); ++i) EXPECT_EQ(first[i], set[i]);
     EXPECT_EQ(first.back().name, set.back().name);
     EXPECT_LT(first.back().packed, set.back().packed);
-    for (const char* part : {"rar5-solid-volumes.part03.rar", "rar4-volumes.part2.rar"}) {
+    for (const char* part : {"rar5-solid-volumes.vol03.rar", "rar4-volumes.vol2.rar"}) {
         std::vector<Row> rows = vm_rows(rar_dir + part);
         ASSERT_EQ(rows.size(), 1u) << part;
     }
