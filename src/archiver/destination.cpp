@@ -1,41 +1,16 @@
 #include "archiver/destination.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <vector>
 
-namespace {
-bool is_folder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-}  // namespace
+#include "archiver/name_completion.h"
 
 std::string complete_folder(const std::string& typed) {
-    size_t slash = typed.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
-    std::string part = slash == std::string::npos ? typed : typed.substr(slash + 1);
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return typed;
-    std::vector<std::string> found;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == ".." || name.compare(0, part.size(), part) != 0) continue;
-        if (name[0] == '.' && (part.empty() || part[0] != '.')) continue;
-        if (is_folder(folder + name)) found.push_back(name);
-    }
-    closedir(dir);
-    if (found.empty()) return typed;
-    if (found.size() == 1) return folder + found[0] + "/";
-    std::string shared = found[0];
-    for (const std::string& name : found) {
-        size_t n = 0;
-        while (n < shared.size() && n < name.size() && shared[n] == name[n]) ++n;
-        shared.resize(n);
-    }
-    return folder + shared;
+    Completion c = complete_path(typed, true);
+    if (c.names.empty()) return typed;
+    if (c.names.size() == 1) return c.folder + c.names[0] + "/";
+    return c.folder + c.shared;
 }
 
 DestinationState destination_state(const std::string& path) {

@@ -1,6 +1,5 @@
 #include "archiver/typed_names.h"
 
-#include <dirent.h>
 #include <glob.h>
 #include <sys/stat.h>
 
@@ -8,6 +7,7 @@
 
 #include "archiver/file_calls.h"
 #include "archiver/message_text.h"
+#include "archiver/name_completion.h"
 #include "archiver/shell.h"
 
 namespace {
@@ -134,30 +134,12 @@ std::string complete_last_word(const std::string& line) {
     }
     if (!words || words->size() > 1 || (words->size() == 1 && (*words)[0].wild)) return line;
     std::string typed = words->empty() ? std::string() : (*words)[0].text;
-    size_t slash = typed.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
-    std::string part = typed.substr(folder.size());
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return line;
-    std::vector<std::string> found;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == ".." || name.compare(0, part.size(), part) != 0) continue;
-        if (name[0] == '.' && part.empty()) continue;
-        found.push_back(name);
-    }
-    closedir(dir);
-    if (found.empty()) return line;
-    std::string common = found[0];
-    for (const std::string& name : found) {
-        size_t n = 0;
-        while (n < common.size() && n < name.size() && common[n] == name[n]) ++n;
-        common.resize(n);
-    }
-    std::string done = folder + common;
+    Completion found = complete_path(typed, false);
+    if (found.names.empty()) return line;
+    std::string done = found.folder + found.shared;
     struct stat st {};
-    bool one_folder = found.size() == 1 && stat(done.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool one_folder = found.names.size() == 1 && stat(done.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (one_folder) done += '/';
     // A single file ends the word: the next name may follow.
-    return line.substr(0, start) + as_typed(done, found.size() == 1 && !one_folder);
+    return line.substr(0, start) + as_typed(done, found.names.size() == 1 && !one_folder);
 }
