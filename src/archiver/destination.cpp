@@ -23,5 +23,5 @@ bool make_folders(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         if (mkdir(path.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST) return false;
     if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    return is_folder(path) || (errno = ENOTDIR, false);
+    return destination_state(path) == DestinationState::Folder || (errno = ENOTDIR, false);
 }
