@@ -164,7 +164,7 @@ TEST_F(Passwords, EachArchiverTakesThePasswordAskedOnceAndAgainAfterAWrongOne) {
             SCOPED_TRACE(std::string(kind) + " after " + std::to_string(c.answers.size()) + " answers");
             TempDir into;
             ArcManager m(archive.c_str());
-            Asked asked{c.answers};
+            Asked asked{c.answers, {}};
             asked.attach(m);
             CommandOutcome result = extract_encrypted(m, "b.txt", into.path);
             EXPECT_EQ(asked.notes, c.notes);
@@ -333,9 +333,10 @@ TEST_F(Passwords, Rar5EntriesTakeThePasswordOnVmsTerminalAndRar4OnesAreRefusedIn
         EXPECT_EQ(extract_encrypted(m, "b.txt", into.path).done(), c.arrives) << m.trouble;
         EXPECT_EQ(asked.notes.size(), c.asked);
         EXPECT_EQ(contents(into.file("b.txt")), c.arrives ? "This is from b.txt" : "");
-        if (!c.arrives)
+        if (!c.arrives) {
             EXPECT_EQ(m.trouble, "the archive is encrypted the rar 4 way (AES-128), which the archivers here (unar, "
                                  "lsar, bsdtar) cannot decrypt; nothing was run");
+        }
     }
     // A rar 5 archive whose headers are encrypted: lsar lists it on vm's
     // terminal, and unar unpacks its entries.  lsar cannot decrypt a rar 4 one.
@@ -381,7 +382,7 @@ TEST_F(Passwords, UnpackOfManyAsksOnceForAllTheEntries) {
         std::string archive = make_encrypted(kind, dir, "right");
         ASSERT_EQ(chdir(cwd.path.c_str()), 0);
         ArcManager m(archive.c_str());
-        Asked asked{{"right"}};
+        Asked asked{{"right"}, {}};
         asked.attach(m);
         m.touches_encrypted = true;
         UnpackPlan plan;
@@ -409,7 +410,7 @@ TEST_F(Passwords, ADamagedEncryptedEntryIsCalledDamaged) {
         std::ofstream(archive, std::ios::binary) << bytes;
         TempDir into;
         ArcManager m(archive.c_str());
-        Asked asked{{"right"}};
+        Asked asked{{"right"}, {}};
         asked.attach(m);
         // arj cannot tell a bad password from bad data: a password that has
         // taken an entry of the archive makes its words mean damage.
@@ -427,7 +428,7 @@ TEST_F(Passwords, AnArchiverWithoutAWayToTakeOneRunsNothing) {
     dir.write("old.def", "archiver Info-ZIP\nextension zip\nos2 extract unzip -o -qq %a %p\nend\n");
     load_definitions(dir.file("old.def").c_str());
     ArcManager m(archive.c_str());
-    Asked asked{{"right"}};
+    Asked asked{{"right"}, {}};
     asked.attach(m);
     EXPECT_FALSE(extract_encrypted(m, "a.txt", into.path).done());
     EXPECT_EQ(m.trouble, "unzip cannot be handed a password unseen (only on its command line, which every user can "
@@ -459,7 +460,7 @@ TEST_F(Passwords, DeleteFromASolidEncryptedBlockHandsThePasswordHeldOrAsked) {
         std::string before = read_whole_file(archive);
         ArcManager m(archive.c_str());
         if (c.held) m.password->append(c.held);
-        Asked asked{c.answers};
+        Asked asked{c.answers, {}};
         asked.attach(m);
         EXPECT_EQ(delete_encrypted(m, {{"b.txt", 1}}), c.deleted) << m.trouble;
         EXPECT_EQ(asked.notes, c.notes);
@@ -496,7 +497,7 @@ TEST_F(Passwords, DeleteAsksNothingWhereTheArchiverNeedsNoPassword) {
         TempDir dir;
         std::string archive = make_encrypted(c.kind, dir, "right");
         ArcManager m(archive.c_str());
-        Asked asked{{"right"}};
+        Asked asked{{"right"}, {}};
         asked.attach(m);
         m.touches_encrypted = true;
         EXPECT_TRUE(delete_encrypted(m, c.targets)) << m.trouble;
@@ -624,9 +625,15 @@ TEST(PasswordTraces, NoProcessShowsThePasswordAndNoFileKeepsIt) {
         ArcManager m(archive.c_str());
         Asked asked{{password}, {}};
         asked.attach(m);
-        if (command == "delete") EXPECT_TRUE(delete_encrypted(m, {{"small.txt", -1}})) << m.trouble;
-        if (command == "extract") EXPECT_TRUE(extract_encrypted(m, "big.txt", into.path).done()) << m.trouble;
-        if (command == "list") EXPECT_TRUE(m.list_through_archiver()) << m.trouble;
+        if (command == "delete") {
+            EXPECT_TRUE(delete_encrypted(m, {{"small.txt", -1}})) << m.trouble;
+        }
+        if (command == "extract") {
+            EXPECT_TRUE(extract_encrypted(m, "big.txt", into.path).done()) << m.trouble;
+        }
+        if (command == "list") {
+            EXPECT_TRUE(m.list_through_archiver()) << m.trouble;
+        }
         if (command == "test") {
             TestReport report;
             testing::internal::CaptureStdout();
