@@ -42,10 +42,10 @@ int main(int argc, char** argv) {
     double invert_ms = timed(browser, frontend, {ch('*')});
     double clear_ms = timed(browser, frontend, {ch('*')});
     double f2_ms = timed(browser, frontend, {scan(60)});
-    browser.current = 0;  // the first folder row
+    browser.selection.current = 0;  // the first folder row
     std::vector<double> opens, leaves;
     for (int i = 0; i < 20; ++i) {
-        browser.current = std::min(i * 997, browser.shown_count() - 1);
+        browser.selection.current = std::min(i * 997, browser.shown_count() - 1);
         opens.push_back(timed(browser, frontend, {ch(13)}));
         leaves.push_back(timed(browser, frontend, {ch(8)}));
     }

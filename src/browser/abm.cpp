@@ -19,6 +19,7 @@ namespace {
 constexpr uint8_t attr_list = Palette::list, attr_bar = Palette::bar, attr_header = Palette::header,
                   attr_key_numbers = Palette::key_numbers, attr_message = Palette::message, attr_marked = Palette::marked,
                   attr_marked_bar = Palette::marked_bar;
+const Cell scroll_fill{' ', Palette::list};
 constexpr int name_column = 41;  // where the names begin in a row of the usual form
 
 constexpr char title_text[] = " Velmora/2 v0.1 (c) 2026 vm developers ";
@@ -142,9 +143,9 @@ void ABM::read_slice() {
     // Rows of the window that were still empty.
     auto read = static_cast<int32_t>(items.size());
     if (too_small()) return;
-    for (int32_t i = std::max(top, before); i <= bottom && i < read; ++i) {
-        write_item(row_of(i), i);
-        if (i == current) paint_bar(row_of(i), true);
+    for (int32_t i = std::max(selection.top, before); i <= selection.bottom && i < read; ++i) {
+        write_item(selection.row_of(i), i);
+        if (i == selection.current) paint_bar(selection.row_of(i), true);
     }
     write_totals();
     console.show();
@@ -188,11 +189,15 @@ bool ABM::entry_line(int32_t index, std::string& line, size_t& name_at) {
     return true;
 }
 
+bool ABM::too_small() const {
+    return console.visible_columns() < least_columns || console.visible_rows() < least_rows;
+}
+
 int ABM::name_width() const { return console.columns() - 2 - name_column; }
 
 void ABM::reset_selection() {
-    current = previous = top = 0;
-    bottom = list_rows() - 1;
+    selection.current = selection.previous = selection.top = 0;
+    selection.bottom = list_rows() - 1;
 }
 
 // Text in a list row, cut at the row's right end: nothing written into a row
@@ -222,7 +227,7 @@ void ABM::write_item(int row, int32_t index) {
 void ABM::paint_bar(int row, bool selected) {
     uint8_t attr = selected ? attr_bar : attr_list;
     // A marked row keeps its yellow under the bar.
-    if (row_marked(top + row)) attr = selected ? attr_marked_bar : attr_marked;
+    if (row_marked(selection.top + row)) attr = selected ? attr_marked_bar : attr_marked;
     console.put_attributes(Layout::screen_row(row), Layout::list_left, console.columns() - 2, attr);
 }
 
@@ -319,8 +324,8 @@ void ABM::draw_screen() {
 void ABM::paint() {
     int columns = console.columns(), rows = console.rows();
     int32_t count = shown_count();
-    keep_selection_in_window();
-    previous = current;
+    selection.keep_in_window(count, list_rows());
+    selection.previous = selection.current;
 
     console.set_cursor_shape(CursorShape::Hidden);
     console.set_window(1, 1, columns, rows);
@@ -355,9 +360,9 @@ void ABM::paint() {
     header.resize(static_cast<size_t>(columns - 3), ' ');
     console.write_text(header.c_str());
 
-    for (int32_t i = top; i < count && i <= bottom; ++i) write_item(row_of(i), i);
+    for (int32_t i = selection.top; i < count && i <= selection.bottom; ++i) write_item(selection.row_of(i), i);
     // An empty list has no bar.
-    if (count > 0) paint_bar(row_of(current), true);
+    if (count > 0) paint_bar(selection.row_of(selection.current), true);
     write_totals();
     show_whole_name();
     // Last: a message of two rows stands over the bottom frame line too.
@@ -383,4 +388,84 @@ void ABM::write_totals() {
         report += has_list_command() ? "  headers encrypted (Enter)" : "  headers encrypted";
     report.resize(static_cast<size_t>(console.columns() - 2), ' ');
     write_row(layout().list_rows() + 1, report.c_str(), static_cast<int>(report.size()));
+}
+
+// Moves the bar, scrolling the rows that stay on screen and drawing only
+// the ones that come into the window.
+void ABM::show_selection() {
+    if (!selection.moved() || too_small()) return;
+    int32_t old_top = selection.top, old_bottom = selection.bottom;
+    selection.keep_in_window(shown_count(), list_rows());
+    Layout at = layout();
+    int list_top = Layout::list_top, list_left = Layout::list_left;
+    int list_bottom = Layout::screen_row(at.list_rows() - 1), list_right = at.list_right();
+    if (selection.top > old_top) {
+        console.scroll_up(list_top, list_left, list_bottom, list_right, selection.top - old_top, scroll_fill);
+        for (int32_t i = std::max(old_bottom, selection.top); i <= selection.bottom; ++i) write_item(selection.row_of(i), i);
+    } else if (selection.top < old_top) {
+        console.scroll_down(list_top, list_left, list_bottom, list_right, old_top - selection.top, scroll_fill);
+        for (int32_t i = selection.top; i <= std::min(old_top, selection.bottom); ++i) write_item(selection.row_of(i), i);
+    }
+    paint_bar(selection.row_of(selection.previous), false);
+    paint_bar(selection.row_of(selection.current), true);
+    selection.previous = selection.current;
+    show_whole_name();
+}
+
+BrowserCommand ABM::read_command() {
+    Key key = console.read_key();
+    // The message stays on the screen until the next key.
+    if (!message.empty() && !message_seen) {
+        message_seen = true;
+        if (!too_small()) {
+            draw_key_bar();
+            show_whole_name();  // the row above the key bar, which a long message took
+        }
+    }
+    // A keyboard that cannot be read (the terminal went away) ends the run.
+    if (key.gone()) return BrowserCommand::Quit;
+    if (key.resized()) {
+        paint();
+        return BrowserCommand::None;
+    }
+    const KeyBinding* binding = find_binding(key);
+    if (too_small()) return binding && binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
+    if (!binding) {
+        if (key.kind == Key::Kind::Char && !first_character_search(key.ch)) return BrowserCommand::Quit;
+        return BrowserCommand::None;
+    }
+    if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
+    if (binding->command == BrowserCommand::Back && !leave_folder())
+        return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
+    if (binding->command == BrowserCommand::Back) return BrowserCommand::None;
+    // On an empty list only Quit, Help, Add and Test do anything, and
+    // Enter where the directory waits for its password.
+    if (items.empty() && (binding->command == BrowserCommand::Add || binding->command == BrowserCommand::Test))
+        return binding->command;
+    if (items.empty() && binding->command == BrowserCommand::View && headers_encrypted && !listed_by_its_archiver())
+        return binding->command;
+    if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
+    if (binding->command == BrowserCommand::Sort) {
+        choose_sort(sort_key_for(binding->code));
+        return BrowserCommand::None;
+    }
+    BrowserCommand handled = BrowserCommand::None;
+    if (view_key(*binding, handled)) return handled;
+    // Down past the entries read so far, and End, wait for the reading.
+    if (binding->movement == Movement::Down && !wait_for_entries(selection.current + 1)) return BrowserCommand::Quit;
+    if (binding->movement == Movement::Last && !wait_for_entries(std::numeric_limits<int32_t>::max()))
+        return BrowserCommand::Quit;
+    if (binding->movement == Movement::PageDown && !wait_for_entries(selection.current + list_rows()))
+        return BrowserCommand::Quit;
+    int32_t last = shown_count() - 1;
+    switch (binding->movement) {
+    case Movement::First: selection.current = 0; break;
+    case Movement::Up: if (selection.current > 0) --selection.current; break;
+    case Movement::Down: if (selection.current < last) ++selection.current; break;
+    case Movement::Last: selection.current = last; break;
+    case Movement::PageDown: selection.current = std::min(last, selection.current + list_rows()); break;
+    case Movement::PageUp: selection.current = std::max(0, selection.current - list_rows()); break;
+    case Movement::None: break;
+    }
+    return binding->command;
 }

@@ -19,6 +19,7 @@
 #include "browser/list_sort.h"
 #include "browser/marks.h"
 #include "browser/question.h"
+#include "browser/selection.h"
 #include "text/str.h"
 
 class ABM : public ArcManager {
@@ -42,12 +43,6 @@ public:
     void write_row(int row, const char* text, int length);
     void paint_bar(int row, bool selected);
 
-    int row_of(int32_t index) const;
-    // The one place that sets the window for the selection: `current`
-    // within the list and the window, and the window full where the entries
-    // allow.  paint() and show_selection() call it, so whatever moves the
-    // selection or changes the list only has to call one of those.
-    void keep_selection_in_window();
     // The terminal is smaller than the layout allows: a line asks for a
     // larger one, and only Quit and a resize do anything.
     bool too_small() const;
@@ -131,10 +126,9 @@ public:
     // Those joined by " › ".
     std::string shown_path() const;
 
-    int32_t current = 0;
-    int32_t previous = 0;
-    int32_t top = 0;
-    int32_t bottom = 17;
+    // The bar and the window; paint() and show_selection() keep it in the
+    // list, so whatever moves it or changes the list only calls one of those.
+    Selection selection;
     std::vector<Cell> saved_screen;
     EntryList items;
     // Said on the screen until the next key: what a command could not do.

@@ -114,7 +114,7 @@ void ABM::select_stored(const std::string& stored) {
     if (!folder_view.is_open()) {
         for (int32_t i = 0; i < shown_count(); ++i)
             if (stored_name(static_cast<int32_t>(flat.row(static_cast<size_t>(i)).id), name) && name == stored) {
-                current = i;
+                selection.current = i;
                 return;
             }
         return;
@@ -130,7 +130,7 @@ void ABM::select_stored(const std::string& stored) {
                          ? row.kind == RowKind::Entry && stored_name(static_cast<int32_t>(row.id), name) && name == stored
                          : row.kind == RowKind::Folder && folders.name(row.id) == rest.substr(0, slash);
         if (found) {
-            current = r;
+            selection.current = r;
             return;
         }
     }

@@ -7,8 +7,8 @@ std::vector<int32_t> ABM::command_targets() {
     int32_t entry = selected_entry();
     if (entry >= 0) return {entry};
     std::vector<int32_t> targets;
-    if (current < 0 || current >= shown_count()) return targets;
-    ViewRow row = shown_list().row(static_cast<size_t>(current));
+    if (selection.current < 0 || selection.current >= shown_count()) return targets;
+    ViewRow row = shown_list().row(static_cast<size_t>(selection.current));
     if (row.kind != RowKind::Folder) return targets;
     std::vector<bool> inside = folders.inside_flags(row.id);
     for (size_t e = 0; e < folders.entries(); ++e)

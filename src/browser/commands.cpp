@@ -161,7 +161,7 @@ void ABM::view() {
     if (!folder_view.is_open() && selected >= 0 && folders.is_folder_entry(static_cast<size_t>(selected))) {
         if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return;
         open_folder(folders.folder_of(static_cast<size_t>(selected)));
-        current = 0;
+        selection.current = 0;
         return paint();
     }
     message.clear();
@@ -361,7 +361,7 @@ bool ABM::delete_asked(const std::vector<int32_t>& targets) {
         std::string name = entry_name(selected_entry());
         subject = delete_subject(1, 0, name_as_utf8(name, page_of(name)), "");
     } else {
-        uint32_t folder = folder_view.row(static_cast<size_t>(current)).id;
+        uint32_t folder = folder_view.row(static_cast<size_t>(selection.current)).id;
         const FolderTotals& inside = folders.totals(folder);
         subject = delete_subject(static_cast<int64_t>(targets.size()), static_cast<int64_t>(inside.original), "",
                                  name_as_utf8(folders.path(folder) + "/", names_code_page()));
@@ -391,15 +391,15 @@ void ABM::remove_entry() {
     // The bar stands where it stood: on the entry that followed the deleted
     // one, or on the last when the deleted one was last.  The list is read
     // as far as that entry, and sorted again when it was sorted.
-    if (!wait_for_row(current)) quit_asked = true;
-    current = std::clamp(current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
+    if (!wait_for_row(selection.current)) quit_asked = true;
+    selection.current = std::clamp(selection.current, 0, std::max(0, static_cast<int32_t>(items.size()) - 1));
     draw_screen();
 }
 
 void ABM::remove_many(const std::vector<int32_t>& indexes) {
     std::vector<int32_t> was_marked = marks.entries();
     RowName kept = row_left_after(indexes);
-    int32_t rows_going_before = folder_view.is_open() ? 0 : flat_rows_before(current, indexes);
+    int32_t rows_going_before = folder_view.is_open() ? 0 : flat_rows_before(selection.current, indexes);
     std::vector<DeleteTarget> targets;
     for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");
@@ -419,13 +419,13 @@ void ABM::remove_many(const std::vector<int32_t>& indexes) {
     // The bar stays on the entry it was on, or on the one that followed it
     // when that was deleted too; in the folder view on that row of the
     // folder shown again.
-    if (deleted && !reopen_folder) current -= rows_going_before;
+    if (deleted && !reopen_folder) selection.current -= rows_going_before;
     if (reopen_folder) {
         reopen_folder_view();
-        if (deleted) current = row_named(kept);
+        if (deleted) selection.current = row_named(kept);
     }
-    if (!wait_for_row(current)) quit_asked = true;
-    current = std::clamp(current, 0, std::max(0, shown_count() - 1));
+    if (!wait_for_row(selection.current)) quit_asked = true;
+    selection.current = std::clamp(selection.current, 0, std::max(0, shown_count() - 1));
     draw_screen();
 }
 
@@ -446,7 +446,7 @@ ABM::RowName ABM::row_left_after(const std::vector<int32_t>& going) {
     int32_t count = shown_count();
     // The row itself or the next that stays; else the one before it.
     for (int32_t step : {1, -1})
-        for (int32_t r = current; r >= 0 && r < count; r += step) {
+        for (int32_t r = selection.current; r >= 0 && r < count; r += step) {
             ViewRow row = shown_list().row(static_cast<size_t>(r));
             if (!stays(row)) continue;
             kept.kind = row.kind;

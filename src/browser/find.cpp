@@ -104,7 +104,7 @@ struct Search {
 bool ABM::find_name(bool backward) {
     if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
     PromptLine prompt("Find: ");
-    int32_t origin = current;
+    int32_t origin = selection.current;
     std::u32string wanted;
     Search search;
     std::string name;
@@ -123,14 +123,14 @@ bool ABM::find_name(bool backward) {
         prompt.note.clear();
         // Each text is looked for from where the search began; until it is
         // found the bar stays where the shorter text put it.
-        if (wanted.empty()) current = origin;
+        if (wanted.empty()) selection.current = origin;
         start(origin, 1);
     };
     // Shift+F7 from the list looks back for the text found last.
     if (backward && !last_find.empty()) {
         prompt.text = last_find;
         wanted = shown_folded(prompt.text);
-        start(current - 1, -1);
+        start(selection.current - 1, -1);
     }
     using clock = std::chrono::steady_clock;
     for (;;) {
@@ -140,7 +140,7 @@ bool ABM::find_name(bool backward) {
             for (int looked = 1; search.left > 0; ++looked) {
                 int32_t row = search.next;
                 if (row_shows(row, wanted, name)) {
-                    current = row;
+                    selection.current = row;
                     search.running = false;
                     prompt.note = search.wrapped ? (search.step > 0 ? "went on from the top" : "went on from the bottom")
                                                  : "";
@@ -179,8 +179,8 @@ bool ABM::find_name(bool backward) {
                 wanted = shown_folded(prompt.text);
             }
             prompt.note.clear();
-            if (key.named(key::F7)) start(current + 1, 1);
-            else start(current - 1, -1);
+            if (key.named(key::F7)) start(selection.current + 1, 1);
+            else start(selection.current - 1, -1);
             continue;
         }
         PromptKey taken = prompt.take(key);
@@ -188,12 +188,47 @@ bool ABM::find_name(bool backward) {
             take_text();
             continue;
         }
-        if (taken == PromptKey::Cancel) current = origin;
+        if (taken == PromptKey::Cancel) selection.current = origin;
         // Enter, Esc and any other key end the search.
         break;
     }
     if (!prompt.text.empty()) last_find = prompt.text;
     draw_key_bar();
     show_selection();
+    return true;
+}
+
+// Selects the next row after the selection whose shown name begins with the
+// character, letter case folded as Find folds it, going round to the first
+// row; waits for entries not yet read.  False when the user asked to quit
+// meanwhile.
+bool ABM::first_character_search(char32_t typed) {
+    char32_t wanted = fold_case(typed);
+    std::string name;
+    auto begins = [&](int32_t row) {
+        // A first byte of ASCII shows as itself in every code page: most
+        // rows of a long flat list are answered without reading the entry.
+        ViewRow r = shown_list().row(static_cast<size_t>(row));
+        if (r.kind == RowKind::Entry && shown_list().shows_paths()) {
+            uint8_t first = items.first_byte(r.id);
+            if (first < 0x80) return fold_case(first) == wanted;
+        }
+        if (!row_name(row, name)) return false;
+        std::u32string shown = shown_folded(name);
+        return !shown.empty() && shown[0] == wanted;
+    };
+    for (int32_t i = selection.current + 1;; ++i) {
+        if (i >= shown_count() && !wait_for_entries(i)) return false;
+        if (i >= shown_count()) break;
+        if (begins(i)) {
+            selection.current = i;
+            return true;
+        }
+    }
+    for (int32_t i = 0; i <= selection.current && i < shown_count(); ++i)
+        if (begins(i)) {
+            selection.current = i;
+            return true;
+        }
     return true;
 }

@@ -70,9 +70,9 @@ bool ABM::wait_for_order() {
 // again), or on the same entry or folder, at the same height on the screen.
 void ABM::show_order() {
     ViewRow kept{RowKind::Up, 0};
-    bool any = current >= 0 && current < shown_count();
-    if (any) kept = shown_list().row(static_cast<size_t>(current));
-    int32_t height = current - top;
+    bool any = selection.current >= 0 && selection.current < shown_count();
+    if (any) kept = shown_list().row(static_cast<size_t>(selection.current));
+    int32_t height = selection.current - selection.top;
     if (order_stale || shown_by != sort_by) {
         if (sort_by == SortKey::Archive) flat.order = {};
         else sorting.take(flat.order);
@@ -83,12 +83,12 @@ void ABM::show_order() {
     if (folder_view.is_open()) show_folder(folder_view.folder());
     if (any && !order_keeps_rows) {
         if (kept.kind == RowKind::Entry)
-            current = folder_view.is_open() ? folder_view.row_of_entry(static_cast<int32_t>(kept.id))
+            selection.current = folder_view.is_open() ? folder_view.row_of_entry(static_cast<int32_t>(kept.id))
                                             : flat.row_of_entry(kept.id);
         else
-            current = kept.kind == RowKind::Folder ? folder_view.row_of_folder(kept.id) : 0;
-        current = std::max(current, 0);
-        top = current - height;
+            selection.current = kept.kind == RowKind::Folder ? folder_view.row_of_folder(kept.id) : 0;
+        selection.current = std::max(selection.current, 0);
+        selection.top = selection.current - height;
     }
     order_keeps_rows = false;
     paint();

@@ -46,8 +46,8 @@ std::string folder_figures(uint64_t original, uint64_t packed, const FolderTotal
 int32_t ABM::shown_count() const { return static_cast<int32_t>(shown_list().size()); }
 
 int32_t ABM::selected_entry() const {
-    if (current < 0 || current >= shown_count()) return -1;
-    ViewRow row = shown_list().row(static_cast<size_t>(current));
+    if (selection.current < 0 || selection.current >= shown_count()) return -1;
+    ViewRow row = shown_list().row(static_cast<size_t>(selection.current));
     return row.kind == RowKind::Entry ? static_cast<int32_t>(row.id) : -1;
 }
 
@@ -119,7 +119,7 @@ void ABM::write_view_row(int row, int32_t index) {
 std::vector<Cell> ABM::folder_line(uint8_t attr) {
     std::string name;
     int room = console.columns() - 2 - static_cast<int>(figures_width());
-    if (row_name(current, name) && static_cast<int>(name_cells(name, attr).size()) > room) {
+    if (row_name(selection.current, name) && static_cast<int>(name_cells(name, attr).size()) > room) {
         int32_t entry = selected_entry();
         if (entry >= 0 && stored_name(entry, name)) return name_cells(shown_name(name), attr);
     }
@@ -152,15 +152,15 @@ void ABM::add_view_totals(std::string& report) {
 // Shows the folder with the bar on its first row; the caller moves the bar and paints.
 void ABM::open_folder(uint32_t folder) {
     show_folder(folder);
-    current = 0;
-    top = 0;
+    selection.current = 0;
+    selection.top = 0;
 }
 
 bool ABM::leave_folder() {
     uint32_t left = folder_view.folder();
     if (!folder_view.is_open() || left == FolderIndex::top) return false;
     open_folder(folders.parent(left));
-    current = std::max(0, folder_view.row_of_folder(left));
+    selection.current = std::max(0, folder_view.row_of_folder(left));
     paint();
     return true;
 }
@@ -175,17 +175,17 @@ bool ABM::toggle_folders() {
             // A stored folder entry is shown as its folder's row, in the folder above.
             uint32_t folder = folders.folder_of(static_cast<size_t>(entry));
             open_folder(folders.parent(folder));
-            current = std::max(0, folder_view.row_of_folder(folder));
+            selection.current = std::max(0, folder_view.row_of_folder(folder));
         } else {
             open_folder(folders.folder_of(static_cast<size_t>(entry)));
-            current = std::max(0, folder_view.row_of_entry(entry));
+            selection.current = std::max(0, folder_view.row_of_entry(entry));
         }
         paint();
         return true;
     }
     // Back in the flat list the bar is on the entry of the row, or on the
     // first entry of the folder.
-    ViewRow row = shown_count() > 0 ? folder_view.row(static_cast<size_t>(current))
+    ViewRow row = shown_count() > 0 ? folder_view.row(static_cast<size_t>(selection.current))
                                     : ViewRow{RowKind::Up, folder_view.folder()};
     int32_t entry = 0;
     if (row.kind == RowKind::Entry) {
@@ -200,7 +200,7 @@ bool ABM::toggle_folders() {
             }
     }
     folder_view.close();
-    current = flat.row_of_entry(static_cast<uint32_t>(entry));
+    selection.current = flat.row_of_entry(static_cast<uint32_t>(entry));
     paint();
     return true;
 }
@@ -226,14 +226,14 @@ void ABM::toggle_mark() {
     int32_t entry = selected_entry();
     if (entry >= 0) {
         mark_entry(entry, !marks.marked(static_cast<size_t>(entry)));
-    } else if (current >= 0 && current < shown_count()) {
-        ViewRow row = shown_list().row(static_cast<size_t>(current));
+    } else if (selection.current >= 0 && selection.current < shown_count()) {
+        ViewRow row = shown_list().row(static_cast<size_t>(selection.current));
         if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
     }
-    write_item(row_of(current), current);
+    write_item(selection.row_of(selection.current), selection.current);
     // The row is written afresh; the bar stays on it until it moves, and on
     // the last row it does not move.
-    paint_bar(row_of(current), true);
+    paint_bar(selection.row_of(selection.current), true);
     write_totals();
 }
 
@@ -304,15 +304,15 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     case BrowserCommand::InvertMarks: return done(invert_marks());
     case BrowserCommand::Mark: {
         toggle_mark();
-        if (!wait_for_entries(current + 1)) return done(false);
-        if (current + 1 < shown_count()) ++current;
+        if (!wait_for_entries(selection.current + 1)) return done(false);
+        if (selection.current + 1 < shown_count()) ++selection.current;
         return true;
     }
     default: break;
     }
     if (!folder_view.is_open()) return false;
-    bool any_row = current >= 0 && current < shown_count();
-    ViewRow row = any_row ? folder_view.row(static_cast<size_t>(current)) : ViewRow{RowKind::Entry, 0};
+    bool any_row = selection.current >= 0 && selection.current < shown_count();
+    ViewRow row = any_row ? folder_view.row(static_cast<size_t>(selection.current)) : ViewRow{RowKind::Entry, 0};
     bool on_folder = any_row && row.kind == RowKind::Folder;
     bool on_up = any_row && row.kind == RowKind::Up;
     bool opens = binding.command == BrowserCommand::View || (binding.extended && binding.code == key::Right);

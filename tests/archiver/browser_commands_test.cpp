@@ -121,7 +121,7 @@ TEST(BrowserCommands, EnterOnAFolderEntryOpensTheFolderViewThere) {
     EXPECT_EQ(contents(b.viewed), "");
     ASSERT_TRUE(abm->folder_view.is_open());
     EXPECT_EQ(abm->folders.path(abm->folder_view.folder()), "sub");
-    EXPECT_EQ(abm->current, 0);
+    EXPECT_EQ(abm->selection.current, 0);
     // Nor for a name that is a folder's own: "." and "..", as Python writes them.
     for (const char* name : {".", "sub/.."}) {
         Browser d({});
@@ -272,7 +272,7 @@ TEST(BrowserAdd, ShiftF1AddsTheNamesTypedAndPutsTheBarOnTheFirst) {
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message, "Added 2 files into the top");
     EXPECT_EQ(entries_of(*abm), (std::vector<std::string>{"a.txt", "b.txt", "new one.txt", "x.c"}));
-    EXPECT_EQ(abm->current, 2);
+    EXPECT_EQ(abm->selection.current, 2);
 }
 
 // A definition without "folders stored" leaves empty folders out, and the
@@ -355,7 +355,7 @@ TEST(BrowserAdd, IntoTheFolderShownAndWhereNoAddIsDefined) {
     EXPECT_EQ(entries_of(*abm), (std::vector<std::string>{"a.txt", "sub/x.txt", "sub/src/n.c"}));
     EXPECT_EQ(abm->shown_folder(), "sub/");
     EXPECT_EQ(abm->selected_entry(), -1) << "the bar is on the folder src/";
-    EXPECT_EQ(abm->current, 1) << "the rows: .., src/, x.txt";
+    EXPECT_EQ(abm->selection.current, 1) << "the rows: .., src/, x.txt";
 
     Browser without({"a.txt"}, "archiver t\nextension zip\nos2 extract unzip -o -qq %a %p\nend\n");
     without.cwd.write("n.txt", "n\n");
@@ -454,7 +454,7 @@ TEST(BrowserKeys, EveryLoopReadsATypedE0CharacterAndAnE0Home) {
     };
     auto stroke = [](uint8_t scan) { return KeyStroke{0, scan}; };
     auto typed = [](uint8_t ch) { return KeyStroke{ch, 0}; };
-    auto at = [](int32_t row) { return [row](Browser&, ABM& abm) { EXPECT_EQ(abm.current, row); }; };
+    auto at = [](int32_t row) { return [row](Browser&, ABM& abm) { EXPECT_EQ(abm.selection.current, row); }; };
     auto kept_both = [](Browser& b, ABM& abm) {
         EXPECT_EQ(abm.message, "Unpacked `a.txt` as a.txt.1 (19 bytes)");
         EXPECT_EQ(b.cwd.list(), (std::vector<std::string>{"a.txt", "a.txt.1"}));

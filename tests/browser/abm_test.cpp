@@ -153,7 +153,7 @@ TEST(BrowserScreen, FiveEntries) {
     EXPECT_EQ(b.console.cursor_y(), 25);
     b.key(End);
     EXPECT_EQ(b.bar_row(), 4);
-    EXPECT_EQ(b.abm->top, 0);
+    EXPECT_EQ(b.abm->selection.top, 0);
 }
 
 TEST(BrowserScreen, ThirtyEntriesScrollByOneAndByTwelve) {
@@ -162,7 +162,7 @@ TEST(BrowserScreen, ThirtyEntriesScrollByOneAndByTwelve) {
     for (int i = 0; i < 17; ++i) b.key(Down);
     EXPECT_EQ(b.bar_row(), 17);
     b.key(Down);
-    EXPECT_EQ(b.abm->top, 1);
+    EXPECT_EQ(b.abm->selection.top, 1);
     EXPECT_EQ(b.list_row(16), entry_line(17));
     EXPECT_EQ(b.list_row(17), entry_line(18));
     EXPECT_EQ(b.list_row(0), entry_line(1));
@@ -170,15 +170,15 @@ TEST(BrowserScreen, ThirtyEntriesScrollByOneAndByTwelve) {
 
     Browser c(30);
     c.key(End);
-    EXPECT_EQ(c.abm->top, 12);
-    EXPECT_EQ(c.abm->bottom, 29);
+    EXPECT_EQ(c.abm->selection.top, 12);
+    EXPECT_EQ(c.abm->selection.bottom, 29);
     for (int r = 5; r <= 17; ++r) EXPECT_EQ(c.list_row(r), entry_line(r + 12)) << r;
     EXPECT_EQ(c.list_row(0), entry_line(12));
     EXPECT_EQ(c.bar_row(), 17);
     c.key(Up);
     EXPECT_EQ(c.bar_row(), 16);
     c.key(Home);
-    EXPECT_EQ(c.abm->top, 0);
+    EXPECT_EQ(c.abm->selection.top, 0);
     EXPECT_EQ(c.list_row(0), entry_line(0));
     EXPECT_EQ(c.list_row(17), entry_line(17));
     EXPECT_EQ(c.bar_row(), 0);
@@ -187,17 +187,17 @@ TEST(BrowserScreen, ThirtyEntriesScrollByOneAndByTwelve) {
 TEST(BrowserScreen, HundredEntriesEndAndHome) {
     Browser b(100);
     b.key(End);
-    EXPECT_EQ(b.abm->top, 82);
+    EXPECT_EQ(b.abm->selection.top, 82);
     for (int r = 0; r < 18; ++r) EXPECT_EQ(b.list_row(r), entry_line(82 + r)) << r;
     EXPECT_EQ(b.bar_row(), 17);
     b.key(Down);  // the last entry: nothing changes
-    EXPECT_EQ(b.abm->current, 99);
+    EXPECT_EQ(b.abm->selection.current, 99);
     b.key(Home);
-    EXPECT_EQ(b.abm->top, 0);
+    EXPECT_EQ(b.abm->selection.top, 0);
     for (int r = 0; r < 18; ++r) EXPECT_EQ(b.list_row(r), entry_line(r)) << r;
     EXPECT_EQ(b.bar_row(), 0);
     b.key(Up);
-    EXPECT_EQ(b.abm->current, 0);
+    EXPECT_EQ(b.abm->selection.current, 0);
 }
 
 // PgDn and PgUp move one page of 18 rows, as Ctrl+F and Ctrl+B do; Home
@@ -211,7 +211,7 @@ TEST(BrowserScreen, PgDnAndPgUpMoveOnePage) {
     Browser b(100);
     for (const Step& s : steps) {
         b.key(s.key);
-        EXPECT_EQ(b.abm->current, s.current) << int(s.key);
+        EXPECT_EQ(b.abm->selection.current, s.current) << int(s.key);
         EXPECT_EQ(b.list_row(b.bar_row()), entry_line(s.current)) << int(s.key);
     }
 }
@@ -226,7 +226,7 @@ TEST(BrowserScreen, EmptyListShowsTheFrameAndOnlyQuitWorks) {
     b.frontend.type(13);
     b.frontend.press(F10);
     EXPECT_EQ(b.run(), 1);
-    EXPECT_EQ(b.abm->current, 0);
+    EXPECT_EQ(b.abm->selection.current, 0);
     EXPECT_TRUE(b.frontend.keys.empty());
     EXPECT_EQ(b.frontend.suspends, 1);  // only at the end: nothing ran
 }
@@ -240,7 +240,7 @@ TEST(BrowserKeys, FirstCharacterSearchStepsThroughTheNames) {
         b.frontend.type(static_cast<uint8_t>(c));
         EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
         b.abm->show_selection();
-        return b.abm->current;
+        return b.abm->selection.current;
     };
     EXPECT_EQ(type('a'), 2);
     EXPECT_EQ(type('A'), 4);
@@ -304,7 +304,7 @@ TEST(BrowserCommands, ViewExtractsIntoTheViewDirectoryShowsAndRemoves) {
     EXPECT_EQ(folder.substr(folder.size() - 5), "/work");
     EXPECT_EQ(log_text, folder + "\n" + folder + "/entry01.txt\ncontent of entry01.txt\n");
     EXPECT_TRUE(b.dir.list() == (std::vector<std::string>{"archivers.def", "test.zip", "view", "vm.cfg"}));
-    EXPECT_EQ(b.abm->current, 1);  // the bar stays where it was
+    EXPECT_EQ(b.abm->selection.current, 1);  // the bar stays where it was
     EXPECT_EQ(b.shown_bar_row(), 1);
     EXPECT_EQ(b.frontend.suspends, 2);  // around the commands, and at the end
 }
@@ -464,7 +464,7 @@ TEST(BrowserScreen, FillsLargerTerminals) {
         for (int c = 1; c <= size.columns - 2; ++c) EXPECT_EQ(b.console.at(3, c).attr, 0x30) << c;
         EXPECT_EQ(b.console.at(3, size.columns - 1).attr, 0x1B);
         b.key(End);
-        EXPECT_EQ(b.abm->top, 60 - b.abm->list_rows());
+        EXPECT_EQ(b.abm->selection.top, 60 - b.abm->list_rows());
         EXPECT_EQ(b.bar_row(), -1);  // the bar is below the 18 rows the helper looks at
         EXPECT_EQ(b.console.at(3 + b.abm->list_rows() - 1, 1).attr, 0x30);
         EXPECT_EQ(name_in_row(b, b.abm->list_rows() - 1), "file59");
@@ -570,23 +570,23 @@ TEST(BrowserScreen, AResizeKeepsTheSelectionOnScreen) {
         b.abm->read_command();
         b.abm->show_selection();
     }
-    ASSERT_EQ(b.abm->current, 30);
+    ASSERT_EQ(b.abm->selection.current, 30);
     b.frontend.resize(132, 43);
     EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
     b.abm->show_selection();
     EXPECT_EQ(b.console.columns(), 132);
     EXPECT_EQ(b.console.rows(), 43);
     expect_frame_whole(b);
-    EXPECT_EQ(b.abm->current, 30);
-    int row = b.abm->row_of(30);
+    EXPECT_EQ(b.abm->selection.current, 30);
+    int row = b.abm->selection.row_of(30);
     EXPECT_EQ(name_in_row(b, row), "file30");
     EXPECT_EQ(b.console.at(row + 3, 1).attr, 0x30);
-    EXPECT_EQ(b.abm->bottom - b.abm->top + 1, 36);
+    EXPECT_EQ(b.abm->selection.bottom - b.abm->selection.top + 1, 36);
     b.frontend.resize(80, 25);
     b.abm->read_command();
     b.abm->show_selection();
     expect_frame_whole(b);
-    row = b.abm->row_of(30);
+    row = b.abm->selection.row_of(30);
     EXPECT_TRUE(row >= 0 && row < 18);
     EXPECT_EQ(name_in_row(b, row), "file30");
     EXPECT_EQ(b.bar_row(), row);
@@ -668,7 +668,7 @@ TEST(BrowserHelp, F1ShowsKeysFilesAndCommandsAndAnyKeyReturns) {
     EXPECT_NE(help.find("View directory       " + b.dir.file("view")), std::string::npos);
     EXPECT_NE(help.find("Commands for zip     View yes, Unpack yes, Delete no"), std::string::npos);
     EXPECT_EQ(b.screen(), list);
-    EXPECT_EQ(b.abm->current, 25);
+    EXPECT_EQ(b.abm->selection.current, 25);
 }
 
 TEST(BrowserHelp, EveryKeyLineIsWholeAtEightyColumns) {
@@ -731,11 +731,11 @@ TEST(BrowserReading, EndAndASearchPastWhatIsReadWaitForTheReading) {
     b.frontend.type('z');
     EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
     b.abm->show_selection();
-    EXPECT_EQ(b.abm->current, 3000);
+    EXPECT_EQ(b.abm->selection.current, 3000);
     EXPECT_EQ(name_in_row(b, b.bar_row()), "zebra");
     b.key(End);
     EXPECT_TRUE(b.abm->list_complete);
-    EXPECT_EQ(b.abm->current, 4999);
+    EXPECT_EQ(b.abm->selection.current, 4999);
     EXPECT_EQ(name_in_row(b, 17), "n4999");
     EXPECT_EQ(b.row(22).substr(0, 55), "║     5000     5000 100%                  5000 files ");
 }
@@ -764,7 +764,7 @@ TEST(BrowserReading, KeysPressedWhileEndWaitsAreDroppedWhole) {
         else b.frontend.type_text("\xE0\xB8\x81");
         EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
         EXPECT_TRUE(b.abm->list_complete);
-        EXPECT_EQ(b.abm->current, 19999);
+        EXPECT_EQ(b.abm->selection.current, 19999);
         EXPECT_TRUE(b.frontend.keys.empty());
     }
 }
@@ -865,11 +865,11 @@ TEST(BrowserSizes, TheSelectedEntryIsOnScreenAfterEveryKeyAndEveryResize) {
         b.frontend.resize(size.columns, size.rows);
         EXPECT_EQ(b.abm->read_command(), BrowserCommand::None);
         ASSERT_EQ(b.console.rows(), size.rows);
-        EXPECT_EQ(selected_on_screen(b), names[static_cast<size_t>(b.abm->current)]) << "after the resize";
+        EXPECT_EQ(selected_on_screen(b), names[static_cast<size_t>(b.abm->selection.current)]) << "after the resize";
         expect_frame_whole(b);
         for (size_t k = 0; k < keys.size(); ++k) {
             b.key(keys[k]);
-            EXPECT_EQ(selected_on_screen(b), names[static_cast<size_t>(b.abm->current)]) << "key " << k;
+            EXPECT_EQ(selected_on_screen(b), names[static_cast<size_t>(b.abm->selection.current)]) << "key " << k;
         }
         EXPECT_EQ(b.row(size.rows - 1).substr(0, 5), "1Help");
     }
@@ -885,7 +885,7 @@ TEST(BrowserSizes, BelowTheLeastSizeALineAsksForALargerTerminal) {
         EXPECT_EQ(b.row(0).substr(0, 40), "Please make the terminal at least 60 x 8");
         EXPECT_EQ(b.row(1), std::string(static_cast<size_t>(b.console.columns()), ' '));
         b.key(Home);  // moves nothing while the list cannot be seen
-        EXPECT_EQ(b.abm->current, 20);
+        EXPECT_EQ(b.abm->selection.current, 20);
     }
     b.frontend.press(F10);
     EXPECT_EQ(b.abm->read_command(), BrowserCommand::Quit);
@@ -909,8 +909,8 @@ TEST(BrowserPlace, ViewAndUnpackKeepTheBarAndTheWindow) {
     b.frontend.press(F10);
     b.run();
     ASSERT_EQ(chdir(start.c_str()), 0);
-    EXPECT_EQ(b.abm->current, 25);
-    EXPECT_EQ(b.abm->top, 8);
+    EXPECT_EQ(b.abm->selection.current, 25);
+    EXPECT_EQ(b.abm->selection.top, 8);
     EXPECT_EQ(b.shown_bar_row(), 17);
     EXPECT_NE(b.abm->message.find("was extracted"), std::string::npos) << b.abm->message;  // a message kept it too
 }
@@ -959,7 +959,7 @@ TEST(BrowserPlace, AfterDeleteTheBarStandsOnTheEntryThatFollowed) {
         EXPECT_EQ(b.abm->message, "Deleted `" + deleted + "`");
         EXPECT_EQ(selected_as_shown(b), c.selected ? c.selected : "no bar");
         if (c.selected) {
-            EXPECT_EQ(b.abm->entry_name(b.abm->current), c.selected);
+            EXPECT_EQ(b.abm->entry_name(b.abm->selection.current), c.selected);
         }
         b.abm->finish_list();
         EXPECT_EQ(b.abm->items.size(), static_cast<size_t>(c.count - 1));
@@ -1166,12 +1166,12 @@ TEST(BrowserScreen, F9ReadsTheNamesInTheNextCodePageShownInTheFrame) {
     EXPECT_EQ(b.row(23), "╚" + repeat("═", 70) + " CP866 ═╝");
     // F9 steps on to CP1252, then Latin-1; the bar stays where it was.
     EXPECT_EQ(find_binding(true, 67)->command, BrowserCommand::Names);
-    b.abm->current = 1;
+    b.abm->selection.current = 1;
     b.abm->next_names_code_page();
     b.abm->next_names_code_page();
     EXPECT_EQ(name_in_row(b, 0), "\uFFFDà¨¢¥â.txt");  // 0x8F is a control in Latin-1
     EXPECT_EQ(b.row(23), "╚" + repeat("═", 68) + " Latin-1 ═╝");
-    EXPECT_EQ(b.abm->current, 1);
+    EXPECT_EQ(b.abm->selection.current, 1);
 }
 
 TEST(BrowserScreen, TheWholeFrameWithShiftJisNames) {

@@ -82,7 +82,7 @@ TEST(FolderView, ShowsOneFolderEnterAndLeave) {
 
     // Back to the flat list: cell for cell as it was, bar on the folder's first entry.
     b.press(F2);
-    EXPECT_EQ(b.abm->current, 1);
+    EXPECT_EQ(b.abm->selection.current, 1);
     b.press(Up);
     EXPECT_EQ(b.row(3) + b.row(10) + b.row(22) + b.row(23), flat);
 }
@@ -95,7 +95,7 @@ TEST(FolderView, F2KeepsTheSelectedEntryBothWays) {
     EXPECT_NE(b.frame().find("/src/sub/"), std::string::npos);
     EXPECT_EQ(b.abm->selected_entry(), 3);
     b.press(F2);
-    EXPECT_EQ(b.abm->current, 3);
+    EXPECT_EQ(b.abm->selection.current, 3);
     // A stored folder entry is its folder's row in the folder above.
     b.press(Down);  // docs/
     b.press(F2);
@@ -108,7 +108,7 @@ TEST(FolderView, F2KeepsTheSelectedEntryBothWays) {
     EXPECT_EQ(b.totals(), "        0        0   0%                  0 entries of 9");
     // Leaving it for the flat list puts the bar on its stored entry.
     b.press(F2);
-    EXPECT_EQ(b.abm->current, 6);
+    EXPECT_EQ(b.abm->selection.current, 6);
 }
 
 TEST(FolderView, LzhDirectoriesFromTheExtendedHeaderAreFolders) {
@@ -303,24 +303,24 @@ TEST(Find, AsTypedNextPreviousWrapNoMatchAndEsc) {
     b.frontend.type_text("ärg");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->current, 3);  // the entry itself holds the text
+    EXPECT_EQ(b.abm->selection.current, 3);  // the entry itself holds the text
     // F7 again goes on to the next, round the end with a note.
     b.frontend.press(F7);
     b.frontend.press(F7);
     b.turn();
-    EXPECT_EQ(b.abm->current, 1);
+    EXPECT_EQ(b.abm->selection.current, 1);
     EXPECT_NE(b.frontend.row_text(24).find("went on from the top"), std::string::npos);
     EXPECT_NE(b.frontend.row_text(24).find("Find: ärg"), std::string::npos);
     // Shift+F7 the one before, round the start.
     b.frontend.press(ShiftF7);
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->current, 3);
+    EXPECT_EQ(b.abm->selection.current, 3);
     // No match: said so, and the bar stays where the shorter text put it.
     b.frontend.press(F7);
     b.frontend.type_text("twx");
     b.turn();
-    EXPECT_EQ(b.abm->current, 2);  // "tw" found two.txt
+    EXPECT_EQ(b.abm->selection.current, 2);  // "tw" found two.txt
     EXPECT_NE(b.frontend.row_text(24).find("not found"), std::string::npos);
     // Esc goes back to where the search began.
     b.frontend.press(F7);
@@ -328,7 +328,7 @@ TEST(Find, AsTypedNextPreviousWrapNoMatchAndEsc) {
     b.frontend.type('n');
     b.frontend.type(Esc);
     b.turn();
-    EXPECT_EQ(b.abm->current, 2);
+    EXPECT_EQ(b.abm->selection.current, 2);
     EXPECT_EQ(b.row(24).substr(0, 6), "1Help ");
 }
 
@@ -340,7 +340,7 @@ TEST(Find, InAFolderOnlyItsRowsAndTheirShownNames) {
     b.frontend.type_text("src");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->current, 0);
+    EXPECT_EQ(b.abm->selection.current, 0);
     b.frontend.press(F7);
     b.frontend.type_text(".TXT");
     b.frontend.type(Enter);
@@ -352,7 +352,7 @@ TEST(Marks, InsertPatternsInvertAndTheTargets) {
     Browser b(tree());
     EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{0}));
     b.press(Insert);
-    EXPECT_EQ(b.abm->current, 1);
+    EXPECT_EQ(b.abm->selection.current, 1);
     // The marked row in yellow with a mark before its name; under the bar too.
     EXPECT_EQ(b.console.at(3, 5).attr, 0x1E);
     EXPECT_EQ(b.list_row(0).substr(40, 12), "*readme.txt ");
@@ -389,7 +389,7 @@ TEST(Marks, InsertPatternsInvertAndTheTargets) {
     b.frontend.type_text("*");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_TRUE(b.abm->command_targets() == std::vector<int32_t>{b.abm->current});
+    EXPECT_TRUE(b.abm->command_targets() == std::vector<int32_t>{b.abm->selection.current});
 }
 
 TEST(Marks, InsertOnTheLastRowLeavesTheBarOnIt) {
@@ -445,18 +445,18 @@ TEST(Paging, CtrlFAndCtrlBMoveAPage) {
     for (int i = 0; i < 40; ++i) entries.push_back(file("f" + std::to_string(i), 1));
     Browser b(zip_of(entries));
     b.type(CtrlF);
-    EXPECT_EQ(b.abm->current, 18);
+    EXPECT_EQ(b.abm->selection.current, 18);
     EXPECT_EQ(b.bar_row(), 17);
     b.type(CtrlF);
     b.type(CtrlF);
-    EXPECT_EQ(b.abm->current, 39);
+    EXPECT_EQ(b.abm->selection.current, 39);
     b.type(CtrlB);
-    EXPECT_EQ(b.abm->current, 21);
+    EXPECT_EQ(b.abm->selection.current, 21);
     b.type(CtrlB);
     b.type(CtrlB);
-    EXPECT_EQ(b.abm->current, 0);
+    EXPECT_EQ(b.abm->selection.current, 0);
     b.press(End);
-    EXPECT_EQ(b.abm->current, 39);
+    EXPECT_EQ(b.abm->selection.current, 39);
 }
 
 namespace {
@@ -547,7 +547,7 @@ TEST(FolderView, NamesOfTheArchivesCodePageInRowsPathAndFind) {
     b.frontend.type_text("\xD0\xB2\xD0\xB5\xD1\x82.TXT");  // "вет.TXT"
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->current, 1);
+    EXPECT_EQ(b.abm->selection.current, 1);
     b.press(F2);
     EXPECT_EQ(b.list_rows(2), (std::vector<std::string>{"                                         ..",
                                                         "       20       20 100%  05-06-93 14:07  Привет.txt"}));
@@ -560,7 +560,7 @@ TEST(FolderView, NamesOfTheArchivesCodePageInRowsPathAndFind) {
     b.frontend.type_text("\xD0\xBF\xD1\x80\xD0\xB8");  // "при"
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->current, 0);
+    EXPECT_EQ(b.abm->selection.current, 0);
 }
 
 // At 80 columns a folder's totals with many marks do not fit beside the
@@ -586,7 +586,7 @@ TEST(Find, TextWhoseFirstByteIs0xE0) {
     b.frontend.type_text("\xE0\xB8\x81");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->current, 1);
+    EXPECT_EQ(b.abm->selection.current, 1);
     b.frontend.press(Up);
     b.turn();
     b.frontend.type('+');
@@ -655,7 +655,7 @@ TEST(FlatList, RowsFollowAnOrderOfTheEntries) {
                                                         "        2        2 100%  05-06-93 14:07  b.txt"}));
     EXPECT_EQ(b.abm->selected_entry(), 2);
     b.type('b');
-    EXPECT_EQ(b.abm->current, 2);
+    EXPECT_EQ(b.abm->selection.current, 2);
     EXPECT_EQ(b.abm->selected_entry(), 1);
     b.press(Insert);
     EXPECT_TRUE(b.abm->marks.marked(1));

@@ -128,7 +128,7 @@ TEST(Nested, AZipHoldingAnLzhHoldingAnArjIsOpenedAndLeftAtEachLevel) {
     EXPECT_EQ(f.bars[11], 1);
     EXPECT_EQ(f.screens[12], f.screens[2]);
     EXPECT_EQ(f.screens[13], f.screens[1]);
-    EXPECT_EQ(abm->current, 1);
+    EXPECT_EQ(abm->selection.current, 1);
     // Every inner file went with its list.
     EXPECT_EQ(n.view_folder(), "");
 }

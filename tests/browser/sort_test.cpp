@@ -100,7 +100,7 @@ TEST(Sort, ChosenWhileReadingItSortsTheWholeList) {
     EXPECT_EQ(b.abm->entry_name(static_cast<int32_t>(b.abm->flat.row(0).id)), "n100");
     EXPECT_NE(b.frame().find(" by name "), std::string::npos) << b.frame();
     EXPECT_EQ(selected_name(b), "n299");  // the bar stays on its entry, now the last
-    EXPECT_EQ(b.abm->current, 199);
+    EXPECT_EQ(b.abm->selection.current, 199);
 }
 
 // The folder view: ".." first, then the folders, then the files, both in the
@@ -127,8 +127,8 @@ TEST(Sort, TheFolderViewListsFoldersFirstEachInTheOrder) {
     for (const Case& c : cases) {
         b.press(c.key);
         EXPECT_EQ(names(b), c.rows);
-        ASSERT_GE(b.abm->current, 0);
-        EXPECT_EQ(names(b)[static_cast<size_t>(b.abm->current)], "big/");
+        ASSERT_GE(b.abm->selection.current, 0);
+        EXPECT_EQ(names(b)[static_cast<size_t>(b.abm->selection.current)], "big/");
     }
     // Back in the flat list the order is the same, on the same entry.
     b.press(CtrlF3);
