@@ -35,11 +35,6 @@ std::string frame_line(int width, uint8_t left, uint8_t middle, uint8_t right) {
     return line;
 }
 
-std::vector<Cell> cp437_cells(std::string_view text, uint8_t attr) {
-    std::vector<Cell> cells;
-    for (char c : text) cells.push_back(Cell{cp437_to_unicode(static_cast<uint8_t>(c)), attr});
-    return cells;
-}
 }  // namespace
 
 ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(archive), console(c) {
@@ -144,8 +139,8 @@ void ABM::read_slice() {
     auto read = static_cast<int32_t>(items.size());
     if (too_small()) return;
     for (int32_t i = std::max(selection.top, before); i <= selection.bottom && i < read; ++i) {
-        write_item(selection.row_of(i), i);
-        if (i == selection.current) paint_bar(selection.row_of(i), true);
+        shown_rows.draw(selection.row_of(i), i);
+        if (i == selection.current) shown_rows.paint_bar(selection.row_of(i), true);
     }
     write_totals();
     console.show();
@@ -177,6 +172,15 @@ bool ABM::wait_for_entries(int32_t index) {
     return true;
 }
 
+bool ABM::stored_name(int32_t index, std::string& name) {
+    name.clear();
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) return false;
+    std::string_view stored;
+    if (!stored_name_at(items.position(static_cast<size_t>(index)), stored)) return false;
+    name.assign(stored);
+    return true;
+}
+
 bool ABM::entry_line(int32_t index, std::string& line, size_t& name_at) {
     line.clear();
     name_at = 0;
@@ -204,31 +208,6 @@ void ABM::reset_selection() {
 // ever reaches the frame.
 void ABM::write_row(int row, const char* text, int length) {
     console.put_text(Layout::screen_row(row), Layout::list_left, text, std::clamp(length, 0, console.columns() - 2), attr_list);
-}
-
-// An entry's row: its figures, then its name cut to the room left, with the
-// rest of the row blank.
-void ABM::write_item(int row, int32_t index) {
-    if (folder_view.is_open()) return write_view_row(row, index);
-    auto entry = static_cast<int32_t>(flat.row(static_cast<size_t>(index)).id);
-    std::string text;
-    size_t name_at = 0;
-    entry_line(entry, text, name_at);
-    std::string_view line = text;
-    int width = console.columns() - 2;
-    std::vector<Cell> cells = cp437_cells(line.substr(0, std::min(name_at, static_cast<size_t>(width))), attr_list);
-    std::vector<Cell> name =
-        fit_cut_front(name_cells(shown_name(line.substr(name_at)), attr_list), width - static_cast<int>(cells.size()), attr_list);
-    cells.insert(cells.end(), name.begin(), name.end());
-    console.put_cells(Layout::screen_row(row), Layout::list_left, cells.data(), static_cast<int>(cells.size()));
-    if (marks.marked(static_cast<size_t>(entry))) show_mark(row);
-}
-
-void ABM::paint_bar(int row, bool selected) {
-    uint8_t attr = selected ? attr_bar : attr_list;
-    // A marked row keeps its yellow under the bar.
-    if (row_marked(selection.top + row)) attr = selected ? attr_marked_bar : attr_marked;
-    console.put_attributes(Layout::screen_row(row), Layout::list_left, console.columns() - 2, attr);
 }
 
 void ABM::draw_title() {
@@ -281,7 +260,7 @@ void ABM::show_whole_name() {
     std::string line;
     size_t name_at = 0;
     if (folder_view.is_open()) {
-        name = folder_line(attr_list);
+        name = shown_rows.folder_line(attr_list);
     } else if (entry_line(selected_entry(), line, name_at)) {
         int room = console.columns() - 2 - static_cast<int>(name_at);
         name = name_cells(shown_name(std::string_view(line).substr(name_at)), attr_list);
@@ -360,9 +339,9 @@ void ABM::paint() {
     header.resize(static_cast<size_t>(columns - 3), ' ');
     console.write_text(header.c_str());
 
-    for (int32_t i = selection.top; i < count && i <= selection.bottom; ++i) write_item(selection.row_of(i), i);
+    for (int32_t i = selection.top; i < count && i <= selection.bottom; ++i) shown_rows.draw(selection.row_of(i), i);
     // An empty list has no bar.
-    if (count > 0) paint_bar(selection.row_of(selection.current), true);
+    if (count > 0) shown_rows.paint_bar(selection.row_of(selection.current), true);
     write_totals();
     show_whole_name();
     // Last: a message of two rows stands over the bottom frame line too.
@@ -373,7 +352,7 @@ void ABM::paint() {
 void ABM::write_totals() {
     std::string report;
     bottom_report(report);
-    add_view_totals(report);
+    shown_rows.add_view_totals(report);
     if (!list_complete) report += " so far, reading...";
     if (list_complete && damaged_at != not_damaged) {
         std::string at = std::to_string(damaged_at);
@@ -401,13 +380,13 @@ void ABM::show_selection() {
     int list_bottom = Layout::screen_row(at.list_rows() - 1), list_right = at.list_right();
     if (selection.top > old_top) {
         console.scroll_up(list_top, list_left, list_bottom, list_right, selection.top - old_top, scroll_fill);
-        for (int32_t i = std::max(old_bottom, selection.top); i <= selection.bottom; ++i) write_item(selection.row_of(i), i);
+        for (int32_t i = std::max(old_bottom, selection.top); i <= selection.bottom; ++i) shown_rows.draw(selection.row_of(i), i);
     } else if (selection.top < old_top) {
         console.scroll_down(list_top, list_left, list_bottom, list_right, old_top - selection.top, scroll_fill);
-        for (int32_t i = selection.top; i <= std::min(old_top, selection.bottom); ++i) write_item(selection.row_of(i), i);
+        for (int32_t i = selection.top; i <= std::min(old_top, selection.bottom); ++i) shown_rows.draw(selection.row_of(i), i);
     }
-    paint_bar(selection.row_of(selection.previous), false);
-    paint_bar(selection.row_of(selection.current), true);
+    shown_rows.paint_bar(selection.row_of(selection.previous), false);
+    shown_rows.paint_bar(selection.row_of(selection.current), true);
     selection.previous = selection.current;
     show_whole_name();
 }

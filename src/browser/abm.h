@@ -12,6 +12,7 @@
 #include "browser/console.h"
 #include "browser/keys.h"
 #include "browser/layout.h"
+#include "browser/list_rows.h"
 #include "browser/entry_list.h"
 #include "browser/flat_list.h"
 #include "browser/folder_index.h"
@@ -41,7 +42,6 @@ public:
     void finish_list();
     void draw_screen();
     void write_row(int row, const char* text, int length);
-    void paint_bar(int row, bool selected);
 
     // The terminal is smaller than the layout allows: a line asks for a
     // larger one, and only Quit and a resize do anything.
@@ -129,6 +129,11 @@ public:
     // The bar and the window; paint() and show_selection() keep it in the
     // list, so whatever moves it or changes the list only calls one of those.
     Selection selection;
+    Console& console;
+    // The stored name of the entry at that index, read again from its header.
+    bool stored_name(int32_t index, std::string& name);
+    using ArcBrowser::packed_sums;
+    using ArcBrowser::shown_total;
     std::vector<Cell> saved_screen;
     EntryList items;
     // Said on the screen until the next key: what a command could not do.
@@ -141,6 +146,7 @@ public:
     const ListModel& shown_list() const {
         return folder_view.is_open() ? static_cast<const ListModel&>(folder_view) : flat;
     }
+    ListRows shown_rows{*this};
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
@@ -186,21 +192,12 @@ private:
     void draw_key_bar();
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
-    void write_item(int row, int32_t index);
     bool first_character_search(char32_t typed);
     // The folder view, find and the marks (view_rows.cpp, find.cpp).
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
-    bool stored_name(int32_t index, std::string& name);
-    bool row_name(int32_t row, std::string& name);
     // The next key for a prompt line; false when the keyboard is gone.  A
     // resize is painted and comes as the key it is.
     bool read_prompt_key(Key& key);
-    static std::string last_shown_part(const std::string& shown);
-    bool row_marked(int32_t row) const;
-    void show_mark(int row);
-    void write_view_row(int row, int32_t index);
-    std::vector<Cell> folder_line(uint8_t attr);
-    void add_view_totals(std::string& report);
     void open_folder(uint32_t folder);
     // Shows the folder above the one shown; false when there is none.
     bool leave_folder();
@@ -259,7 +256,6 @@ private:
     void show_test_result(const TestReport& report);
     void remove_many(const std::vector<int32_t>& indexes);
 
-    Console& console;
     int32_t name_start = 0;     // of the line item_report made last
     bool message_seen = false;  // a key came since the message was drawn
     bool reopen_folder = false;  // the list was read again with a folder open

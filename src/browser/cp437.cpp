@@ -38,3 +38,9 @@ const char32_t table[256] = {
 }  // namespace
 
 char32_t cp437_to_unicode(uint8_t byte) { return table[byte]; }
+
+std::vector<Cell> cp437_cells(std::string_view text, uint8_t attr) {
+    std::vector<Cell> cells;
+    for (char c : text) cells.push_back(Cell{cp437_to_unicode(static_cast<uint8_t>(c)), attr});
+    return cells;
+}

@@ -69,19 +69,10 @@ bool shows_text(std::string_view name, const std::u32string& folded_text) {
     return false;
 }
 
-bool ABM::stored_name(int32_t index, std::string& name) {
-    name.clear();
-    if (index < 0 || static_cast<size_t>(index) >= items.size()) return false;
-    std::string_view stored;
-    if (!stored_name_at(items.position(static_cast<size_t>(index)), stored)) return false;
-    name.assign(stored);
-    return true;
-}
-
 // In the flat list the name is looked at where the walk left it, not copied:
 // a search of a long list spends its time here.
 bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) {
-    if (!shown_list().shows_paths()) return row_name(row, name) && shows_text(name, text);
+    if (!shown_list().shows_paths()) return shown_rows.name(row, name) && shows_text(name, text);
     if (row < 0 || row >= shown_count()) return false;
     std::string_view stored;
     if (!stored_name_at(items.position(shown_list().row(static_cast<size_t>(row)).id), stored)) return false;
@@ -213,7 +204,7 @@ bool ABM::first_character_search(char32_t typed) {
             uint8_t first = items.first_byte(r.id);
             if (first < 0x80) return fold_case(first) == wanted;
         }
-        if (!row_name(row, name)) return false;
+        if (!shown_rows.name(row, name)) return false;
         std::u32string shown = shown_folded(name);
         return !shown.empty() && shown[0] == wanted;
     };

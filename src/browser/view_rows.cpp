@@ -18,29 +18,6 @@ namespace {
 constexpr uint8_t attr_list = Palette::list, attr_marked = Palette::marked;
 constexpr char mark_character = '*';
 
-// A row's sizes, ratio, date and time: the name begins after them.
-size_t figures_width() {
-    static const size_t width = [] {
-        std::string line;
-        append_screen_entry(line, 0, 0, 0, 1, 1, 0, 0, 0);
-        return line.size();
-    }();
-    return width;
-}
-
-// A folder row's figures: its sizes and ratio, and in the date and time
-// columns how many entries it stands for.
-// The sizes come as the archive's totals show them.
-std::string folder_figures(uint64_t original, uint64_t packed, const FolderTotals& t, uint64_t below, bool packed_known) {
-    std::string line;
-    append_screen_entry(line, original, packed, t.average_ratio(), 0, 0, 0, 0, 0, packed_known);
-    constexpr size_t stamp_at = 25;
-    std::string number = std::to_string(below) + (below == 1 ? " entry" : " entries");
-    size_t stamp_end = line.size() - 2;
-    line.replace(stamp_at, stamp_end - stamp_at, std::string(stamp_end - stamp_at, ' '));
-    if (number.size() <= stamp_end - stamp_at) line.replace(stamp_end - number.size(), number.size(), number);
-    return line;
-}
 }  // namespace
 
 int32_t ABM::shown_count() const { return static_cast<int32_t>(shown_list().size()); }
@@ -49,104 +26,6 @@ int32_t ABM::selected_entry() const {
     if (selection.current < 0 || selection.current >= shown_count()) return -1;
     ViewRow row = shown_list().row(static_cast<size_t>(selection.current));
     return row.kind == RowKind::Entry ? static_cast<int32_t>(row.id) : -1;
-}
-
-bool ABM::row_name(int32_t row, std::string& name) {
-    name.clear();
-    if (row < 0 || row >= shown_count()) return false;
-    const ListModel& list = shown_list();
-    ViewRow r = list.row(static_cast<size_t>(row));
-    if (r.kind == RowKind::Up) return false;
-    if (r.kind == RowKind::Folder) {
-        name = name_as_utf8(folders.name(r.id), names_code_page()) + "/";
-        return true;
-    }
-    if (!stored_name(static_cast<int32_t>(r.id), name)) return false;
-    name = list.shows_paths() ? shown_name(name) : last_shown_part(shown_name(name));
-    return true;
-}
-
-// The last part of a name as shown: in the characters a name converts to,
-// every slash separates.
-std::string ABM::last_shown_part(const std::string& shown) {
-    size_t begin = 0, end = 0;
-    FolderIndex::last_part(shown, begin, end);
-    return shown.substr(begin, end - begin);
-}
-
-bool ABM::row_marked(int32_t row) const {
-    if (row < 0 || row >= shown_count()) return false;
-    ViewRow r = shown_list().row(static_cast<size_t>(row));
-    if (r.kind == RowKind::Entry) return marks.marked(r.id);
-    return r.kind == RowKind::Folder && marks.folder_marked(r.id);
-}
-
-// A marked row: a colour of its own, and a mark before the name for a
-// terminal without colours.
-void ABM::show_mark(int row) {
-    console.put_attributes(Layout::screen_row(row), Layout::list_left, console.columns() - 2, attr_marked);
-    console.put_text(Layout::screen_row(row), static_cast<int>(figures_width()), &mark_character, 1, attr_marked);
-}
-
-void ABM::write_view_row(int row, int32_t index) {
-    int width = console.columns() - 2;
-    ViewRow r = folder_view.row(static_cast<size_t>(index));
-    std::string figures, name;
-    if (r.kind == RowKind::Up) {
-        figures.assign(figures_width(), ' ');
-        name = "..";
-    } else if (r.kind == RowKind::Folder) {
-        const FolderTotals& t = folders.totals(r.id);
-        figures = folder_figures(shown_total(t.original), shown_total(t.packed), t, folders.below(r.id), packed_sums());
-        name = name_as_utf8(folders.name(r.id), names_code_page()) + "/";
-    } else {
-        size_t name_at = 0;
-        entry_line(static_cast<int32_t>(r.id), figures, name_at);
-        std::string whole = figures.substr(name_at);
-        figures.resize(name_at);
-        name = last_shown_part(shown_name(whole));
-    }
-    std::vector<Cell> cells;
-    for (char c : figures.substr(0, static_cast<size_t>(width))) cells.push_back(Cell{static_cast<char32_t>(c), attr_list});
-    std::vector<Cell> shown = fit_cut_front(name_cells(name, attr_list), width - static_cast<int>(cells.size()), attr_list);
-    cells.insert(cells.end(), shown.begin(), shown.end());
-    console.put_cells(Layout::screen_row(row), Layout::list_left, cells.data(), static_cast<int>(cells.size()));
-    if (row_marked(index)) show_mark(row);
-}
-
-// What the bottom frame line shows in the folder view: the selected row's
-// whole stored name when its row cuts it, else the folder's path.
-std::vector<Cell> ABM::folder_line(uint8_t attr) {
-    std::string name;
-    int room = console.columns() - 2 - static_cast<int>(figures_width());
-    if (row_name(selection.current, name) && static_cast<int>(name_cells(name, attr).size()) > room) {
-        int32_t entry = selected_entry();
-        if (entry >= 0 && stored_name(entry, name)) return name_cells(shown_name(name), attr);
-    }
-    std::string path = name_as_utf8(folders.path(folder_view.folder()), names_code_page());
-    return name_cells("/" + path + (path.empty() ? "" : "/"), attr);
-}
-
-void ABM::add_view_totals(std::string& report) {
-    if (folder_view.is_open()) {
-        const FolderTotals& t = folders.totals(folder_view.folder());
-        report.clear();
-        uint64_t below = folders.below(folder_view.folder());
-        append_screen_totals(report, shown_total(t.original), shown_total(t.packed), t.average_ratio(),
-                             static_cast<uint32_t>(below),
-                             below == 1 ? "entry" : "entries", packed_sums());
-    }
-    std::string marked_text;
-    if (marks.any()) {
-        FolderTotals marked = marks.totals(FolderIndex::top);
-        marked_text = ", " + std::to_string(marked.count) + " marked: " + std::to_string(marked.original);
-    }
-    // The archive's count gives way to the marks on a row too short for
-    // both: the flat list shows it, and a cut size would read as another.
-    std::string of_all = " of " + std::to_string(items.size());
-    if (folder_view.is_open() && report.size() + of_all.size() + marked_text.size() <= static_cast<size_t>(console.columns() - 2))
-        report += of_all;
-    report += marked_text;
 }
 
 // Shows the folder with the bar on its first row; the caller moves the bar and paints.
@@ -230,10 +109,10 @@ void ABM::toggle_mark() {
         ViewRow row = shown_list().row(static_cast<size_t>(selection.current));
         if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
     }
-    write_item(selection.row_of(selection.current), selection.current);
+    shown_rows.draw(selection.row_of(selection.current), selection.current);
     // The row is written afresh; the bar stays on it until it moves, and on
     // the last row it does not move.
-    paint_bar(selection.row_of(selection.current), true);
+    shown_rows.paint_bar(selection.row_of(selection.current), true);
     write_totals();
 }
 
@@ -265,7 +144,7 @@ bool ABM::mark_by_pattern(bool on) {
     bool any_folder = false;
     const ListModel& list = shown_list();
     for (int32_t row = 0; row < shown_count(); ++row) {
-        if (!row_name(row, name)) continue;
+        if (!shown_rows.name(row, name)) continue;
         ViewRow r = list.row(static_cast<size_t>(row));
         if (r.kind == RowKind::Folder) {
             name.pop_back();
