@@ -410,7 +410,7 @@ BrowserCommand ABM::read_command() {
     const KeyBinding* binding = find_binding(key);
     if (too_small()) return binding && binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     if (!binding) {
-        if (key.kind == Key::Kind::Char && !first_character_search(key.ch)) return BrowserCommand::Quit;
+        if (key.kind == Key::Kind::Char && !find.first_letter(key.ch)) return BrowserCommand::Quit;
         return BrowserCommand::None;
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;

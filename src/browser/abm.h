@@ -16,6 +16,7 @@
 #include "browser/entry_list.h"
 #include "browser/flat_list.h"
 #include "browser/folder_index.h"
+#include "browser/find.h"
 #include "browser/folder_view.h"
 #include "browser/list_sort.h"
 #include "browser/marks.h"
@@ -146,7 +147,20 @@ public:
     const ListModel& shown_list() const {
         return folder_view.is_open() ? static_cast<const ListModel&>(folder_view) : flat;
     }
+    // What the parts of the browser draw and read through.
+    // Reads until entry `index` is there or the directory ends, the count
+    // moving on the screen; false when Esc or F10 asked to quit meanwhile.
+    bool wait_for_entries(int32_t index);
+    void write_totals();
+    // Draws the whole screen for the selection as it stands.
+    void paint();
+    void draw_key_bar();
+    // The next key for a prompt line; false when the keyboard is gone.  A
+    // resize is painted and comes as the key it is.
+    bool read_prompt_key(Key& key);
+
     ListRows shown_rows{*this};
+    Find find{*this};
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
@@ -182,22 +196,11 @@ private:
     SortKey shown_by = SortKey::Archive;  // the order flat.order holds
     bool order_stale = false;             // the names it was made from read differently now
     bool order_keeps_rows = false;        // the list was read again: the bar keeps its row
-    // Reads until entry `index` is there or the directory ends, the count
-    // moving on the screen; false when Esc or F10 asked to quit meanwhile.
-    bool wait_for_entries(int32_t index);
-    void write_totals();
-    // Draws the whole screen for the selection as it stands.
-    void paint();
     void draw_title();
-    void draw_key_bar();
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
-    bool first_character_search(char32_t typed);
     // The folder view, find and the marks (view_rows.cpp, find.cpp).
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
-    // The next key for a prompt line; false when the keyboard is gone.  A
-    // resize is painted and comes as the key it is.
-    bool read_prompt_key(Key& key);
     void open_folder(uint32_t folder);
     // Shows the folder above the one shown; false when there is none.
     bool leave_folder();
@@ -208,8 +211,6 @@ private:
     void toggle_mark();
     bool mark_by_pattern(bool on);
     bool invert_marks();
-    bool find_name(bool backward);
-    bool row_shows(int32_t row, const std::u32string& text, std::string& name);
     void view();
     // The password prompt (password_prompt.cpp): asks, with `note` beside
     // it, and keeps what is typed; false when Esc cancelled.
@@ -260,7 +261,6 @@ private:
     bool message_seen = false;  // a key came since the message was drawn
     bool reopen_folder = false;  // the list was read again with a folder open
     std::string reopen_path;
-    std::string last_find;
     bool quit_asked = false;    // Esc or F10 came while a command read the list
 };
 

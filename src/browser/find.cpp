@@ -1,6 +1,5 @@
-// Find: a prompt over the key bar; as the text is typed the bar goes to the
-// next row whose shown name holds it.  The rows are searched in slices, so
-// that keys are answered while a long list is searched.
+// Finding names: what a name shows to a search, Find on its prompt line,
+// and the first letter typed in the list.
 #include "browser/find.h"
 
 #include <chrono>
@@ -8,6 +7,7 @@
 #include <limits>
 
 #include "browser/abm.h"
+#include "browser/list_model.h"
 #include "browser/name_cells.h"
 #include "browser/prompt_line.h"
 
@@ -71,97 +71,82 @@ bool shows_text(std::string_view name, const std::u32string& folded_text) {
 
 // In the flat list the name is looked at where the walk left it, not copied:
 // a search of a long list spends its time here.
-bool ABM::row_shows(int32_t row, const std::u32string& text, std::string& name) {
-    if (!shown_list().shows_paths()) return shown_rows.name(row, name) && shows_text(name, text);
-    if (row < 0 || row >= shown_count()) return false;
+bool Find::row_shows(int32_t row, const std::u32string& text, std::string& name) {
+    const ListModel& list = abm.shown_list();
+    if (!list.shows_paths()) return abm.shown_rows.name(row, name) && shows_text(name, text);
+    if (row < 0 || row >= abm.shown_count()) return false;
     std::string_view stored;
-    if (!stored_name_at(items.position(shown_list().row(static_cast<size_t>(row)).id), stored)) return false;
-    return shown_as_stored(stored) ? shows_text(stored, text) : shows_text(shown_name(stored), text);
+    if (!abm.stored_name_at(abm.items.position(list.row(static_cast<size_t>(row)).id), stored)) return false;
+    return abm.shown_as_stored(stored) ? shows_text(stored, text) : shows_text(abm.shown_name(stored), text);
 }
 
-namespace {
-// Where a search stands: the next row to look at, how many are left, and
-// whether it went round the end of the list.
-struct Search {
-    bool running = false;
-    int32_t next = 0;
-    int32_t left = 0;
-    int step = 1;
-    bool wrapped = false;
-    int32_t checked = 0;
-};
-}  // namespace
+void Find::start(int32_t from, int step) {
+    search.running = false;
+    int32_t n = abm.shown_count();
+    if (n == 0 || wanted.empty()) return;
+    search = Search{true, ((from % n) + n) % n, n, step, false, 0};
+    // Going on past the selection means going round once the end is passed.
+    if (step > 0 && from >= n) search.wrapped = true;
+    if (step < 0 && from < 0) search.wrapped = true;
+}
 
-bool ABM::find_name(bool backward) {
-    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
-    PromptLine prompt("Find: ");
-    int32_t origin = selection.current;
-    std::u32string wanted;
-    Search search;
+void Find::search_slice(PromptLine& prompt) {
+    using clock = std::chrono::steady_clock;
+    auto until = clock::now() + std::chrono::milliseconds(abm.slice_milliseconds);
+    int32_t n = abm.shown_count();
     std::string name;
-    auto count = [this] { return shown_count(); };
-    auto start = [&](int32_t from, int step) {
+    for (int looked = 1; search.left > 0; ++looked) {
+        int32_t row = search.next;
+        if (row_shows(row, wanted, name)) {
+            abm.selection.current = row;
+            search.running = false;
+            prompt.note = search.wrapped ? (search.step > 0 ? "went on from the top" : "went on from the bottom") : "";
+            return;
+        }
+        --search.left;
+        ++search.checked;
+        search.next += search.step;
+        if (search.next >= n || search.next < 0) {
+            search.next = search.next < 0 ? n - 1 : 0;
+            search.wrapped = true;
+        }
+        if (looked % 64 == 0 && clock::now() >= until) break;
+    }
+    if (search.left == 0) {
         search.running = false;
-        int32_t n = count();
-        if (n == 0 || wanted.empty()) return;
-        search = Search{true, ((from % n) + n) % n, n, step, false, 0};
-        // Going on past the selection means going round once the end is passed.
-        if (step > 0 && from >= n) search.wrapped = true;
-        if (step < 0 && from < 0) search.wrapped = true;
-    };
-    auto take_text = [&] {
-        wanted = shown_folded(prompt.text);
-        prompt.note.clear();
-        // Each text is looked for from where the search began; until it is
-        // found the bar stays where the shorter text put it.
-        if (wanted.empty()) selection.current = origin;
-        start(origin, 1);
-    };
+        prompt.note = "not found";
+    } else {
+        prompt.note = "looked at " + std::to_string(search.checked) + " of " + std::to_string(n);
+    }
+}
+
+bool Find::find_name(bool backward) {
+    if (!abm.wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
+    PromptLine prompt("Find: ");
+    Selection& selection = abm.selection;
+    Console& console = abm.console;
+    int32_t origin = selection.current;
+    wanted.clear();
+    search = Search{};
     // Shift+F7 from the list looks back for the text found last.
     if (backward && !last_find.empty()) {
         prompt.text = last_find;
         wanted = shown_folded(prompt.text);
         start(selection.current - 1, -1);
     }
-    using clock = std::chrono::steady_clock;
     for (;;) {
         if (search.running) {
-            auto until = clock::now() + std::chrono::milliseconds(slice_milliseconds);
-            int32_t n = count();
-            for (int looked = 1; search.left > 0; ++looked) {
-                int32_t row = search.next;
-                if (row_shows(row, wanted, name)) {
-                    selection.current = row;
-                    search.running = false;
-                    prompt.note = search.wrapped ? (search.step > 0 ? "went on from the top" : "went on from the bottom")
-                                                 : "";
-                    break;
-                }
-                --search.left;
-                ++search.checked;
-                search.next += search.step;
-                if (search.next >= n || search.next < 0) {
-                    search.next = search.next < 0 ? n - 1 : 0;
-                    search.wrapped = true;
-                }
-                if (looked % 64 == 0 && clock::now() >= until) break;
-            }
-            if (search.running && search.left == 0) {
-                search.running = false;
-                prompt.note = "not found";
-            } else if (search.running) {
-                prompt.note = "looked at " + std::to_string(search.checked) + " of " + std::to_string(n);
-            }
-            show_selection();
+            search_slice(prompt);
+            abm.show_selection();
             prompt.draw(console);
             console.show();
             if (search.running && !console.key_waiting()) continue;
         }
-        show_selection();
+        abm.show_selection();
         prompt.draw(console);
         Key key;
         // F10 quits here as everywhere.
-        if (!read_prompt_key(key) || key.named(key::F10)) return false;
+        if (!abm.read_prompt_key(key) || key.named(key::F10)) return false;
         if (key.resized()) continue;
         // F7 again: the next; Shift+F7: the one before.
         if (key.named(key::F7) || key.named(key::ShiftF7)) {
@@ -176,7 +161,12 @@ bool ABM::find_name(bool backward) {
         }
         PromptKey taken = prompt.take(key);
         if (taken == PromptKey::Changed) {
-            take_text();
+            wanted = shown_folded(prompt.text);
+            prompt.note.clear();
+            // Each text is looked for from where the search began; until it
+            // is found the bar stays where the shorter text put it.
+            if (wanted.empty()) selection.current = origin;
+            start(origin, 1);
             continue;
         }
         if (taken == PromptKey::Cancel) selection.current = origin;
@@ -184,41 +174,39 @@ bool ABM::find_name(bool backward) {
         break;
     }
     if (!prompt.text.empty()) last_find = prompt.text;
-    draw_key_bar();
-    show_selection();
+    abm.draw_key_bar();
+    abm.show_selection();
     return true;
 }
 
-// Selects the next row after the selection whose shown name begins with the
-// character, letter case folded as Find folds it, going round to the first
-// row; waits for entries not yet read.  False when the user asked to quit
-// meanwhile.
-bool ABM::first_character_search(char32_t typed) {
-    char32_t wanted = fold_case(typed);
+bool Find::first_letter(char32_t typed) {
+    char32_t wanted_first = fold_case(typed);
+    const ListModel& list = abm.shown_list();
     std::string name;
     auto begins = [&](int32_t row) {
         // A first byte of ASCII shows as itself in every code page: most
         // rows of a long flat list are answered without reading the entry.
-        ViewRow r = shown_list().row(static_cast<size_t>(row));
-        if (r.kind == RowKind::Entry && shown_list().shows_paths()) {
-            uint8_t first = items.first_byte(r.id);
-            if (first < 0x80) return fold_case(first) == wanted;
+        ViewRow r = list.row(static_cast<size_t>(row));
+        if (r.kind == RowKind::Entry && list.shows_paths()) {
+            uint8_t first = abm.items.first_byte(r.id);
+            if (first < 0x80) return fold_case(first) == wanted_first;
         }
-        if (!shown_rows.name(row, name)) return false;
+        if (!abm.shown_rows.name(row, name)) return false;
         std::u32string shown = shown_folded(name);
-        return !shown.empty() && shown[0] == wanted;
+        return !shown.empty() && shown[0] == wanted_first;
     };
-    for (int32_t i = selection.current + 1;; ++i) {
-        if (i >= shown_count() && !wait_for_entries(i)) return false;
-        if (i >= shown_count()) break;
+    int32_t& current = abm.selection.current;
+    for (int32_t i = current + 1;; ++i) {
+        if (i >= abm.shown_count() && !abm.wait_for_entries(i)) return false;
+        if (i >= abm.shown_count()) break;
         if (begins(i)) {
-            selection.current = i;
+            current = i;
             return true;
         }
     }
-    for (int32_t i = 0; i <= selection.current && i < shown_count(); ++i)
+    for (int32_t i = 0; i <= current && i < abm.shown_count(); ++i)
         if (begins(i)) {
-            selection.current = i;
+            current = i;
             return true;
         }
     return true;

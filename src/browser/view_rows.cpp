@@ -176,8 +176,8 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     };
     switch (binding.command) {
     case BrowserCommand::Folders: return done(toggle_folders());
-    case BrowserCommand::Find: return done(find_name(false));
-    case BrowserCommand::FindBack: return done(find_name(true));
+    case BrowserCommand::Find: return done(find.find_name(false));
+    case BrowserCommand::FindBack: return done(find.find_name(true));
     case BrowserCommand::MarkPattern: return done(mark_by_pattern(true));
     case BrowserCommand::UnmarkPattern: return done(mark_by_pattern(false));
     case BrowserCommand::InvertMarks: return done(invert_marks());
