@@ -181,6 +181,8 @@ bool ABM::stored_name(int32_t index, std::string& name) {
     return true;
 }
 
+void ABM::mark_entry(int32_t index, bool on) { mark_commands.mark_entry(index, on); }
+
 bool ABM::entry_line(int32_t index, std::string& line, size_t& name_at) {
     line.clear();
     name_at = 0;

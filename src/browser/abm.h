@@ -19,6 +19,7 @@
 #include "browser/find.h"
 #include "browser/folder_view.h"
 #include "browser/list_sort.h"
+#include "browser/mark_commands.h"
 #include "browser/marks.h"
 #include "browser/question.h"
 #include "browser/selection.h"
@@ -161,6 +162,7 @@ public:
 
     ListRows shown_rows{*this};
     Find find{*this};
+    MarkCommands mark_commands{*this};
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
@@ -208,9 +210,6 @@ private:
     void reopen_folder_view();
     // Marks or unmarks the entry, with the sizes read from it.
     void mark_entry(int32_t index, bool on);
-    void toggle_mark();
-    bool mark_by_pattern(bool on);
-    bool invert_marks();
     void view();
     // The password prompt (password_prompt.cpp): asks, with `note` beside
     // it, and keeps what is typed; false when Esc cancelled.

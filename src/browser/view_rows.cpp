@@ -94,78 +94,6 @@ void ABM::reopen_folder_view() {
     show_folder(folders.find(reopen_path));
 }
 
-void ABM::mark_entry(int32_t index, bool on) {
-    Entry entry;
-    if (index >= 0 && static_cast<size_t>(index) < items.size() &&
-        entry_at(items.position(static_cast<size_t>(index)), entry))
-        marks.set(static_cast<size_t>(index), on, entry.original, entry.packed, entry.ratio);
-}
-
-void ABM::toggle_mark() {
-    int32_t entry = selected_entry();
-    if (entry >= 0) {
-        mark_entry(entry, !marks.marked(static_cast<size_t>(entry)));
-    } else if (selection.current >= 0 && selection.current < shown_count()) {
-        ViewRow row = shown_list().row(static_cast<size_t>(selection.current));
-        if (row.kind == RowKind::Folder) marks.set_folder(row.id, !marks.folder_marked(row.id));
-    }
-    shown_rows.draw(selection.row_of(selection.current), selection.current);
-    // The row is written afresh; the bar stays on it until it moves, and on
-    // the last row it does not move.
-    shown_rows.paint_bar(selection.row_of(selection.current), true);
-    write_totals();
-}
-
-// The rows whose name matches the pattern as the shell matches a name: in
-// the flat list each entry's whole stored name, in a folder the name its row
-// shows (without the slash of a folder).
-bool ABM::mark_by_pattern(bool on) {
-    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
-    PromptLine prompt(on ? "Mark names like: " : "Unmark names like: ");
-    for (;;) {
-        prompt.draw(console);
-        Key key;
-        if (!read_prompt_key(key)) return false;
-        if (key.resized()) continue;
-        PromptKey taken = prompt.take(key);
-        if (taken == PromptKey::Changed) continue;
-        if (taken != PromptKey::Accept || prompt.text.empty()) {
-            draw_key_bar();
-            return true;
-        }
-        break;
-    }
-    prompt.note = "marking...";
-    prompt.draw(console);
-    console.show();
-    std::string name;
-    // Folders that match are marked together at the end: one pass over the entries.
-    std::vector<bool> matched_folders(folders.folders(), false);
-    bool any_folder = false;
-    const ListModel& list = shown_list();
-    for (int32_t row = 0; row < shown_count(); ++row) {
-        if (!shown_rows.name(row, name)) continue;
-        ViewRow r = list.row(static_cast<size_t>(row));
-        if (r.kind == RowKind::Folder) {
-            name.pop_back();
-            if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) any_folder = matched_folders[r.id] = true;
-            continue;
-        }
-        if (fnmatch(prompt.text.c_str(), name.c_str(), 0) == 0) mark_entry(static_cast<int32_t>(r.id), on);
-    }
-    if (any_folder) marks.set_folders(std::move(matched_folders), on);
-    paint();
-    return true;
-}
-
-// In a folder the marks of all the folder stands for; in the flat list all.
-bool ABM::invert_marks() {
-    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
-    marks.invert(folder_view.is_open() ? folder_view.folder() : FolderIndex::top);
-    paint();
-    return true;
-}
-
 // The keys of the folder view and of the marks; false when the key is left
 // to the usual handling.  `result` says whether to quit.
 bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
@@ -178,15 +106,10 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     case BrowserCommand::Folders: return done(toggle_folders());
     case BrowserCommand::Find: return done(find.find_name(false));
     case BrowserCommand::FindBack: return done(find.find_name(true));
-    case BrowserCommand::MarkPattern: return done(mark_by_pattern(true));
-    case BrowserCommand::UnmarkPattern: return done(mark_by_pattern(false));
-    case BrowserCommand::InvertMarks: return done(invert_marks());
-    case BrowserCommand::Mark: {
-        toggle_mark();
-        if (!wait_for_entries(selection.current + 1)) return done(false);
-        if (selection.current + 1 < shown_count()) ++selection.current;
-        return true;
-    }
+    case BrowserCommand::MarkPattern: return done(mark_commands.mark_by_pattern(true));
+    case BrowserCommand::UnmarkPattern: return done(mark_commands.mark_by_pattern(false));
+    case BrowserCommand::InvertMarks: return done(mark_commands.invert_marks());
+    case BrowserCommand::Mark: return done(mark_commands.toggle_and_step());
     default: break;
     }
     if (!folder_view.is_open()) return false;
