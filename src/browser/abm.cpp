@@ -416,7 +416,7 @@ BrowserCommand ABM::read_command() {
         return BrowserCommand::None;
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
-    if (binding->command == BrowserCommand::Back && !leave_folder())
+    if (binding->command == BrowserCommand::Back && !navigation.leave_folder())
         return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
     if (binding->command == BrowserCommand::Back) return BrowserCommand::None;
     // On an empty list only Quit, Help, Add and Test do anything, and
@@ -449,4 +449,68 @@ BrowserCommand ABM::read_command() {
     case Movement::None: break;
     }
     return binding->command;
+}
+
+int32_t ABM::shown_count() const { return static_cast<int32_t>(shown_list().size()); }
+
+int32_t ABM::selected_entry() const {
+    if (selection.current < 0 || selection.current >= shown_count()) return -1;
+    ViewRow row = shown_list().row(static_cast<size_t>(selection.current));
+    return row.kind == RowKind::Entry ? static_cast<int32_t>(row.id) : -1;
+}
+
+// Shows the folder with the bar on its first row; the caller moves the bar and paints.
+void ABM::open_folder(uint32_t folder) {
+    show_folder(folder);
+    selection.current = 0;
+    selection.top = 0;
+}
+
+void ABM::reopen_folder_view() {
+    reopen_folder = false;
+    if (!wait_for_order()) {
+        quit_asked = true;
+        return;
+    }
+    // The folder again, or the nearest one above it that is still there.
+    show_folder(folders.find(reopen_path));
+}
+
+// The keys of the folder view, Find and the marks, handed to their parts; false when the key is left
+// to the usual handling.  `result` says whether to quit.
+bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
+    result = BrowserCommand::None;
+    auto done = [&](bool going_on) {
+        if (!going_on) result = BrowserCommand::Quit;
+        return true;
+    };
+    switch (binding.command) {
+    case BrowserCommand::Folders: return done(navigation.toggle_folders());
+    case BrowserCommand::Find: return done(find.find_name(false));
+    case BrowserCommand::FindBack: return done(find.find_name(true));
+    case BrowserCommand::MarkPattern: return done(mark_commands.mark_by_pattern(true));
+    case BrowserCommand::UnmarkPattern: return done(mark_commands.mark_by_pattern(false));
+    case BrowserCommand::InvertMarks: return done(mark_commands.invert_marks());
+    case BrowserCommand::Mark: return done(mark_commands.toggle_and_step());
+    default: break;
+    }
+    if (!folder_view.is_open()) return false;
+    if (navigation.folder_key(binding)) return true;
+    // A folder row stands for its entries; the ".." row for none.
+    if ((binding.command == BrowserCommand::Unpack || binding.command == BrowserCommand::Delete) &&
+        command_targets().empty()) {
+        message = std::string(binding.command == BrowserCommand::Unpack ? "Unpack" : "Delete") +
+                  ": the .. row stands for no entry; nothing was run";
+        message_seen = false;
+        draw_key_bar();
+        return true;
+    }
+    return false;
+}
+
+bool ABM::read_prompt_key(Key& key) {
+    key = console.read_key();
+    if (key.gone()) return false;
+    if (key.resized()) paint();
+    return true;
 }

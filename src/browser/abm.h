@@ -16,6 +16,7 @@
 #include "browser/entry_list.h"
 #include "browser/flat_list.h"
 #include "browser/folder_index.h"
+#include "browser/folder_navigation.h"
 #include "browser/find.h"
 #include "browser/folder_view.h"
 #include "browser/list_sort.h"
@@ -159,10 +160,14 @@ public:
     // The next key for a prompt line; false when the keyboard is gone.  A
     // resize is painted and comes as the key it is.
     bool read_prompt_key(Key& key);
+    // Shows the folder with the bar on its first row; the caller moves the
+    // bar and paints.
+    void open_folder(uint32_t folder);
 
     ListRows shown_rows{*this};
     Find find{*this};
     MarkCommands mark_commands{*this};
+    FolderNavigation navigation{*this};
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
@@ -201,12 +206,8 @@ private:
     void draw_title();
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
-    // The folder view, find and the marks (view_rows.cpp, find.cpp).
+    // The keys of the folder view, Find and the marks, handed to their parts.
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
-    void open_folder(uint32_t folder);
-    // Shows the folder above the one shown; false when there is none.
-    bool leave_folder();
-    bool toggle_folders();
     void reopen_folder_view();
     // Marks or unmarks the entry, with the sizes read from it.
     void mark_entry(int32_t index, bool on);
