@@ -514,3 +514,8 @@ bool ABM::read_prompt_key(Key& key) {
     if (key.resized()) paint();
     return true;
 }
+
+void ABM::show_help() {
+    help.show();
+    paint();
+}

@@ -19,6 +19,7 @@
 #include "browser/folder_navigation.h"
 #include "browser/find.h"
 #include "browser/folder_view.h"
+#include "browser/help_screen.h"
 #include "browser/list_sort.h"
 #include "browser/mark_commands.h"
 #include "browser/marks.h"
@@ -168,6 +169,7 @@ public:
     Find find{*this};
     MarkCommands mark_commands{*this};
     FolderNavigation navigation{*this};
+    HelpScreen help{*this};
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.

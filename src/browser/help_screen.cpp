@@ -1,5 +1,7 @@
 // The help screen: the keys from the key table, the archive, the files in
 // use, and which commands the definitions give for this archive's kind.
+#include "browser/help_screen.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -111,40 +113,47 @@ std::vector<std::vector<Cell>> help_rows(const std::vector<HelpLine>& lines, int
 }
 }  // namespace
 
-// The help over as many pages as the terminal needs for it: PgDn and Space
-// turn to the next, PgUp to the one before, any other key returns.
-void ABM::show_help() {
+int HelpScreen::draw_page(int page) {
+    Console& console = abm.console;
+    int columns = console.columns(), rows = console.rows();
+    console.set_window(1, 1, columns, rows);
+    console.set_attribute(attr_text);
+    console.clear_window();
+    std::vector<HelpLine> text = help_lines(abm);
+    std::vector<std::vector<Cell>> lines = help_rows(text, columns);
+    int room = std::max(1, rows - 3);
+    // The blank row between the keys and the files goes first when the
+    // rows are too few.
+    if (static_cast<int>(lines.size()) > room) {
+        text.erase(std::find_if(text.begin(), text.end(), [](const HelpLine& l) { return l.label.empty(); }));
+        lines = help_rows(text, columns);
+    }
+    int pages = std::max(1, (static_cast<int>(lines.size()) + room - 1) / room);
+    page = std::clamp(page, 0, pages - 1);
+    std::string heading = " Velmora/2 v0.1: help";
+    if (pages > 1) heading += ", page " + std::to_string(page + 1) + " of " + std::to_string(pages);
+    std::vector<Cell> title = fit_cut_front(name_cells(heading, attr_bar), columns, attr_bar);
+    console.put_cells(0, 0, title.data(), columns);
+    for (int r = 0; r < room && page * room + r < static_cast<int>(lines.size()); ++r) {
+        const std::vector<Cell>& line = lines[static_cast<size_t>(page * room + r)];
+        console.put_cells(2 + r, 0, line.data(), static_cast<int>(line.size()));
+    }
+    std::string keys = pages == 1 ? " Any key returns to the list"
+                       : page + 1 < pages ? " PgDn, Space: next page   PgUp: back   any other key returns to the list"
+                                          : " PgUp: back   any other key returns to the list";
+    std::vector<Cell> bar = fit_cut_front(name_cells(keys, attr_bar), columns, attr_bar);
+    console.put_cells(rows - 1, 0, bar.data(), columns);
+    return pages;
+}
+
+// PgDn and Space turn to the next page, PgUp to the one before, any other
+// key returns; a resize draws the page again for the new size.
+void HelpScreen::show() {
     int page = 0;
     for (;;) {
-        int columns = console.columns(), rows = console.rows();
-        console.set_window(1, 1, columns, rows);
-        console.set_attribute(attr_text);
-        console.clear_window();
-        std::vector<HelpLine> text = help_lines(*this);
-        std::vector<std::vector<Cell>> lines = help_rows(text, columns);
-        int room = std::max(1, rows - 3);
-        // The blank row between the keys and the files goes first when the
-        // rows are too few.
-        if (static_cast<int>(lines.size()) > room) {
-            text.erase(std::find_if(text.begin(), text.end(), [](const HelpLine& l) { return l.label.empty(); }));
-            lines = help_rows(text, columns);
-        }
-        int pages = std::max(1, (static_cast<int>(lines.size()) + room - 1) / room);
+        int pages = draw_page(page);
         page = std::clamp(page, 0, pages - 1);
-        std::string heading = " Velmora/2 v0.1: help";
-        if (pages > 1) heading += ", page " + std::to_string(page + 1) + " of " + std::to_string(pages);
-        std::vector<Cell> title = fit_cut_front(name_cells(heading, attr_bar), columns, attr_bar);
-        console.put_cells(0, 0, title.data(), columns);
-        for (int r = 0; r < room && page * room + r < static_cast<int>(lines.size()); ++r) {
-            const std::vector<Cell>& line = lines[static_cast<size_t>(page * room + r)];
-            console.put_cells(2 + r, 0, line.data(), static_cast<int>(line.size()));
-        }
-        std::string keys = pages == 1 ? " Any key returns to the list"
-                           : page + 1 < pages ? " PgDn, Space: next page   PgUp: back   any other key returns to the list"
-                                              : " PgUp: back   any other key returns to the list";
-        std::vector<Cell> bar = fit_cut_front(name_cells(keys, attr_bar), columns, attr_bar);
-        console.put_cells(rows - 1, 0, bar.data(), columns);
-        Key key = console.read_key();
+        Key key = abm.console.read_key();
         if (key.resized()) continue;
         if (pages > 1 && (key.named(key::PgDn) || key.is(' ')) && page + 1 < pages) {
             ++page;
@@ -156,5 +165,4 @@ void ABM::show_help() {
         }
         break;
     }
-    paint();
 }
