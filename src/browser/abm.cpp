@@ -519,3 +519,7 @@ void ABM::show_help() {
     help.show();
     paint();
 }
+
+Answer ABM::ask(const Question& question, const std::string& subject, const std::string& file_name) {
+    return question_line.ask(question, subject, file_name);
+}

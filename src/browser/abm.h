@@ -24,6 +24,7 @@
 #include "browser/mark_commands.h"
 #include "browser/marks.h"
 #include "browser/question.h"
+#include "browser/question_line.h"
 #include "browser/selection.h"
 #include "text/str.h"
 
@@ -170,6 +171,7 @@ public:
     MarkCommands mark_commands{*this};
     FolderNavigation navigation{*this};
     HelpScreen help{*this};
+    QuestionLine question_line{*this};
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
