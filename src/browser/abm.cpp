@@ -432,23 +432,19 @@ BrowserCommand ABM::read_command() {
     }
     BrowserCommand handled = BrowserCommand::None;
     if (view_key(*binding, handled)) return handled;
-    // Down past the entries read so far, and End, wait for the reading.
-    if (binding->movement == Movement::Down && !wait_for_entries(selection.current + 1)) return BrowserCommand::Quit;
-    if (binding->movement == Movement::Last && !wait_for_entries(std::numeric_limits<int32_t>::max()))
-        return BrowserCommand::Quit;
-    if (binding->movement == Movement::PageDown && !wait_for_entries(selection.current + list_rows()))
-        return BrowserCommand::Quit;
-    int32_t last = shown_count() - 1;
-    switch (binding->movement) {
-    case Movement::First: selection.current = 0; break;
-    case Movement::Up: if (selection.current > 0) --selection.current; break;
-    case Movement::Down: if (selection.current < last) ++selection.current; break;
-    case Movement::Last: selection.current = last; break;
-    case Movement::PageDown: selection.current = std::min(last, selection.current + list_rows()); break;
-    case Movement::PageUp: selection.current = std::max(0, selection.current - list_rows()); break;
-    case Movement::None: break;
-    }
+    if (!wait_for_move(binding->movement)) return BrowserCommand::Quit;
+    selection.move(binding->movement, shown_count(), list_rows());
     return binding->command;
+}
+
+// Down past the entries read so far, PgDn and End wait for the reading.
+bool ABM::wait_for_move(Movement movement) {
+    switch (movement) {
+    case Movement::Down: return wait_for_entries(selection.current + 1);
+    case Movement::PageDown: return wait_for_entries(selection.current + list_rows());
+    case Movement::Last: return wait_for_entries(std::numeric_limits<int32_t>::max());
+    default: return true;
+    }
 }
 
 int32_t ABM::shown_count() const { return static_cast<int32_t>(shown_list().size()); }

@@ -210,6 +210,8 @@ private:
     void draw_title();
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
+    // False when Esc or F10 asked to quit while the list was read for the move.
+    bool wait_for_move(Movement movement);
     // The keys of the folder view, Find and the marks, handed to their parts.
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
     void reopen_folder_view();

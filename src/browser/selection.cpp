@@ -15,3 +15,16 @@ void Selection::keep_in_window(int32_t count, int rows) {
     top = std::max(0, std::min(top, count - rows));
     bottom = top + rows - 1;
 }
+
+void Selection::move(Movement movement, int32_t count, int page) {
+    int32_t last = count - 1;
+    switch (movement) {
+    case Movement::First: current = 0; break;
+    case Movement::Up: if (current > 0) --current; break;
+    case Movement::Down: if (current < last) ++current; break;
+    case Movement::Last: current = last; break;
+    case Movement::PageDown: current = std::min(last, current + page); break;
+    case Movement::PageUp: current = std::max(0, current - page); break;
+    case Movement::None: break;
+    }
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "browser/keys.h"
+
 class Selection {
 public:
     // The first row selected, at the top of a window of `rows` rows.
@@ -14,6 +16,9 @@ public:
     // within the list and the window, and the window full where the rows
     // allow.
     void keep_in_window(int32_t count, int rows);
+    // The bar moved by a key over a list of `count` rows, a page being
+    // `page` rows.
+    void move(Movement movement, int32_t count, int page);
     // The window's row of a list row; 0 for one outside the window.
     int row_of(int32_t index) const { return index >= top && index <= bottom ? index - top : 0; }
     bool moved() const { return previous != current; }
