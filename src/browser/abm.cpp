@@ -455,7 +455,6 @@ int32_t ABM::selected_entry() const {
     return row.kind == RowKind::Entry ? static_cast<int32_t>(row.id) : -1;
 }
 
-// Shows the folder with the bar on its first row; the caller moves the bar and paints.
 void ABM::open_folder(uint32_t folder) {
     show_folder(folder);
     selection.current = 0;
@@ -472,8 +471,9 @@ void ABM::reopen_folder_view() {
     show_folder(folders.find(reopen_path));
 }
 
-// The keys of the folder view, Find and the marks, handed to their parts; false when the key is left
-// to the usual handling.  `result` says whether to quit.
+// The keys of the folder view, Find and the marks, handed to their parts;
+// false when the key is left to the usual handling.  `result` says whether
+// to quit.
 bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     result = BrowserCommand::None;
     auto done = [&](bool going_on) {

@@ -12,14 +12,14 @@
 #include "browser/console.h"
 #include "browser/keys.h"
 #include "browser/layout.h"
-#include "browser/list_rows.h"
 #include "browser/entry_list.h"
+#include "browser/find.h"
 #include "browser/flat_list.h"
 #include "browser/folder_index.h"
 #include "browser/folder_navigation.h"
-#include "browser/find.h"
 #include "browser/folder_view.h"
 #include "browser/help_screen.h"
+#include "browser/list_rows.h"
 #include "browser/list_sort.h"
 #include "browser/mark_commands.h"
 #include "browser/marks.h"
@@ -166,6 +166,9 @@ public:
     // bar and paints.
     void open_folder(uint32_t folder);
 
+    // The parts of the browser, each in the file named for it; each holds
+    // the browser and works through the public members above.  The list's
+    // keys are handed to them from read_command().
     ListRows shown_rows{*this};
     Find find{*this};
     MarkCommands mark_commands{*this};
