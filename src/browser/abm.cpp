@@ -302,6 +302,30 @@ void ABM::draw_screen() {
     paint();
 }
 
+// The double frame around the list, the line above the totals and the
+// column heads.
+void ABM::draw_frame() {
+    int columns = console.columns(), rows = console.rows();
+    console.set_attribute(attr_list);
+    console.move_to(1, 2);
+    console.write_text(frame_line(columns, 0xC9, 0xCD, 0xBB).c_str());
+    console.move_to(1, rows - 1);
+    console.write_text(frame_line(columns, 0xC8, 0xCD, 0xBC).c_str());
+    for (int row = 3; row <= rows - 2; ++row) {
+        console.move_to(1, row);
+        console.write_char(static_cast<char>(0xBA));
+        console.move_to(columns, row);
+        console.write_char(static_cast<char>(0xBA));
+    }
+    console.move_to(1, rows - 3);
+    console.write_text(frame_line(columns, 0xC7, 0xC4, 0xB6).c_str());
+    console.set_attribute(attr_header);
+    console.move_to(2, 3);
+    std::string header = column_header;
+    header.resize(static_cast<size_t>(columns - 3), ' ');
+    console.write_text(header.c_str());
+}
+
 void ABM::paint() {
     int columns = console.columns(), rows = console.rows();
     int32_t count = shown_count();
@@ -322,24 +346,7 @@ void ABM::paint() {
     console.clear_window();
     draw_title();
 
-    console.set_attribute(attr_list);
-    console.move_to(1, 2);
-    console.write_text(frame_line(columns, 0xC9, 0xCD, 0xBB).c_str());
-    console.move_to(1, rows - 1);
-    console.write_text(frame_line(columns, 0xC8, 0xCD, 0xBC).c_str());
-    for (int row = 3; row <= rows - 2; ++row) {
-        console.move_to(1, row);
-        console.write_char(static_cast<char>(0xBA));
-        console.move_to(columns, row);
-        console.write_char(static_cast<char>(0xBA));
-    }
-    console.move_to(1, rows - 3);
-    console.write_text(frame_line(columns, 0xC7, 0xC4, 0xB6).c_str());
-    console.set_attribute(attr_header);
-    console.move_to(2, 3);
-    std::string header = column_header;
-    header.resize(static_cast<size_t>(columns - 3), ' ');
-    console.write_text(header.c_str());
+    draw_frame();
 
     for (int32_t i = selection.top; i < count && i <= selection.bottom; ++i) shown_rows.draw(selection.row_of(i), i);
     // An empty list has no bar.

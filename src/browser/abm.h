@@ -211,6 +211,7 @@ private:
     bool order_stale = false;             // the names it was made from read differently now
     bool order_keeps_rows = false;        // the list was read again: the bar keeps its row
     void draw_title();
+    void draw_frame();
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
     // False when Esc or F10 asked to quit while the list was read for the move.
