@@ -120,6 +120,17 @@ void Find::search_slice(PromptLine& prompt) {
     }
 }
 
+void Find::search_again(PromptLine& prompt, bool forward) {
+    if (prompt.text.empty() && !last_find.empty()) {
+        prompt.text = last_find;
+        wanted = shown_folded(prompt.text);
+    }
+    prompt.note.clear();
+    int32_t current = abm.selection.current;
+    if (forward) start(current + 1, 1);
+    else start(current - 1, -1);
+}
+
 bool Find::find_name(bool backward) {
     if (!abm.wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
     PromptLine prompt("Find: ");
@@ -148,15 +159,8 @@ bool Find::find_name(bool backward) {
         // F10 quits here as everywhere.
         if (!abm.read_prompt_key(key) || key.named(key::F10)) return false;
         if (key.resized()) continue;
-        // F7 again: the next; Shift+F7: the one before.
         if (key.named(key::F7) || key.named(key::ShiftF7)) {
-            if (prompt.text.empty() && !last_find.empty()) {
-                prompt.text = last_find;
-                wanted = shown_folded(prompt.text);
-            }
-            prompt.note.clear();
-            if (key.named(key::F7)) start(selection.current + 1, 1);
-            else start(selection.current - 1, -1);
+            search_again(prompt, key.named(key::F7));
             continue;
         }
         PromptKey taken = prompt.take(key);

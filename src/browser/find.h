@@ -48,6 +48,9 @@ private:
     bool row_shows(int32_t row, const std::u32string& text, std::string& name);
     // A search for `wanted` from row `from`, a row at a time by `step`.
     void start(int32_t from, int step);
+    // F7 on the prompt: the next row that shows the text; Shift+F7: the one
+    // before.  An empty prompt takes the text found last.
+    void search_again(PromptLine& prompt, bool forward);
     // Looks at rows for one slice of time; the prompt's note says how far it got.
     void search_slice(PromptLine& prompt);
 
