@@ -53,7 +53,7 @@ ABM::ABM(const BrowserSetting& s, const char* archive) : ArcManager(archive), se
     reset_selection();
 }
 
-CommandOutcome ABM::said(CommandOutcome outcome) {
+CommandOutcome ABM::show_outcome(CommandOutcome outcome) {
     message = outcome.words;
     draw_screen();
     return outcome;

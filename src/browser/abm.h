@@ -1,5 +1,8 @@
 // The full-screen archive browser: the entry list on a screen of at least
-// 80 x 25 cells, the selection bar, and the View, Unpack and Delete commands.
+// 80 x 25 cells and the selection bar.  The commands are parts of their own
+// (view_command.h, unpack_command.h, delete_command.h, ...), which the
+// browser owns and which call its public members; commands.h says which
+// part a command goes to.
 #pragma once
 
 #include <chrono>
@@ -142,7 +145,7 @@ public:
 
     // What the commands ask of the list.
     // The outcome's words become the message, and the screen is drawn.
-    CommandOutcome said(CommandOutcome outcome);
+    CommandOutcome show_outcome(CommandOutcome outcome);
     void reset_selection();
     // Reads until entry `index` is there or the directory ends, the count
     // moving on the screen; false when Esc or F10 asked to quit meanwhile.

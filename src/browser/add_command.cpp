@@ -3,6 +3,7 @@
 #include "browser/add_command.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "archive/kinds.h"
@@ -25,34 +26,16 @@ std::string files_and_folders(int64_t files, int64_t folders) {
 CommandOutcome AddCommand::run() {
     abm.message.clear();
     if (abm.setting.depth > 0)
-        return abm.said(CommandOutcome::failed("Add: not offered inside a nested archive; nothing was changed"));
+        return abm.show_outcome(CommandOutcome::failed("Add: not offered inside a nested archive; nothing was changed"));
     if (!abm.command_defined(kw_add))
-        return abm.said(CommandOutcome::failed(std::string("Add: no add command is defined for ") + kind_name(abm.kind) +
+        return abm.show_outcome(CommandOutcome::failed(std::string("Add: no add command is defined for ") + kind_name(abm.kind) +
                                                " archives (its archiver cannot add); nothing was changed"));
     std::string into = abm.targets.shown_folder();
-    PromptLine prompt("Add into " + (into.empty() ? std::string("the top") : abm.shown_name(into)) + ": ");
-    prompt.note = "Tab completes";
-    for (;;) {
-        prompt.draw(abm.console);
-        Key key;
-        if (!abm.read_prompt_key(key) || key.named(key::F10)) {
-            abm.quit_asked = true;
-            return CommandOutcome::cancelled("");
-        }
-        if (key.resized()) continue;
-        if (key.is('\t')) {
-            prompt.text = complete_last_word(prompt.text);
-            continue;
-        }
-        PromptKey taken = prompt.take(key);
-        if (taken == PromptKey::Changed || taken == PromptKey::Other) continue;
-        if (taken == PromptKey::Cancel || prompt.text.find_first_not_of(" \t") == std::string::npos)
-            return abm.said(CommandOutcome::cancelled(""));
-        break;
-    }
+    std::optional<std::string> typed = ask_names(into);
+    if (!typed) return abm.quit_asked ? CommandOutcome::cancelled("") : abm.show_outcome(CommandOutcome::cancelled(""));
     AddPlan plan;
-    if (!abm.plan_add(prompt.text, into, plan))
-        return abm.said(CommandOutcome::failed("Add: " + abm.trouble + "; nothing was changed"));
+    if (!abm.plan_add(*typed, into, plan))
+        return abm.show_outcome(CommandOutcome::failed("Add: " + abm.trouble + "; nothing was changed"));
     int64_t all = static_cast<int64_t>(plan.items.size()), folders = plan.folders();
     std::string said = files_and_folders(all - folders, folders);
     bool replace = true;
@@ -61,7 +44,7 @@ CommandOutcome AddCommand::run() {
         Answer answer = abm.ask(replace_entries_question, grouped(plan.existing) + " of the " + counted(all - folders, "file", "files") +
                                                        (plan.existing == 1 ? " is" : " are") + " in the archive already");
         if (answer == Answer::Cancel)
-            return abm.said(CommandOutcome::cancelled("Add of " + said + ": cancelled; nothing was changed"));
+            return abm.show_outcome(CommandOutcome::cancelled("Add of " + said + ": cancelled; nothing was changed"));
         replace = answer == Answer::Replace;
     }
     std::string first;
@@ -98,7 +81,29 @@ CommandOutcome AddCommand::run() {
     abm.message = outcome.words;
     abm.load_list();
     if (added) select_stored(first);
-    return abm.said(outcome);
+    return abm.show_outcome(outcome);
+}
+
+std::optional<std::string> AddCommand::ask_names(const std::string& into) {
+    PromptLine prompt("Add into " + (into.empty() ? std::string("the top") : abm.shown_name(into)) + ": ");
+    prompt.note = "Tab completes";
+    for (;;) {
+        prompt.draw(abm.console);
+        Key key;
+        if (!abm.read_prompt_key(key) || key.named(key::F10)) {
+            abm.quit_asked = true;
+            return std::nullopt;
+        }
+        if (key.resized()) continue;
+        if (key.is('\t')) {
+            prompt.text = complete_last_word(prompt.text);
+            continue;
+        }
+        PromptKey taken = prompt.take(key);
+        if (taken == PromptKey::Changed || taken == PromptKey::Other) continue;
+        if (taken == PromptKey::Cancel || prompt.text.find_first_not_of(" \t") == std::string::npos) return std::nullopt;
+        return prompt.text;
+    }
 }
 
 void AddCommand::select_stored(const std::string& stored) {

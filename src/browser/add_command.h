@@ -3,6 +3,7 @@
 // again with the bar on the first entry added.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "archiver/command_outcome.h"
@@ -16,6 +17,9 @@ public:
     CommandOutcome run();
 
 private:
+    // The names typed on the prompt line; nothing when it was cancelled or
+    // left blank, or when F10 (or a keyboard gone) asked to quit.
+    std::optional<std::string> ask_names(const std::string& into);
     // The bar on the row that shows the entry of that stored name, or leads to it.
     void select_stored(const std::string& stored);
 

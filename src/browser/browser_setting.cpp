@@ -14,7 +14,7 @@ constexpr char path_separator[] = " \u203A ";
 }  // namespace
 
 BrowserSetting BrowserSetting::start(Console& console, const char* program_path) {
-    BrowserSetting setting{console};
+    BrowserSetting setting(console);
     ProgramConfig::load(program_path);
     ArcManager::load_commands(program_config.definition_file.c_str());
     if (!program_config.names.empty() && !read_names_value(program_config.names, setting.names_asked))
@@ -26,7 +26,12 @@ BrowserSetting BrowserSetting::start(Console& console, const char* program_path)
 }
 
 BrowserSetting BrowserSetting::inner(const std::string& outer_archive, const std::string& name) const {
-    BrowserSetting setting{console, password, saved_screen, depth + 1, nested_path, std::nullopt, std::string()};
+    // The same console, password and screen to give back; the names of the
+    // inner archive are guessed from its own.
+    BrowserSetting setting = *this;
+    setting.depth = depth + 1;
+    setting.names_asked.reset();
+    setting.note.clear();
     if (setting.nested_path.empty()) setting.nested_path.push_back(outer_archive);
     setting.nested_path.push_back(name);
     return setting;

@@ -14,6 +14,8 @@
 #include "text/code_page.h"
 
 struct BrowserSetting {
+    explicit BrowserSetting(Console& console) : console(console) {}
+
     Console& console;
     // Kept for the archive vm was started on and those opened from it,
     // until vm ends or F11.

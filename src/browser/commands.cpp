@@ -69,7 +69,7 @@ CommandOutcome carry_out(ABM& abm, BrowserCommand command) {
                            : command == BrowserCommand::Delete ? "Delete"
                                                                : "Unpack";
         bool whole = command == BrowserCommand::UnpackAll || command == BrowserCommand::UnpackAllTo;
-        return abm.said(CommandOutcome::failed(whole ? outside_file_refusal("Unpack all", "")
+        return abm.show_outcome(CommandOutcome::failed(whole ? outside_file_refusal("Unpack all", "")
                                                      : outside_file_refusal(said, abm.entry_name(abm.selected_entry()))));
     }
     // A hangup or SIGTERM during a command ends vm once it has cleaned up; a

@@ -13,12 +13,12 @@
 
 CommandOutcome DeleteCommand::run() {
     if (abm.setting.depth > 0)
-        return abm.said(CommandOutcome::failed("Delete " + quoted(abm.entry_name(abm.selected_entry())) +
+        return abm.show_outcome(CommandOutcome::failed("Delete " + quoted(abm.entry_name(abm.selected_entry())) +
                                                ": not offered inside a nested archive; nothing was changed"));
     std::vector<int32_t> targets = abm.targets.command_targets();
     if (targets.empty()) return CommandOutcome::cancelled("");
     // Every Delete asks first, naming what goes.
-    if (!asked(targets)) return abm.said(CommandOutcome::cancelled("Nothing was deleted"));
+    if (!asked(targets)) return abm.show_outcome(CommandOutcome::cancelled("Nothing was deleted"));
     if (targets != std::vector<int32_t>{abm.selected_entry()}) return remove_many(targets);
     return remove_one();
 }
@@ -63,7 +63,7 @@ CommandOutcome DeleteCommand::remove_one() {
     // as far as that entry, and sorted again when it was sorted.
     if (!abm.wait_for_row(abm.current)) abm.quit_asked = true;
     abm.current = std::clamp(abm.current, 0, std::max(0, static_cast<int32_t>(abm.items.size()) - 1));
-    return abm.said(outcome);
+    return abm.show_outcome(outcome);
 }
 
 CommandOutcome DeleteCommand::remove_many(const std::vector<int32_t>& indexes) {
@@ -100,7 +100,7 @@ CommandOutcome DeleteCommand::remove_many(const std::vector<int32_t>& indexes) {
     }
     if (!abm.wait_for_row(abm.current)) abm.quit_asked = true;
     abm.current = std::clamp(abm.current, 0, std::max(0, abm.shown_count() - 1));
-    return abm.said(outcome);
+    return abm.show_outcome(outcome);
 }
 
 DeleteCommand::RowName DeleteCommand::row_left_after(const std::vector<int32_t>& going) {

@@ -14,15 +14,15 @@ CommandOutcome EncryptedListing::list() {
         ProgressLine line(abm.console, "List", abm.progress_delay);
         listed = abm.list_through_archiver(line.progress());
     }
-    if (!listed) return abm.said(CommandOutcome::failed("List: " + abm.trouble));
+    if (!listed) return abm.show_outcome(CommandOutcome::failed("List: " + abm.trouble));
     abm.load_list();
     abm.reset_selection();
-    return abm.said({});
+    return abm.show_outcome({});
 }
 
 bool EncryptedListing::refuse_change(const char* command) {
     if (!abm.listed_by_its_archiver()) return false;
-    abm.said(CommandOutcome::failed(std::string(command) +
+    abm.show_outcome(CommandOutcome::failed(std::string(command) +
                                     ": the archive's directory is encrypted, and vm checks a change by reading the "
                                     "directory of the changed copy, which it cannot; nothing was run"));
     return true;

@@ -53,5 +53,5 @@ CommandOutcome PasswordPrompt::forget() {
     CommandOutcome outcome =
         CommandOutcome::done_with(abm.password->held() ? "The password is forgotten" : "No password is held");
     abm.password->forget();
-    return abm.said(outcome);
+    return abm.show_outcome(outcome);
 }

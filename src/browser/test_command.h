@@ -16,6 +16,9 @@ public:
 private:
     // The result until a key other than V; V shows the whole output in the viewer.
     void show_result(const TestReport& report);
+    void draw_result(const TestReport& report);
+    // False, with the message, when no folder could be made for the output.
+    bool view_output(const TestReport& report);
 
     ABM& abm;
 };

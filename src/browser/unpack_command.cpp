@@ -49,7 +49,7 @@ CommandOutcome UnpackCommand::unpack(const std::string& destination) {
     std::string said = "Unpack " + quoted(name) + ": " + (cut.empty() ? "" : cut + "; ");
     abm.message.clear();
     if (file_name.empty() || file_name == "." || file_name == "..")
-        return abm.said(CommandOutcome::failed(said + "the entry has no file name to unpack to; nothing was unpacked"));
+        return abm.show_outcome(CommandOutcome::failed(said + "the entry has no file name to unpack to; nothing was unpacked"));
     UnpackPlan plan;
     abm.touches_encrypted = abm.targets.any_encrypted({selected});
     bool extracted;
@@ -58,15 +58,15 @@ CommandOutcome UnpackCommand::unpack(const std::string& destination) {
         extracted = abm.extract_for_unpack({name}, "", false, destination, plan, line.progress());
     }
     if (!extracted)
-        return abm.said({abm.cancelled ? CommandOutcome::Kind::Cancelled : CommandOutcome::Kind::Failed,
+        return abm.show_outcome({abm.cancelled ? CommandOutcome::Kind::Cancelled : CommandOutcome::Kind::Failed,
                          said + abm.trouble + "; nothing was unpacked"});
     if (plan.items.empty())
-        return abm.said(CommandOutcome::failed(
+        return abm.show_outcome(CommandOutcome::failed(
             said + (plan.missing_why.empty() ? "no file " + quoted(file_name) + " was extracted" : plan.missing_why) +
             "; nothing was unpacked"));
     const UnpackItem& item = plan.items[0];
     if (item.there == UnpackItem::There::Blocked)
-        return abm.said(CommandOutcome::failed(said + quoted(abm.file_name_in_page(item.target, name)) +
+        return abm.show_outcome(CommandOutcome::failed(said + quoted(abm.file_name_in_page(item.target, name)) +
                                                " was not unpacked: " + item.blocked + "; nothing was unpacked"));
     abm.draw_screen();
     // Nothing is moved until the user has said what becomes of a file of
@@ -76,10 +76,10 @@ CommandOutcome UnpackCommand::unpack(const std::string& destination) {
         std::string here_now = name_as_utf8(abm.file_name_in_page(item.target, name), abm.code_page_of(name));
         answer = abm.ask(replace_one_question, quoted(here_now) + " is here", base_name(here_now, CodePage::Utf8));
     }
-    if (answer == Answer::Cancel) return abm.said(CommandOutcome::cancelled(said + "cancelled; nothing was unpacked"));
+    if (answer == Answer::Cancel) return abm.show_outcome(CommandOutcome::cancelled(said + "cancelled; nothing was unpacked"));
     UnpackResult result = move_unpacked(plan, rule_of(answer), abm.arc_name.c_str());
-    if (result.landed != 1) return abm.said(CommandOutcome::failed(said + result.trouble + "; nothing was unpacked"));
-    return abm.said(CommandOutcome::done_with(
+    if (result.landed != 1) return abm.show_outcome(CommandOutcome::failed(said + result.trouble + "; nothing was unpacked"));
+    return abm.show_outcome(CommandOutcome::done_with(
         "Unpacked " + quoted(name) + " as " + (here ? "" : printable(destination) + "/") +
         printable(abm.file_name_in_page(result.last_as, name)) + " (" + counted(result.bytes, "byte", "bytes") + ")" +
         (cut.empty() ? "" : "; " + cut) + (item.kept_stored ? "; " + stored_bytes_note(false) : "")));
@@ -102,7 +102,7 @@ CommandOutcome UnpackCommand::unpack_many(const std::vector<int32_t>& indexes, c
         CommandOutcome outcome{abm.cancelled ? CommandOutcome::Kind::Cancelled : CommandOutcome::Kind::Failed,
                                said + abm.trouble + "; nothing was unpacked"};
         if (destination != ".") rmdir(destination.c_str());
-        return abm.said(outcome);
+        return abm.show_outcome(outcome);
     }
     abm.draw_screen();
     int64_t existing = plan.count(UnpackItem::There::File);
@@ -111,7 +111,7 @@ CommandOutcome UnpackCommand::unpack_many(const std::vector<int32_t>& indexes, c
         answer = abm.ask(replace_many_question,
                          grouped(existing) + " of the " + counted(static_cast<int64_t>(plan.items.size()), "file", "files") +
                              (existing == 1 ? " is" : " are") + " here already");
-    if (answer == Answer::Cancel) return abm.said(CommandOutcome::cancelled(said + "cancelled; nothing was unpacked"));
+    if (answer == Answer::Cancel) return abm.show_outcome(CommandOutcome::cancelled(said + "cancelled; nothing was unpacked"));
     UnpackResult result = move_unpacked(plan, rule_of(answer), abm.arc_name.c_str());
     std::string message = "Unpacked " + counted(result.landed, "file", "files") + " " + where + " (" +
                           counted(result.bytes, "byte", "bytes") + ")";
@@ -123,7 +123,7 @@ CommandOutcome UnpackCommand::unpack_many(const std::vector<int32_t>& indexes, c
     if (plan.kept_stored > 0) message += "; " + grouped(plan.kept_stored) + " " + stored_bytes_note(plan.kept_stored > 1);
     if (result.blocked > 0) message += "; " + grouped(result.blocked) + " not unpacked: " + result.trouble;
     bool whole = plan.missing == 0 && result.blocked == 0;
-    return abm.said(whole ? CommandOutcome::done_with(message) : CommandOutcome::failed(message));
+    return abm.show_outcome(whole ? CommandOutcome::done_with(message) : CommandOutcome::failed(message));
 }
 
 CommandOutcome UnpackCommand::unpack_all() {
@@ -131,7 +131,7 @@ CommandOutcome UnpackCommand::unpack_all() {
     std::string here = current_directory();
     std::string folder = here.empty() ? here : make_folder_named_after(here, abm.arc_name.c_str());
     if (folder.empty())
-        return abm.said(CommandOutcome::failed(
+        return abm.show_outcome(CommandOutcome::failed(
             "Unpack all: no folder can be made for it in the current directory; nothing was unpacked"));
     return unpack_all_into(folder);
 }

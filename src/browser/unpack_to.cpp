@@ -16,7 +16,7 @@
 CommandOutcome UnpackTo::run(bool whole) {
     std::string destination;
     CommandOutcome asked = ask_destination(destination);
-    if (!asked.done()) return abm.said(asked);
+    if (!asked.done()) return abm.show_outcome(asked);
     return whole ? unpack.unpack_all_into(destination) : unpack.unpack(destination);
 }
 

@@ -64,19 +64,19 @@ CommandOutcome ViewCommand::run() {
     std::string file_name = base_name(name, page);
     // arj, asked for ".", loops for ever: no name of a folder is a file to show.
     if (file_name.empty() || file_name == "." || file_name == "..")
-        return abm.said(CommandOutcome::failed("View " + quoted(name) + ": the entry has no file name to show; nothing was run"));
+        return abm.show_outcome(CommandOutcome::failed("View " + quoted(name) + ": the entry has no file name to show; nothing was run"));
     if (!stays_inside(name, page))
-        return abm.said(
+        return abm.show_outcome(
             CommandOutcome::failed("View " + quoted(name) + ": the name leads out of the view directory; nothing was run"));
     if (dir.empty())
-        return abm.said(CommandOutcome::failed(
+        return abm.show_outcome(CommandOutcome::failed(
             "View " + quoted(name) + ": " +
             (program_config.view_directory.empty()
                  ? "no view directory is configured"
                  : "the view directory is under ~/ and no home is known (HOME is unset, the password database names none)") +
             "; nothing was run"));
     make_private_directory(dir);
-    if (std::optional<CommandOutcome> refused = refused_for_size(name, dir)) return abm.said(*refused);
+    if (std::optional<CommandOutcome> refused = refused_for_size(name, dir)) return abm.show_outcome(*refused);
     return extract_and_show(name, dir, cut);
 }
 
@@ -101,11 +101,11 @@ CommandOutcome ViewCommand::extract_and_show(const std::string& name, const std:
     // removed afterwards with whatever the archiver left in it.
     std::string folder = make_private_folder(dir);
     if (folder.empty())
-        return abm.said(CommandOutcome::failed("View " + quoted(name) + ": no private folder can be made in the view directory"));
+        return abm.show_outcome(CommandOutcome::failed("View " + quoted(name) + ": no private folder can be made in the view directory"));
     std::string too_long = abm.name_too_long(NameRoom(folder), name);
     if (!too_long.empty()) {
         remove_private_folder(folder);
-        return abm.said(CommandOutcome::failed("View " + quoted(name) + ": " + too_long + "; nothing was run"));
+        return abm.show_outcome(CommandOutcome::failed("View " + quoted(name) + ": " + too_long + "; nothing was run"));
     }
     CodePage page = abm.code_page_of(name);
     CommandOutcome extracted;
@@ -125,7 +125,7 @@ CommandOutcome ViewCommand::extract_and_show(const std::string& name, const std:
         CommandPaused browsing;
         if (std::optional<CommandOutcome> browsed = nested.browse(path, name, extracted)) {
             remove_private_folder(folder);
-            return abm.said(*browsed);
+            return abm.show_outcome(*browsed);
         }
     }
     std::string trouble = extracted.words;
@@ -137,5 +137,5 @@ CommandOutcome ViewCommand::extract_and_show(const std::string& name, const std:
                             : "the viewer ended with status " + std::to_string(shown);
     remove_private_folder(folder);
     std::string said = command_message("View", name, cut, trouble);
-    return abm.said(trouble.empty() ? CommandOutcome::done_with(said) : CommandOutcome::failed(said));
+    return abm.show_outcome(trouble.empty() ? CommandOutcome::done_with(said) : CommandOutcome::failed(said));
 }
