@@ -41,8 +41,9 @@ CommandOutcome AddCommand::run() {
     bool replace = true;
     if (abm.count_existing(plan) > 0) {
         abm.draw_screen();
-        Answer answer = abm.ask(replace_entries_question, grouped(plan.existing) + " of the " + counted(all - folders, "file", "files") +
-                                                       (plan.existing == 1 ? " is" : " are") + " in the archive already");
+        Answer answer = abm.ask(replace_entries_question, grouped(plan.existing) + " of the " +
+                                                              counted(all - folders, "file", "files") +
+                                                              (plan.existing == 1 ? " is" : " are") + " in the archive already");
         if (answer == Answer::Cancel)
             return abm.show_outcome(CommandOutcome::cancelled("Add of " + said + ": cancelled; nothing was changed"));
         replace = answer == Answer::Replace;

@@ -64,7 +64,8 @@ CommandOutcome ViewCommand::run() {
     std::string file_name = base_name(name, page);
     // arj, asked for ".", loops for ever: no name of a folder is a file to show.
     if (file_name.empty() || file_name == "." || file_name == "..")
-        return abm.show_outcome(CommandOutcome::failed("View " + quoted(name) + ": the entry has no file name to show; nothing was run"));
+        return abm.show_outcome(
+            CommandOutcome::failed("View " + quoted(name) + ": the entry has no file name to show; nothing was run"));
     if (!stays_inside(name, page))
         return abm.show_outcome(
             CommandOutcome::failed("View " + quoted(name) + ": the name leads out of the view directory; nothing was run"));
@@ -101,7 +102,8 @@ CommandOutcome ViewCommand::extract_and_show(const std::string& name, const std:
     // removed afterwards with whatever the archiver left in it.
     std::string folder = make_private_folder(dir);
     if (folder.empty())
-        return abm.show_outcome(CommandOutcome::failed("View " + quoted(name) + ": no private folder can be made in the view directory"));
+        return abm.show_outcome(
+            CommandOutcome::failed("View " + quoted(name) + ": no private folder can be made in the view directory"));
     std::string too_long = abm.name_too_long(NameRoom(folder), name);
     if (!too_long.empty()) {
         remove_private_folder(folder);
