@@ -143,8 +143,10 @@ public:
     // the keys typed meanwhile.
     std::chrono::milliseconds progress_delay{500};
 
-    // What the commands ask of the list.
-    // The outcome's words become the message, and the screen is drawn.
+    // What the command parts below ask of the list.
+
+    // A command's last step: the outcome's words become the message, and
+    // the screen is drawn.
     CommandOutcome show_outcome(CommandOutcome outcome);
     void reset_selection();
     // Reads until entry `index` is there or the directory ends, the count
