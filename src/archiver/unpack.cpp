@@ -27,6 +27,7 @@
 #include "archiver/name_pattern.h"
 #include "archiver/name_room.h"
 #include "archiver/private_folder.h"
+#include "archiver/unpack_folders.h"
 
 namespace {
 bool same_file(const std::string& a, const std::string& b) {
@@ -98,39 +99,6 @@ UnpackItem::There what_is_there(const std::string& destination, const std::strin
     }
 }
 
-// The folder of `relative` below the open folder `at`, made where missing
-// and never reached through a link; -1 when it cannot be had.
-int open_folder_below(int at, const std::string& relative) {
-    int fd = dup(at);
-    size_t start = 0;
-    while (fd >= 0 && start < relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        std::string part = relative.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            close(fd);
-            return -1;
-        }
-        mkdirat(fd, part.c_str(), 0777);
-        int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        close(fd);
-        fd = next;
-    }
-    return fd;
-}
-
-// A later vm would take a folder of that name for one of its own private
-// folders: such a name is never landed, at any depth.
-bool names_private_folder(const std::string& target) {
-    for (size_t start = 0; start < target.size();) {
-        size_t end = std::min(target.find('/', start), target.size());
-        if (private_folder_pid(target.substr(start, end - start)) > 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
 constexpr char private_folder_name[] = "a name of the form of vm's private folders is never unpacked";
 
 // The process's umask, which only setting it tells.
@@ -140,15 +108,13 @@ mode_t user_umask() {
     return mask;
 }
 
-// The mode a file leaves the private folder with: what the archive stored,
-// less setuid, setgid and sticky and less what the user's umask takes away,
-// as tar gives it.  (The archivers restore stored modes, 6777 included,
-// whatever the umask.)  False when it cannot be set.
-bool give_users_mode(const std::string& file, mode_t umask_bits) {
-    struct stat st {};
-    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    mode_t wanted = st.st_mode & 0777 & ~umask_bits;
-    return (st.st_mode & 07777) == wanted || chmod(file.c_str(), wanted) == 0;
+// The archivers restore stored modes, 6777 included, whatever the umask:
+// the file takes users_mode, as tar gives it, from the mode it arrived with.
+// False when it cannot be set.
+bool give_users_mode(const UnpackItem& item, mode_t umask_bits) {
+    if (!S_ISREG(item.mode)) return errno = ENOENT, false;
+    mode_t wanted = users_mode(item.mode, umask_bits);
+    return (item.mode & 07777) == wanted || chmod(item.found.c_str(), wanted) == 0;
 }
 
 // Moves the file to `name` in the folder unless something of that name is
@@ -371,7 +337,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
             continue;
         }
         struct stat st {};
-        if (lstat(item.found.c_str(), &st) == 0) item.bytes = st.st_size;
+        if (lstat(item.found.c_str(), &st) == 0) item.bytes = st.st_size, item.mode = st.st_mode;
         // Below a folder that is not at the destination nothing is either.
         if (!missing_folder.empty() && item.target.compare(0, missing_folder.size(), missing_folder) == 0) {
             item.there = UnpackItem::There::Nothing;
@@ -397,6 +363,13 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
     struct stat the_archive {};
     if (stat(archive.c_str(), &the_archive) != 0) the_archive.st_ino = 0;
     mode_t umask_bits = user_umask();
+    // Folders new to the destination first, each with one rename; the
+    // stored folders are made after, inside them where they went.
+    std::vector<bool> moved_whole = move_whole_folders(plan, top, umask_bits, result);
+    size_t last_whole = plan.items.size();
+    for (size_t i = 0; i < plan.items.size(); ++i)
+        if (moved_whole[i]) last_whole = i;
+    size_t last_alone = plan.items.size();  // the last item moved by itself
     for (const std::string& folder : plan.folders) {
         if (names_private_folder(folder)) continue;
         int fd = open_folder_below(top, folder);
@@ -409,7 +382,9 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
     // Entries of one folder come together: its handle is kept for the next.
     std::string folder_path = "\n";
     int folder = -1;
-    for (const UnpackItem& item : plan.items) {
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        const UnpackItem& item = plan.items[i];
+        if (moved_whole[i]) continue;
         if (names_private_folder(item.target)) {
             refuse(item, private_folder_name);
             continue;
@@ -425,11 +400,12 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
         // Where nothing stood, the move itself finds out whether something
         // came meanwhile; elsewhere what stands there is looked at again, as
         // it may have changed since the question.
-        if (folder >= 0 && item.there == UnpackItem::There::Nothing && give_users_mode(item.found, umask_bits)) {
+        if (folder >= 0 && item.there == UnpackItem::There::Nothing && give_users_mode(item, umask_bits)) {
             if (move_unless_there(item.found, folder, file)) {
                 ++result.landed;
                 result.bytes += item.bytes;
                 result.last_as = path.empty() ? file : path + "/" + file;
+                last_alone = i;
                 continue;
             }
             // Something came meanwhile (or the move failed): looked at below.
@@ -458,7 +434,7 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
             ++result.skipped;
             continue;
         }
-        if (!give_users_mode(item.found, umask_bits)) {
+        if (!give_users_mode(item, umask_bits)) {
             refuse(item, std::string("its mode cannot be made safe (") + std::strerror(errno) + ")");
             continue;
         }
@@ -491,7 +467,10 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
         ++result.landed;
         result.bytes += item.bytes;
         result.last_as = path.empty() ? landed_as : path + "/" + landed_as;
+        last_alone = i;
     }
+    if (last_whole < plan.items.size() && (last_alone == plan.items.size() || last_whole > last_alone))
+        result.last_as = plan.items[last_whole].target;
     if (folder >= 0) close(folder);
     close(top);
     return result;
