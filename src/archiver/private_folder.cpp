@@ -138,6 +138,18 @@ bool stays_below(const std::string& path) {
     return true;
 }
 
+bool plain_path(const std::string& path) {
+    if (path.empty()) return false;
+    for (size_t start = 0;;) {
+        size_t end = std::min(path.find('/', start), path.size());
+        size_t length = end - start;
+        if (length == 0 || (length == 1 && path[start] == '.') || (length == 2 && path.compare(start, 2, "..") == 0))
+            return false;
+        if (end == path.size()) return true;
+        start = end + 1;
+    }
+}
+
 namespace {
 // A regular file reached without passing through a link: a link the archiver
 // made could otherwise point anywhere.
@@ -204,6 +216,7 @@ void ArrivedFiles::list(int fd, const std::string& prefix) {
 
 bool ArrivedFiles::has(const std::string& relative) const {
     if (!listed) return plain_file_below(folder, relative);
+    if (plain_path(relative)) return files.count(relative) > 0;
     if (!stays_below(relative)) return false;
     // Empty and "." components name the folder they stand in.
     std::string path;
@@ -227,8 +240,8 @@ std::string found_below(const std::string& folder, const std::string& name, bool
     // An absolute name arrives as the archivers store it, without its
     // leading slashes.
     std::string relative = with_slashes.substr(std::min(with_slashes.find_first_not_of('/'), with_slashes.size()));
-    for (const std::string& candidate : {name, with_slashes, relative})
-        if (plain_file_below(folder, candidate)) return candidate;
+    for (const std::string* candidate : std::initializer_list<const std::string*>{&name, &with_slashes, &relative})
+        if (plain_file_below(folder, *candidate)) return *candidate;
     if (by_base_name && plain_file_below(folder, base_name(name, page))) return base_name(name, page);
     if (handed.empty() || handed == name) return std::string();
     if (plain_file_below(folder, handed)) return handed;

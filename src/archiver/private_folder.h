@@ -49,6 +49,9 @@ std::string base_name(const std::string& name, CodePage page = CodePage::Cp437);
 std::string folder_of(const std::string& path);
 // Relative and without a ".." component, so that it cannot lead out.
 bool stays_below(const std::string& path);
+// Relative with every part a name: no empty part, no "." and no "..", so
+// that a folder has one spelling.
+bool plain_path(const std::string& path);
 
 // The regular file that an extract left inside `folder` for the stored name:
 // at its stored path, at that path with backslashes read as slashes and

@@ -236,8 +236,9 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     // long for the file system is not asked for: the archiver would fail on
     // it, and some fail the whole run.
     std::vector<std::string> files, rest;
-    std::map<std::string, int> seen, base_names;
-    std::map<std::string, std::string> too_long;  // and why
+    std::map<std::string, int> seen;
+    std::unordered_map<std::string, int> base_names;
+    std::unordered_map<std::string, std::string> too_long;  // and why
     NameRoom room(plan.folder);
     for (const std::string& name : names) {
         if (seen[name]++) continue;
@@ -259,7 +260,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     // brings out goes with the folder.  Names it did not bring out are then
     // asked for by name; when it failed, all are, in a fresh folder.
     std::vector<std::string> asked = rest, patterns;
-    std::map<std::string, std::string> found_at;  // by the patterns' run
+    std::unordered_map<std::string, std::string> found_at;  // by the patterns' run
     if (extract_patterns(asked, room, patterns) && set_drive_dir(plan.folder.c_str())) {
         auto everything = [&](int64_t, int64_t, const std::string&) {
             return progress(0, static_cast<int64_t>(names.size()), "all entries");
@@ -269,8 +270,11 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
             rest.clear();
             ArrivedFiles arrived(plan.folder);
             for (const std::string& name : asked) {
-                std::string found = found_below(plan.folder, name, false, page_of(name),
-                                                archiver_form(name).value_or(""), &arrived);
+                // The form the archiver was handed counts where the name does not.
+                CodePage page = page_of(name);
+                std::string found = found_below(plan.folder, name, false, page, "", &arrived);
+                if (found.empty())
+                    found = found_below(plan.folder, name, false, page, archiver_form(name).value_or(""), &arrived);
                 if (found.empty()) rest.push_back(name);
                 else found_at[name] = found;
             }
@@ -294,6 +298,10 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     restore_drive_dir(saved);
     if (!trouble.empty()) return false;
     std::string missing_folder;  // with its slash; see what_is_there
+    plan.items.reserve(files.size());
+    // What arrived is looked at from inside the private folder, a short walk.
+    int inside = open(plan.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside < 0) inside = AT_FDCWD;
     for (const std::string& name : files) {
         // An archiver that drops stored folders leaves the file under its
         // last name, which tells it apart only when no other entry has it.
@@ -337,7 +345,8 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
             continue;
         }
         struct stat st {};
-        if (lstat(item.found.c_str(), &st) == 0) item.bytes = st.st_size, item.mode = st.st_mode;
+        const char* arrived = inside == AT_FDCWD ? item.found.c_str() : found.c_str();
+        if (fstatat(inside, arrived, &st, AT_SYMLINK_NOFOLLOW) == 0) item.bytes = st.st_size, item.mode = st.st_mode;
         // Below a folder that is not at the destination nothing is either.
         if (!missing_folder.empty() && item.target.compare(0, missing_folder.size(), missing_folder) == 0) {
             item.there = UnpackItem::There::Nothing;
@@ -350,6 +359,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         }
         plan.items.push_back(std::move(item));
     }
+    if (inside >= 0) close(inside);
     return true;
 }
 

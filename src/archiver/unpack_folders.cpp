@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,7 +42,8 @@ int open_folder_below(int at, const std::string& relative) {
 bool names_private_folder(const std::string& target) {
     for (size_t start = 0; start < target.size();) {
         size_t end = std::min(target.find('/', start), target.size());
-        if (private_folder_pid(target.substr(start, end - start)) > 0) return true;
+        bool may_be = target.compare(start, sizeof private_folder_prefix - 1, private_folder_prefix) == 0;
+        if (may_be && private_folder_pid(target.substr(start, end - start)) > 0) return true;
         start = end + 1;
     }
     return false;
@@ -106,22 +108,9 @@ void list_tree(int fd, size_t at, std::vector<Folder>& tree) {
     closedir(dir);
 }
 
-// Parts all named: no empty part, no "." and no "..", so that one folder
-// has one spelling.
-bool plain_path(const std::string& path) {
-    if (path.empty()) return false;
-    for (size_t start = 0;;) {
-        size_t end = std::min(path.find('/', start), path.size());
-        std::string part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (end == path.size()) return true;
-        start = end + 1;
-    }
-}
-
-std::pair<std::string, std::string> split_last(const std::string& path) {
+std::pair<std::string_view, std::string_view> split_last(std::string_view path) {
     size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {std::string(), path};
+    if (slash == std::string_view::npos) return {std::string_view(), path};
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
@@ -153,27 +142,29 @@ private:
     UnpackResult& result;
     std::vector<bool> moved;
     std::vector<Folder> tree;
-    std::unordered_map<std::string, size_t> by_path;  // the folders of the tree
+    // Looked up thousands of times: views of the tree's and the items' paths.
+    std::unordered_map<std::string_view, size_t> by_path;  // the folders of the tree
     // Items landing at each path or below it, of every kind.
-    std::unordered_map<std::string, int64_t> landing;
+    std::unordered_map<std::string_view, int64_t> landing;
     std::unordered_set<std::string> asked_folders;  // stored folders, as made below the destination
     bool renames = true;  // false once the file system cannot rename without replacing
 
     // Which folder of the tree each item's file is in, and where it goes.
     void bind_items() {
         for (size_t at = 0; at < tree.size(); ++at) by_path[tree[at].path] = at;
-        std::unordered_set<std::string> found;
+        std::unordered_set<std::string_view> found;
         std::unordered_set<size_t> mixed;
+        std::string prefix = plan.folder + "/";
         for (size_t i = 0; i < plan.items.size(); ++i) {
             const UnpackItem& item = plan.items[i];
-            for (size_t slash = item.target.find('/'); slash != std::string::npos; slash = item.target.find('/', slash + 1))
-                ++landing[item.target.substr(0, slash)];
-            ++landing[item.target];
-            std::string prefix = plan.folder + "/";
-            if (item.found.compare(0, prefix.size(), prefix) != 0) continue;
-            std::string relative = item.found.substr(prefix.size());
+            std::string_view target = item.target, path = item.found;
+            for (size_t slash = target.find('/'); slash != std::string_view::npos; slash = target.find('/', slash + 1))
+                ++landing[target.substr(0, slash)];
+            ++landing[target];
+            if (path.compare(0, prefix.size(), prefix) != 0) continue;
+            std::string_view relative = path.substr(prefix.size());
             auto [from, file] = split_last(relative);
-            auto [to, landed_as] = split_last(item.target);
+            auto [to, landed_as] = split_last(target);
             auto folder = by_path.find(from);
             if (folder == by_path.end()) continue;
             Folder& f = tree[folder->second];
@@ -213,7 +204,8 @@ private:
             f.whole = true;  // taken with the folder it is in when it was asked for
             return;
         }
-        if (f.to.empty() || landing[f.to] != f.items) return;
+        auto there = landing.find(f.to);
+        if (f.to.empty() || there == landing.end() || there->second != f.items) return;
         for (size_t at : f.inside)
             if (tree[at].empty && !all_asked(tree[at], f.to + "/" + tree[at].name)) return;
         f.whole = true;
@@ -241,7 +233,8 @@ private:
 
     bool move_whole(const Folder& f) {
         if (!renames) return false;
-        auto [parent, name] = split_last(f.to);
+        auto [parent_view, name_view] = split_last(f.to);
+        std::string parent(parent_view), name(name_view);
         int into = open_folder_below(top, parent);
         if (into < 0) return false;
         struct stat st {};
