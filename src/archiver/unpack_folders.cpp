@@ -4,7 +4,6 @@
 // itself refuses when something of that name stands there by then.
 #include "archiver/unpack_folders.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,44 +67,28 @@ struct Folder {
     std::vector<size_t> own_items;  // the items whose files are in it
 };
 
-// Lists the folder open as `fd` (closed here) and those below it, reached
-// without passing a link.
-void list_tree(int fd, size_t at, std::vector<Folder>& tree) {
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        tree[at].odd = true;
-        return;
-    }
-    errno = 0;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        unsigned char type = e->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
-            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
-        }
-        if (type == DT_REG) {
-            ++tree[at].files;
-        } else if (type == DT_DIR) {
-            int below = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// The private tree as its listing shows it, a folder before those in it.
+std::vector<Folder> list_tree(int fd) {
+    std::vector<Folder> tree(1);
+    std::unordered_map<std::string, size_t> by_prefix{{"", 0}};  // each folder's path with its slash
+    std::string last_prefix;
+    size_t last = 0;
+    list_folder_tree(fd, [&](const std::string& in, const std::string& name, Listed kind) {
+        if (in != last_prefix) last = by_prefix[in], last_prefix = in;
+        if (kind == Listed::File) {
+            ++tree[last].files;
+        } else if (kind == Listed::Folder) {
             Folder folder;
-            folder.path = tree[at].path.empty() ? name : tree[at].path + "/" + name;
+            folder.path = in + name;
             folder.name = name;
             tree.push_back(std::move(folder));
-            size_t next = tree.size() - 1;
-            tree[at].inside.push_back(next);
-            if (below < 0) tree[next].odd = true;
-            else list_tree(below, next, tree);
+            tree[last].inside.push_back(tree.size() - 1);
+            by_prefix[in + name + "/"] = tree.size() - 1;
         } else {
-            tree[at].odd = true;
+            tree[last].odd = true;
         }
-        errno = 0;
-    }
-    if (errno != 0) tree[at].odd = true;
-    closedir(dir);
+    });
+    return tree;
 }
 
 std::pair<std::string_view, std::string_view> split_last(std::string_view path) {
@@ -122,8 +105,7 @@ public:
     std::vector<bool> run() {
         int fd = open(plan.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return moved;
-        tree.push_back(Folder());
-        list_tree(fd, 0, tree);
+        tree = list_tree(fd);
         bind_items();
         for (const std::string& folder : plan.folders) {
             std::string path = folder.substr(0, folder.find_last_not_of('/') + 1);
