@@ -146,6 +146,7 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
         int64_t all = 0, wanted = 0;
     };
     std::unordered_map<std::string, Below> folders;
+    std::vector<std::pair<std::string, Below*>> at_hand;
     ArcBrowser walk(arc_name.c_str());
     // The names split into folders as the list shows them.
     walk.names_asked = names_code_page();
@@ -161,10 +162,18 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
         bytes += walk.original;
         wanted_files += asked ? 1 : 0;
         wanted_bytes += asked ? walk.original : 0;
-        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
-            Below& below = folders[name.substr(0, slash)];
-            ++below.all;
-            below.wanted += asked ? 1 : 0;
+        // The entries of a folder mostly come together: the folder at each
+        // depth of the last name is kept at hand.
+        size_t depth = 0;
+        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1), ++depth) {
+            if (depth == at_hand.size()) at_hand.push_back({std::string(), nullptr});
+            auto& [folder, below] = at_hand[depth];
+            if (!below || folder.size() != slash || name.compare(0, slash, folder) != 0) {
+                folder.assign(name, 0, slash);
+                below = &folders[folder];
+            }
+            ++below->all;
+            below->wanted += asked ? 1 : 0;
         }
     }
     if (all_fit && wanted_files * 10 >= files * 9 && wanted_bytes * 10 >= bytes * 9) {
@@ -172,6 +181,7 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
         return true;
     }
     std::unordered_set<std::string> asked_for;  // the folders
+    std::unordered_map<std::string, std::optional<std::string>> folder_patterns;  // of the whole folders met
     bool any_folder = false;
     for (const std::string& name : names) {
         std::optional<std::string> pattern;
@@ -179,8 +189,12 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
             std::string folder = name.substr(0, slash);
             auto below = folders.find(folder);
             if (folder.empty() || below == folders.end() || below->second.wanted < below->second.all) continue;
-            std::optional<std::string> handed = archiver_form(folder);
-            if (handed) pattern = exact_pattern(*handed) + "/*";
+            auto known = folder_patterns.find(folder);
+            if (known == folder_patterns.end()) {
+                std::optional<std::string> handed = archiver_form(folder);
+                known = folder_patterns.emplace(folder, handed ? std::optional(exact_pattern(*handed) + "/*") : std::nullopt).first;
+            }
+            pattern = known->second;
         }
         if (pattern) {
             any_folder = true;
