@@ -148,6 +148,60 @@ void ArcBrowser::adopt_listing(DirectoryListing listing_given) {
     clear_totals();
 }
 
+bool ArcBrowser::walks_in_blocks() const {
+    if (stream || listing || kind == kind_rar) return false;
+    return from_central || (kind >= kind_pak && kind <= kind_zoo && kind != kind_zip);
+}
+
+std::unique_ptr<ArcBrowser> ArcBrowser::block_walker() const {
+    // Made without detect(): the kind and the directory are as found here.
+    auto w = std::make_unique<ArcBrowser>(arc_name.c_str(), nullptr, 0);
+    if (!w->in.open(arc_name.c_str())) return nullptr;
+    w->kind = kind;
+    w->self_extracting = self_extracting;
+    w->archive_start = archive_start;
+    w->arc_size = arc_size;
+    w->variant = variant;
+    w->from_central = from_central;
+    w->local_headers_only = local_headers_only;
+    w->central = central;
+    w->names_asked = names_asked;
+    w->guess_names = guess_names;
+    w->split_backslashes = split_backslashes;
+    w->names_guess = names_guess;
+    w->separator_page = separator_page;
+    return w;
+}
+
+void ArcBrowser::walk_from(WalkPlace place) {
+    clear_totals();
+    names_guess.clear();
+    if (from_central)
+        central.go_to(place.offset, place.records_left);
+    else
+        next_offset = place.offset;
+}
+
+namespace {
+// The kinds that walks_in_blocks(), by kind.
+const Stepper kind_steppers[kind_zoo + 1] = {step_pak, nullptr, step_lzh, step_arj, step_hyp, step_zoo};
+}  // namespace
+
+// The steps of next_header() that find where the next header starts.
+bool ArcBrowser::skip_entry() {
+    if (from_central) return central.skip(in);
+    for (;;) {
+        if (next_offset >= arc_size) return false;
+        read_header(next_offset);
+        HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory, variant};
+        uint64_t advance = 0;
+        Step step = kind_steppers[kind](view, advance);
+        if (step == Step::End) return false;
+        next_offset += advance;
+        if (step == Step::Report) return true;
+    }
+}
+
 void ArcBrowser::use_local_headers() {
     local_headers_only = true;
     detect();

@@ -371,6 +371,15 @@ bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {
     return true;
 }
 
+bool ZipCentralListing::skip(ArchiveFile& file) {
+    if (left == 0) return false;
+    const uint8_t* r = sequential.bytes_at(file, cursor, record_size, limit);
+    if (!r || le32(r) != record_signature) return false;
+    cursor += record_length(r);
+    --left;
+    return true;
+}
+
 bool ZipCentralListing::read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry) {
     if (position < start || position >= limit || limit - position < record_size) return false;
     const uint8_t* r = single.bytes_at(file, position, record_size, limit);

@@ -112,6 +112,17 @@ public:
     // The record at `position`, without moving the order on; false when
     // there is none.
     bool read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry);
+    // Goes past the next record in order, reading only its lengths; false
+    // after the last.
+    bool skip(ArchiveFile& file);
+    // Where the order stands: the next record's offset and the records left.
+    uint64_t place() const { return cursor; }
+    uint64_t records_left() const { return left; }
+    // Goes on from the record at `at` (a place given before), `records` of them left.
+    void go_to(uint64_t at, uint64_t records) {
+        cursor = at;
+        left = records;
+    }
     // The bytes before the zip when it was put behind a stub without its
     // offsets adjusted (its records then lie that much past where the end
     // record says), else 0.
