@@ -173,6 +173,14 @@ std::unique_ptr<ArcBrowser> ArcBrowser::block_walker() const {
     return w;
 }
 
+std::vector<ArcBrowser::WalkPlace> ArcBrowser::known_places() const {
+    std::vector<WalkPlace> places;
+    if (!from_central) return places;
+    const std::vector<uint64_t>& marks = central.record_marks();
+    for (size_t i = 0; i < marks.size(); ++i) places.push_back({marks[i], central.records() - i * place_every});
+    return places;
+}
+
 void ArcBrowser::walk_from(WalkPlace place) {
     clear_totals();
     names_guess.clear();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/archive_file.h"
 #include "archive/entry.h"
@@ -97,6 +98,11 @@ public:
     // Another walker of this archive, as detect() left this one, with its own
     // handle of the file; null when the file cannot be opened again.
     std::unique_ptr<ArcBrowser> block_walker() const;
+    // The places of every place_every-th entry from the first, where the
+    // kind knows them before the walk (a zip's central directory, checked
+    // whole); else none.
+    static constexpr uint64_t place_every = ZipCentralListing::mark_every;
+    std::vector<WalkPlace> known_places() const;
     // Starts the walk at `place`, the totals and the guess from nothing.
     void walk_from(WalkPlace place);
     // Goes past the next entry, reading no more of it than where the one

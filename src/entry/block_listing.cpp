@@ -91,8 +91,30 @@ private:
         for (auto& t : started) t.join();
     }
 
-    // The place of each block's first entry: the headers' lengths alone.
+    void publish(const ArcBrowser::WalkPlace& place, bool last) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            blocks.emplace_back();
+            blocks.back().index = blocks.size() - 1;
+            blocks.back().start = place;
+            blocks.back().last = last;
+            if (last) places_done = true;
+        }
+        if (last)
+            work.notify_all();
+        else
+            work.notify_one();
+    }
+
+    // The place of each block's first entry: known before the walk, or
+    // found from the headers' lengths alone.
     void find_places(ArcBrowser& walker) {
+        std::vector<ArcBrowser::WalkPlace> known = walker.known_places();
+        size_t step = entries / ArcBrowser::place_every;
+        if (!known.empty() && entries % ArcBrowser::place_every == 0) {
+            for (size_t i = 0; i < known.size(); i += step) publish(known[i], i + step >= known.size());
+            return;
+        }
         for (;;) {
             ArcBrowser::WalkPlace place = walker.walk_place();
             size_t n = 0;
@@ -101,16 +123,8 @@ private:
             {
                 std::lock_guard<std::mutex> lock(m);
                 if (stop) return;
-                blocks.emplace_back();
-                blocks.back().index = blocks.size() - 1;
-                blocks.back().start = place;
-                blocks.back().last = last;
-                if (last) places_done = true;
             }
-            if (last)
-                work.notify_all();
-            else
-                work.notify_one();
+            publish(place, last);
             if (last) return;
         }
     }

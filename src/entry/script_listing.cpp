@@ -28,7 +28,7 @@ public:
     void flush_when_full() {
         if (block.size() >= block_size) flush();
     }
-    bool ok() { return std::fflush(stdout) == 0 && written; }
+    bool ok() const { return written; }
     LineBlock block;
 
 private:

@@ -7,6 +7,7 @@
 class ArcBrowser;
 
 // Writes the listing of `archive` (just detected) to standard output in
-// `form`, streaming; 0, or 1 when it could not be written.  `convert_names`:
+// `form`, streaming; 0, or 1 when it could not be written (what stdout
+// still buffers is the caller's to flush).  `convert_names`:
 // the plain form shows the names in UTF-8.
 int write_listing(ArcBrowser& archive, ListingForm form, bool convert_names);

@@ -113,10 +113,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vmlist: %s: not a recognised archive\n", file);
         return 1;
     }
+    bool scripts = json || csv;
     int status = write_listing(archive, json ? ListingForm::Json : csv ? ListingForm::Csv : ListingForm::Plain,
                                convert_names);
+    // The forms for scripts end with their last line out; the plain form's
+    // lines may still wait in the buffer behind the messages.
+    if (scripts && std::fflush(stdout) != 0) status = 1;
     say_damage(archive, file);
+    if (scripts) return status;
     if (archive.headers_encrypted)
         std::fprintf(stderr, "vmlist: %s: the headers are encrypted; a password is needed to list the entries\n", file);
-    return status;
+    return std::fflush(stdout) == 0 ? status : 1;
 }
