@@ -14,7 +14,7 @@ class ArcBrowser;
 
 struct BlockSettings {
     unsigned threads = 1;   // that decode blocks; 1: the walk stays on one thread
-    size_t entries = 8192;  // in a block
+    size_t entries = 4096;  // in a block
     uint64_t least_size = 4 << 20;  // a smaller archive is walked on one thread
 };
 
