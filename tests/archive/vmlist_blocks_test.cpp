@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,13 +12,6 @@
 
 namespace {
 std::string vmlist() { return std::string(VM_BUILD_DIR) + "/vmlist"; }
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The kinds listed in blocks, built byte by byte: ASCII names, then names a
 // code page must be guessed for (the guess then walks the whole directory
@@ -76,10 +67,10 @@ TEST(VmlistBlocks, ListAsTheWalkOnOneThreadInEveryForm) {
     std::vector<std::string> archives = fixture_archives();
     for (const std::string& p : built_archives()) archives.push_back(p);
     // A zip cut inside its directory is walked by its local headers, on one thread.
-    std::string zip = read_file("fixtures/zip/files.zip");
-    Bytes cut;
-    cut.text(zip.substr(0, zip.size() - 30));
-    archives.push_back(write_temp_file(cut, "cut.zip"));
+    std::string cut = write_temp_file(Bytes(), "cut.zip");
+    std::filesystem::copy_file("fixtures/zip/files.zip", cut, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 30);
+    archives.push_back(cut);
     const std::vector<std::vector<std::string>> forms = {{}, {"--json"}, {"--csv"}, {"--names=auto"}, {"--names=cp866"}};
     for (const std::string& archive : archives) {
         for (const auto& form : forms) {
