@@ -200,10 +200,22 @@ bool ArcBrowser::skip_entry() {
     if (from_central) return central.skip(in);
     for (;;) {
         if (next_offset >= arc_size) return false;
-        read_header(next_offset);
-        HeaderView view{header, read_count, next_offset, arc_size - next_offset, in, zip_directory, variant};
+        // The header read where it lies in the window, not copied: the
+        // walk that finds the places reads every one.
+        const uint8_t* in_window = in.window_at(next_offset, header_size);
+        uint64_t fills = in.window_fills;
+        if (!in_window) read_header(next_offset);
+        HeaderView view{in_window ? in_window : header, in_window ? header_size : read_count, next_offset,
+                        arc_size - next_offset, in, zip_directory, variant};
         uint64_t advance = 0;
         Step step = kind_steppers[kind](view, advance);
+        if (in_window && in.window_fills != fills) {
+            // The step read past the window, which moved under the header: again, from a copy.
+            read_header(next_offset);
+            view.bytes = header;
+            view.read_count = read_count;
+            step = kind_steppers[kind](view, advance);
+        }
         if (step == Step::End) return false;
         next_offset += advance;
         if (step == Step::Report) return true;

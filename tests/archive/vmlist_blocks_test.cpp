@@ -29,6 +29,15 @@ std::vector<std::string> built_archives() {
     lzh.add(lzh_entry(named("caf\x82\\\x8e\x9a.txt"))).add(lzh_entry(named("last.txt"))).zeros(1);
     paths.push_back(write_temp_file(lzh, "names.lzh"));
 
+    // Headers longer than the hundred bytes read at once, whose extended
+    // headers are read further on, some of them across the end of the
+    // file's window of 64 KiB.
+    Bytes long_headers;
+    for (int i = 0; i < 2000; ++i)
+        long_headers.add(lzh1_entry(named("x"), {{1, std::string(1000, 'a') + std::to_string(i)}, {0x54, "\1\2\3\4"}}));
+    long_headers.zeros(1);
+    paths.push_back(write_temp_file(long_headers, "long.lzh"));
+
     Bytes arj = arj_main_header();
     for (int i = 0; i < 5; ++i) arj.add(arj_entry(named("f" + std::to_string(i))));
     arj.add(arj_entry(named("note"), 46, 0, 2)).add(arj_entry(named("\x80\x81\x82"))).add(arj_entry(named("g"))).add(arj_end());
