@@ -183,7 +183,9 @@ std::vector<ArcBrowser::WalkPlace> ArcBrowser::known_places() const {
 
 void ArcBrowser::walk_from(WalkPlace place) {
     clear_totals();
-    names_guess.clear();
+    // A guess fixed before the walk stays; one being made starts afresh.
+    if (guess_names) names_guess.clear();
+    separator_page.reset();
     if (from_central)
         central.go_to(place.offset, place.records_left);
     else

@@ -103,7 +103,8 @@ public:
     // whole); else none.
     static constexpr uint64_t place_every = ZipCentralListing::mark_every;
     std::vector<WalkPlace> known_places() const;
-    // Starts the walk at `place`, the totals and the guess from nothing.
+    // Starts the walk at `place`, the totals (and the guess, when it is
+    // being made) from nothing.
     void walk_from(WalkPlace place);
     // Goes past the next entry, reading no more of it than where the one
     // after it starts; false where next_entry() would end the walk.

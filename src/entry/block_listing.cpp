@@ -48,16 +48,25 @@ struct Block {
     bool wide_totals = false;
     uint64_t damaged_at = ArcBrowser::not_damaged;
     bool headers_encrypted = false;
-    CodePageGuess guess;  // of the first block's names
+    CodePageGuess guess;  // of the block's names (the first block's, or each in a pass of the guess)
+
+    void clear_result() {
+        ready = ended_early = high = false;
+        lines = 0;
+    }
 };
+
+// What a pass over the blocks makes of each: the lines, or (while the
+// names' code page is guessed from names beyond ASCII) the guess alone.
+enum class Pass { Lines, Guess };
 
 class BlockRun {
 public:
-    BlockRun(ArcBrowser& a, const BlockSettings& settings) : a(a), entries(settings.entries) {
+    BlockRun(ArcBrowser& a, const BlockSettings& settings) : a(a), entries(settings.entries), threads(settings.threads) {
         window = settings.threads + 2;
     }
 
-    BlockOutcome run(const EntryLines& lines, unsigned threads, const std::function<void(const LineBlock&)>& write) {
+    BlockOutcome run(const EntryLines& lines, const std::function<void(const LineBlock&)>& write) {
         // Every walker opens the file for itself, before anything is written.
         std::unique_ptr<ArcBrowser> places_walker = a.block_walker();
         std::vector<std::unique_ptr<ArcBrowser>> walkers;
@@ -67,21 +76,72 @@ public:
         }
         if (!places_walker) return {};
         places_walker->walk_from(a.walk_place());
-        std::vector<std::thread> started;
+        std::thread places;
         try {
-            started.emplace_back([this, &places_walker] { find_places(*places_walker); });
-            for (auto& w : walkers) started.emplace_back([this, &w, &lines] { decode_blocks(*w, lines); });
+            places = std::thread([this, &places_walker] { find_places(*places_walker); });
         } catch (const std::system_error&) {
-            finish(started);
             return {};
         }
-        BlockOutcome outcome = write_in_order(write);
-        finish(started);
+        BlockOutcome outcome = passes(walkers, lines, write);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            abandon = true;
+        }
+        places.join();
         return outcome;
     }
 
 private:
-    void finish(std::vector<std::thread>& started) {
+    // The lines from the first block on; where a name beyond ASCII makes
+    // the guess count, the guess over the blocks from that one to the end,
+    // then their lines in the code page guessed.
+    BlockOutcome passes(std::vector<std::unique_ptr<ArcBrowser>>& walkers, const EntryLines& lines,
+                        const std::function<void(const LineBlock&)>& write) {
+        BlockOutcome outcome;
+        size_t high_block = 0;
+        int64_t high_lines = 0;
+        if (!pass(Pass::Lines, 0, 0, walkers, lines, write, outcome, high_block, high_lines)) return outcome;
+        if (outcome.done) return outcome;
+        // As the walk on one thread: the names from the first beyond ASCII
+        // are printed once every name has been guessed from.
+        if (!pass(Pass::Guess, high_block, 0, walkers, lines, write, outcome, high_block, high_lines)) return outcome;
+        for (auto& w : walkers) {
+            w->guess_names = false;
+            w->split_backslashes = true;
+            w->names_guess = a.names_guess;
+        }
+        guess_fixed = true;
+        pass(Pass::Lines, high_block, high_lines, walkers, lines, write, outcome, high_block, high_lines);
+        return outcome;
+    }
+
+    // One pass from block `first`, the first `skip` entries of it not
+    // printed; false when the blocks did not follow one another.
+    bool pass(Pass kind, size_t first, int64_t skip, std::vector<std::unique_ptr<ArcBrowser>>& walkers,
+              const EntryLines& lines, const std::function<void(const LineBlock&)>& write, BlockOutcome& outcome,
+              size_t& high_block, int64_t& high_lines) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            for (size_t i = first; i < blocks.size(); ++i) blocks[i].clear_result();
+            this_pass = kind;
+            first_block = first;
+            skipped_lines = skip;
+            taken = written = first;
+            stop = false;
+        }
+        std::vector<std::thread> started;
+        try {
+            for (auto& w : walkers) started.emplace_back([this, &w, &lines] { decode_blocks(*w, lines); });
+        } catch (const std::system_error&) {
+            end_pass(started);
+            return false;
+        }
+        bool followed = kind == Pass::Guess ? guess_in_order() : write_in_order(write, outcome, high_block, high_lines);
+        end_pass(started);
+        return followed;
+    }
+
+    void end_pass(std::vector<std::thread>& started) {
         {
             std::lock_guard<std::mutex> lock(m);
             stop = true;
@@ -122,7 +182,7 @@ private:
             bool last = n < entries;
             {
                 std::lock_guard<std::mutex> lock(m);
-                if (stop) return;
+                if (abandon) return;
             }
             publish(place, last);
             if (last) return;
@@ -141,8 +201,10 @@ private:
                 b.text = std::move(spare.back());
                 spare.pop_back();
             }
+            Pass kind = this_pass;
+            int64_t skip = b.index == first_block ? skipped_lines : 0;
             lock.unlock();
-            decode(w, lines, b);
+            decode(w, lines, b, kind, skip);
             lock.lock();
             b.ready = true;
             // Only the writer waits for a block to be done.
@@ -150,7 +212,7 @@ private:
         }
     }
 
-    void decode(ArcBrowser& w, EntryLines& lines, Block& b) {
+    void decode(ArcBrowser& w, EntryLines& lines, Block& b, Pass kind, int64_t skip) {
         w.walk_from(b.start);
         b.text.clear();
         while (b.last || static_cast<uint32_t>(w.count) < entries) {
@@ -158,10 +220,12 @@ private:
                 b.ended_early = !b.last;
                 break;
             }
+            if (kind == Pass::Guess) continue;
             if (w.guess_names && w.names_guess.any_high()) {
                 b.high = true;
                 break;
             }
+            if (w.count <= skip) continue;
             lines.put(w, b.text);
             ++b.lines;
         }
@@ -174,7 +238,7 @@ private:
         b.wide_totals = w.wide_totals;
         b.damaged_at = w.damaged_at;
         b.headers_encrypted = w.headers_encrypted;
-        if (b.index == 0 && w.guess_names) b.guess = w.names_guess;
+        if (w.guess_names && (b.index == 0 || kind == Pass::Guess)) b.guess = w.names_guess;
     }
 
     void add_totals(const Block& b) {
@@ -188,43 +252,81 @@ private:
         a.headers_encrypted = a.headers_encrypted || b.headers_encrypted;
     }
 
-    BlockOutcome write_in_order(const std::function<void(const LineBlock&)>& write) {
-        BlockOutcome outcome;
-        ArcBrowser::WalkPlace reached = a.walk_place();
-        for (size_t k = 0;; ++k) {
-            std::unique_lock<std::mutex> lock(m);
-            done.wait(lock, [&] { return k < blocks.size() && blocks[k].ready; });
-            Block& b = blocks[k];
-            lock.unlock();
-            // Each block must start where the walk of the one before ended.
-            if (!same_place(b.start, reached)) return outcome;
-            write(b.text);
-            outcome.written += b.lines;
-            if (b.high || b.ended_early) return outcome;
-            add_totals(b);
-            if (k == 0 && a.guess_names) a.names_guess = b.guess;
-            if (b.last) {
-                outcome.done = true;
-                return outcome;
-            }
-            reached = b.end;
-            lock.lock();
+    // The block `k` once its walker is done with it; false when it does not
+    // start where the walk of the one before ended.
+    Block& next_done(size_t k) {
+        std::unique_lock<std::mutex> lock(m);
+        done.wait(lock, [&] { return k < blocks.size() && blocks[k].ready; });
+        return blocks[k];
+    }
+
+    void passed(size_t k, Block& b) {
+        {
+            std::lock_guard<std::mutex> lock(m);
             spare.push_back(std::move(b.text));
             written = k + 1;
-            lock.unlock();
-            work.notify_one();
+        }
+        work.notify_one();
+    }
+
+    bool write_in_order(const std::function<void(const LineBlock&)>& write, BlockOutcome& outcome, size_t& high_block,
+                        int64_t& high_lines) {
+        ArcBrowser::WalkPlace reached = first_block == 0 ? a.walk_place() : blocks[first_block].start;
+        for (size_t k = first_block;; ++k) {
+            Block& b = next_done(k);
+            // Each block must start where the walk of the one before ended.
+            if (!same_place(b.start, reached)) return false;
+            write(b.text);
+            outcome.written += b.lines;
+            if (b.ended_early) return false;
+            if (b.high) {
+                high_block = k;
+                high_lines = b.lines;
+                return true;
+            }
+            add_totals(b);
+            if (k == 0 && a.guess_names && !guess_fixed) a.names_guess = b.guess;
+            if (b.last) {
+                outcome.done = true;
+                return true;
+            }
+            reached = b.end;
+            passed(k, b);
+        }
+    }
+
+    // The guess over the names from block `first_block` to the end, added
+    // to what the first blocks left (their names are in ASCII).
+    bool guess_in_order() {
+        ArcBrowser::WalkPlace reached = blocks[first_block].start;
+        for (size_t k = first_block;; ++k) {
+            Block& b = next_done(k);
+            if (!same_place(b.start, reached) || b.ended_early) return false;
+            if (k == 0)
+                a.names_guess = b.guess;
+            else
+                a.names_guess.add_guess(b.guess);
+            if (b.last) return true;
+            reached = b.end;
+            passed(k, b);
         }
     }
 
     ArcBrowser& a;
     size_t entries;
+    unsigned threads;
     size_t window;  // blocks taken beyond those written: what bounds the memory
     std::mutex m;
     std::condition_variable work;  // a block to take, a place in the window, or the end
     std::condition_variable done;  // the block the writer waits for
-    std::deque<Block> blocks;  // references stay valid as it grows
+    std::deque<Block> blocks;      // references stay valid as it grows
     bool places_done = false;
-    bool stop = false;
+    bool abandon = false;  // the places are no longer wanted
+    bool guess_fixed = false;  // the walkers print in the code page guessed over every name
+    bool stop = false;     // the pass is over
+    Pass this_pass = Pass::Lines;
+    size_t first_block = 0;
+    int64_t skipped_lines = 0;  // of the first block, printed already
     size_t taken = 0, written = 0;
     std::vector<LineBlock> spare;
 };
@@ -252,5 +354,5 @@ BlockOutcome list_in_blocks(ArcBrowser& a, const EntryLines& lines, const BlockS
                             const std::function<void(const LineBlock&)>& write) {
     if (settings.threads <= 1 || !a.walks_in_blocks() || a.arc_size < settings.least_size) return {};
     BlockRun run(a, settings);
-    return run.run(lines, settings.threads, write);
+    return run.run(lines, write);
 }

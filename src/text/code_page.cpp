@@ -451,6 +451,18 @@ CodePageGuess::Evidence CodePageGuess::score(std::string_view name) {
     return e;
 }
 
+void CodePageGuess::add_guess(const CodePageGuess& later) {
+    if (!later.seen_high) return;
+    seen_high = true;
+    all_utf8 = all_utf8 && later.all_utf8;
+    only_shift_jis_pairs = only_shift_jis_pairs && later.only_shift_jis_pairs;
+    for (int p = 0; p < code_page_count; ++p) {
+        points[p] += later.points[p];
+        impossible[p] = impossible[p] || later.impossible[p];
+    }
+    known_result.reset();
+}
+
 CodePage CodePageGuess::result() const {
     if (!known_result) known_result = guessed_page();
     return *known_result;
