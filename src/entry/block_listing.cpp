@@ -344,7 +344,14 @@ BlockSettings block_settings() {
         s.least_size = 0;
     }
     // The walk that finds the places is the one that cannot be shared: a
-    // few threads decode the blocks as fast as it finds them.
+    // few threads decode the blocks as fast as it finds them.  On a machine
+    // whose cores are busy more threads would only add their own work: no
+    // more than the load leaves idle, and with fewer than two the one walk.
+    double load = 0;
+    if (getloadavg(&load, 1) == 1 && load >= 0) {
+        double idle = static_cast<double>(s.threads) - load;
+        s.threads = idle < 2 ? 1u : static_cast<unsigned>(std::min(idle, static_cast<double>(s.threads)));
+    }
     s.threads = std::min(s.threads, 6u);
     if (read_count("VMLIST_THREADS", v)) s.threads = static_cast<unsigned>(v);
     return s;
