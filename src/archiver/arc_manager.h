@@ -19,6 +19,7 @@
 #include "archiver/definitions.h"
 #include "archiver/delete_check.h"
 #include "archiver/password.h"
+#include "archiver/password_run.h"
 #include "archiver/info_zip_names.h"
 #include "archiver/name_room.h"
 #include "archiver/progress.h"
@@ -169,7 +170,7 @@ public:
     std::string file_name_in_page(const std::string& file, const std::string& stored) const;
 
     // A command gets this many runs with a password, each after a wrong one.
-    static constexpr int password_tries = 3;
+    static constexpr int password_tries = ::password_tries;
     // Set for a command that touches an encrypted entry: its extracts hand
     // the archiver the password (see PasswordForm), asked for through
     // `ask_password` when none is held and again after a wrong one, three
@@ -234,24 +235,9 @@ private:
                   bool absolute_names);
     // The command's template, its %w filled for a run that hands a password.
     str template_for(int command) const;
-    void fill_password_words(str& line, bool handing) const;
-    // A command line over the whole archive (test, list) from its template:
-    // %a the archive's path, %w the password's words when `handing`.
-    // Empty, with `trouble`, when %a is missing or cannot be put in.
-    std::string whole_archive_line(const str& model, const char* what, bool handing);
-    // The line's archiver cannot decrypt what this archive encrypts.
-    bool undecryptable(const std::string& line) const;
-    struct HandedRun {
-        ShellRun run;
-        bool damaged = false;  // the archiver says the encrypted data are damaged
-        std::string on_terminal;  // what it wrote on the pseudo-terminal
-    };
-    // Runs the line, handing the archiver the password when `handing`: the
-    // one held, else the user's; a wrong one is asked again, `tries` runs
-    // at most (0: until the user gives up).  False, with `trouble`, when no
-    // password was had; the run's own end is for the caller to judge.
-    bool run_handing(const std::string& line, bool handing, const std::function<bool()>& keep_going,
-                     bool keep_output, int tries, HandedRun& handed);
+    // A run with this archive's password, telling of its end in `trouble`,
+    // `cancelled` and `password_refused`.
+    PasswordRun password_run();
     bool hands_password(int command) const {
         return (touches_encrypted && command == kw_extract) || (command == kw_delete && delete_repacks_encrypted);
     }
@@ -262,10 +248,6 @@ private:
     // The targets take an encrypted entry out of a block that keeps another,
     // and the kind's archiver reads the password on its standard input.
     bool repacks_encrypted_block(const std::vector<DeleteTarget>& targets) const;
-    // Has a password for the next run: the one held, else the user's.  False,
-    // with `trouble`, when the kind's archiver takes none unseen or the
-    // user cancelled.  `note` says why it is asked again.
-    bool take_password(const std::string& program, const std::string& note);
     // The patterns an extract of many asks for in place of the names.
     bool extract_patterns(const std::vector<std::string>& names, const NameRoom& room, std::vector<std::string>& words);
 };
