@@ -17,6 +17,7 @@
 
 #include "archiver/add_check.h"
 #include "archiver/arc_manager.h"
+#include "archiver/change_on_copy.h"
 #include "archiver/copy_file.h"
 #include "archiver/definitions.h"
 #include "archiver/file_calls.h"
@@ -327,7 +328,7 @@ int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& p
     change.check = [&](const std::string& archive, const std::string& copy, const std::function<bool()>& keep_going) {
         return check_after_add(archive, copy, added, replaced, keep_going);
     };
-    bool done = command_available(kw_add) && change_on_copy(change, progress);
+    bool done = command_available(kw_add) && change.make(*this, progress, trouble, cancelled);
     if (!done) trouble += trouble.empty() ? "nothing was changed" : "; nothing was changed";
     in.open(arc_name.c_str());
     detect();

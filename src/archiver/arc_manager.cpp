@@ -16,6 +16,7 @@
 #include "archiver/message_text.h"
 #include "archiver/name_pattern.h"
 #include "archiver/private_folder.h"
+#include "archiver/safe_delete.h"
 #include "archiver/shell.h"
 #include "archiver/test_archive.h"
 #include "text/regx.h"
@@ -289,6 +290,14 @@ str ArcManager::template_for(int command) const {
 }
 
 bool ArcManager::command_available(int command) { return ::command_available(kind, command, trouble); }
+
+int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& progress) {
+    return delete_entries({DeleteTarget{name, ordinal}}, progress);
+}
+
+int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {
+    return SafeDelete(*this).run(targets, progress);
+}
 
 bool ArcManager::command_defined(int command) const { return has_template(kind, command); }
 

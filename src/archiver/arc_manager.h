@@ -176,6 +176,10 @@ public:
     // `ask_password` when none is held and again after a wrong one, three
     // tries at most.
     bool touches_encrypted = false;
+    // Set for the runs of a delete that leaves an entry of an encrypted
+    // block behind: 7zz unpacks and packs that block again, which takes the
+    // password.
+    bool delete_repacks_encrypted = false;
     // Kept for this archive and those opened from it, until vm ends or F11.
     std::shared_ptr<Password> password = std::make_shared<Password>();
     // Asks the user for the password, with `note` (why it asks again) beside
@@ -204,30 +208,6 @@ private:
     // False, with the tones and `trouble`, when the definition file gives no
     // template for the command.
     bool command_available(int command);
-    // A change made by the archiver on a copy of the archive in a private
-    // folder beside it; the copy replaces the archive only when `check`
-    // finds it right.
-    struct ChangeOnCopy {
-        const char* what = "";  // "delete", "add": for the messages
-        int64_t all = 0;        // entries, for the progress
-        std::string first;
-        // Makes what the archiver needs inside the private folder and gives
-        // the folder it runs in; empty, with `trouble`, when it cannot.
-        std::function<std::string(const std::string& folder)> prepare;
-        // Runs the archiver on the copy; `trouble` says when it failed.
-        std::function<void(const std::string& copy)> run;
-        // What is wrong with the copy, in words; empty when it may replace the archive.
-        std::function<std::string(const std::string& archive, const std::string& copy,
-                                  const std::function<bool()>& keep_going)> check;
-        // The archiver removed the copy: true when that is right, and done
-        // (`copied`: the archive as it was when it was copied).
-        std::function<bool(const std::string& archive, const struct stat& copied)> emptied;
-    };
-    // False, with `trouble`, when the archive was left as it was.
-    bool change_on_copy(const ChangeOnCopy& change, const Progress& progress);
-    // The delete on a private copy; false, with `trouble`, when the archive
-    // was left as it was.
-    bool delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress);
     // Runs one command line with its output shown; false, with `trouble`,
     // when it failed or was cancelled.  `absolute_names`: the line holds an
     // absolute name or a pattern, whose leading "/" unzip warns of dropping.
@@ -241,13 +221,6 @@ private:
     bool hands_password(int command) const {
         return (touches_encrypted && command == kw_extract) || (command == kw_delete && delete_repacks_encrypted);
     }
-    // Set for the runs of a delete that leaves an entry of an encrypted
-    // block behind: 7zz unpacks and packs that block again, which takes the
-    // password.
-    bool delete_repacks_encrypted = false;
-    // The targets take an encrypted entry out of a block that keeps another,
-    // and the kind's archiver reads the password on its standard input.
-    bool repacks_encrypted_block(const std::vector<DeleteTarget>& targets) const;
     // The patterns an extract of many asks for in place of the names.
     bool extract_patterns(const std::vector<std::string>& names, const NameRoom& room, std::vector<std::string>& words);
 };
