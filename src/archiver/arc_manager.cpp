@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/kinds.h"
+#include "archiver/add.h"
 #include "archiver/command_available.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
@@ -290,6 +291,22 @@ str ArcManager::template_for(int command) const {
 }
 
 bool ArcManager::command_available(int command) { return ::command_available(kind, command, trouble); }
+
+bool ArcManager::plan_add(const std::string& typed, const std::string& into, AddPlan& plan) {
+    return Adder(*this).plan(typed, into, plan);
+}
+
+int64_t ArcManager::count_existing(AddPlan& plan) { return Adder(*this).count_existing(plan); }
+
+int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& progress) {
+    return Adder(*this).add(plan, replace, progress);
+}
+
+CodePage ArcManager::add_code_page() const { return Adder::code_page(*this); }
+
+std::optional<std::string> ArcManager::stored_form(const std::string& local, CodePage page) {
+    return Adder(*this).stored_form(local, page);
+}
 
 int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& progress) {
     return delete_entries({DeleteTarget{name, ordinal}}, progress);

@@ -194,7 +194,6 @@ public:
     std::string trouble;
 
 private:
-    struct AddWalk;
     int make_command_for(str& text, const char* archive, const char* name, int command);
     struct KnownNaming {
         EntryNaming naming;
