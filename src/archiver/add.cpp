@@ -81,6 +81,30 @@ bool stand_in_folder(const std::string& from, const std::string& to) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     return chmod(to.c_str(), st.st_mode & 0777) == 0 && utimensat(AT_FDCWD, to.c_str(), times, 0) == 0;
 }
+// Stands each item in the staging folder at its staged name.  False, with
+// `trouble`, when one cannot stand there or `keep_going` said no (and
+// `cancelled` was set); a signal is told of by the caller.
+bool stage(const std::vector<const AddItem*>& items, const std::string& staging,
+           const std::function<bool()>& keep_going, const bool& cancelled, std::string& trouble) {
+    std::set<std::pair<dev_t, ino_t>> staged;
+    std::set<std::string> folders;
+    for (const AddItem* item : items) {
+        std::string to = staging + "/" + item->staged;
+        bool stood = keep_going() && make_folders(staging, item->staged, folders) &&
+                     (item->folder ? stand_in_folder(item->source, to)
+                      : item->link ? symlink(item->target.c_str(), to.c_str()) == 0
+                                   : stand_in(item->source, to, keep_going, staged));
+        if (!stood) {
+            if (cancelled)
+                trouble = "cancelled";
+            else if (!command_should_end())
+                trouble = because(quoted(item->source) + " cannot be put beside the archive");
+            return false;
+        }
+    }
+    return true;
+}
+
 // The name as the locale writes it, in that code page; nothing, with
 // `trouble`, when it cannot be written so.
 std::optional<std::string> stored_form(const std::string& local, CodePage page, std::string& trouble) {
@@ -308,24 +332,7 @@ int Adder::add(const AddPlan& plan, bool replace, const Progress& progress) {
             cancelled = true;
             return false;
         };
-        std::set<std::pair<dev_t, ino_t>> staged;
-        std::set<std::string> folders;
-        for (const AddItem* item : items) {
-            std::string to = staging + "/" + item->staged;
-            bool stood = keep_going() && make_folders(staging, item->staged, folders) &&
-                         (item->folder ? stand_in_folder(item->source, to)
-                          : item->link ? symlink(item->target.c_str(), to.c_str()) == 0
-                                       : stand_in(item->source, to, keep_going, staged));
-            if (!stood) {
-                // A signal is told of by the caller.
-                if (cancelled)
-                    trouble = "cancelled";
-                else if (!command_should_end())
-                    trouble = because(quoted(item->source) + " cannot be put beside the archive");
-                return std::string();
-            }
-        }
-        return staging;
+        return stage(items, staging, keep_going, cancelled, trouble) ? staging : std::string();
     };
     change.run = [&](const std::string& copy) { manager.run_command_over(kw_add, copy.c_str(), names, progress, true); };
     change.check = [&](const std::string& archive, const std::string& copy, const std::function<bool()>& keep_going) {

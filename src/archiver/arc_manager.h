@@ -1,5 +1,8 @@
-// Extracts and deletes entries of the open archive through the external
-// archivers that the definition file names.
+// Extracts, adds, deletes and tests entries of the open archive through the
+// external archivers that the definition file names: it fills in their
+// templates and runs them; Add, Delete, Test and the listing of an
+// encrypted directory are parts of their own (add.h, safe_delete.h,
+// test_archive.h, encrypted_directory.h) that it calls.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "archiver/command_outcome.h"
-#include "archiver/definitions.h"
 #include "archive/arc_browser.h"
 #include "archiver/add_plan.h"
+#include "archiver/command_outcome.h"
 #include "archiver/definitions.h"
 #include "archiver/delete_check.h"
 #include "archiver/password.h"

@@ -92,7 +92,21 @@ bool stopped_by_signal(const char* what, std::string& trouble) {
     return true;
 }
 
-// Removed, with all it holds, however the delete ends.
+// The archiver removed the copy it emptied, and the archive may go too: it
+// goes unless it changed meanwhile.  False, with `trouble`, when it stays.
+bool remove_emptied(const std::string& archive, const struct stat& copied, std::string& trouble) {
+    if (!unchanged_since(archive, copied)) {
+        trouble = changed_meanwhile;
+        return false;
+    }
+    if (unlink(archive.c_str()) != 0) {
+        trouble = because("the emptied archive cannot be removed");
+        return false;
+    }
+    return true;
+}
+
+// Removed, with all it holds, however the change ends.
 struct FolderOnLoan {
     std::string path;
     ~FolderOnLoan() { remove_private_folder(path); }
@@ -156,16 +170,7 @@ bool ChangeOnCopy::make(const ArcBrowser& opened, const Progress& progress, std:
     }
     if (access(copy.c_str(), F_OK) != 0) {
         trouble = emptied ? emptied(archive) : "the archiver left no archive";
-        if (!trouble.empty()) return false;
-        if (!unchanged_since(archive, copied)) {
-            trouble = changed_meanwhile;
-            return false;
-        }
-        if (unlink(archive.c_str()) != 0) {
-            trouble = because("the emptied archive cannot be removed");
-            return false;
-        }
-        return true;
+        return trouble.empty() && remove_emptied(archive, copied, trouble);
     }
     trouble = keep_program(archive, copy, opened.archive_start, opened.kind);
     if (!trouble.empty()) return false;
