@@ -69,6 +69,52 @@ int ArcManager::load_commands(const char* path) { return load_definitions(path);
 
 int ArcManager::make_command(str& text, const char* name) { return make_command_for(text, arc_name.c_str(), name, kw_extract); }
 
+// Add, Delete, Test and the listing of an encrypted directory are parts of
+// their own.
+bool ArcManager::plan_add(const std::string& typed, const std::string& into, AddPlan& plan) {
+    return Adder(*this).plan(typed, into, plan);
+}
+
+int64_t ArcManager::count_existing(AddPlan& plan) { return Adder(*this).count_existing(plan); }
+
+int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& progress) {
+    return Adder(*this).add(plan, replace, progress);
+}
+
+CodePage ArcManager::add_code_page() const { return Adder::code_page(*this); }
+
+std::optional<std::string> ArcManager::stored_form(const std::string& local, CodePage page) {
+    return Adder(*this).stored_form(local, page);
+}
+
+int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& progress) {
+    return delete_entries({DeleteTarget{name, ordinal}}, progress);
+}
+
+int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {
+    return SafeDelete(*this).run(targets, progress);
+}
+
+bool ArcManager::command_defined(int command) const { return has_template(kind, command); }
+
+bool ArcManager::has_test_command() const { return has_template(kind, kw_test); }
+
+bool ArcManager::has_list_command() const { return has_template(kind, kw_list); }
+
+PasswordRun ArcManager::password_run() {
+    return PasswordRun(kind, rar_format(), *password, ask_password, trouble, cancelled, password_refused);
+}
+
+int ArcManager::test_archive(TestReport& report, const Progress& progress) {
+    PasswordRun run = password_run();
+    return ArchiveTest(*this, run).run(report, progress);
+}
+
+bool ArcManager::list_through_archiver(const Progress& progress) {
+    PasswordRun run = password_run();
+    return EncryptedDirectory(*this, run).list(progress);
+}
+
 void ArcManager::remember_naming(const std::string& stored) {
     // An ASCII name without a Unicode path reads the same to every archiver.
     if (is_ascii(stored) && entry_unicode_path.empty()) return;
@@ -291,50 +337,6 @@ str ArcManager::template_for(int command) const {
 }
 
 bool ArcManager::command_available(int command) { return ::command_available(kind, command, trouble); }
-
-bool ArcManager::plan_add(const std::string& typed, const std::string& into, AddPlan& plan) {
-    return Adder(*this).plan(typed, into, plan);
-}
-
-int64_t ArcManager::count_existing(AddPlan& plan) { return Adder(*this).count_existing(plan); }
-
-int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& progress) {
-    return Adder(*this).add(plan, replace, progress);
-}
-
-CodePage ArcManager::add_code_page() const { return Adder::code_page(*this); }
-
-std::optional<std::string> ArcManager::stored_form(const std::string& local, CodePage page) {
-    return Adder(*this).stored_form(local, page);
-}
-
-int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& progress) {
-    return delete_entries({DeleteTarget{name, ordinal}}, progress);
-}
-
-int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {
-    return SafeDelete(*this).run(targets, progress);
-}
-
-bool ArcManager::command_defined(int command) const { return has_template(kind, command); }
-
-bool ArcManager::has_test_command() const { return has_template(kind, kw_test); }
-
-bool ArcManager::has_list_command() const { return has_template(kind, kw_list); }
-
-PasswordRun ArcManager::password_run() {
-    return PasswordRun(kind, rar_format(), *password, ask_password, trouble, cancelled, password_refused);
-}
-
-int ArcManager::test_archive(TestReport& report, const Progress& progress) {
-    PasswordRun run = password_run();
-    return ArchiveTest(*this, run).run(report, progress);
-}
-
-bool ArcManager::list_through_archiver(const Progress& progress) {
-    PasswordRun run = password_run();
-    return EncryptedDirectory(*this, run).list(progress);
-}
 
 CommandOutcome ArcManager::run_command(int command, const char* name, const Progress& progress) {
     trouble.clear();
