@@ -528,7 +528,7 @@ std::string ArcBrowser::hard_link_target(const std::string& name) const {
 // Only the decoding runs: nothing is added to the totals, and the walk's
 // place is put back.
 bool ArcBrowser::read_again(uint64_t position) {
-    const WalkPlace place = walk_place();
+    const ReadingPlace place = reading_place();
     bool read = false;
     if (stream) {
         StoredEntry kept;

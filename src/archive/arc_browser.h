@@ -291,13 +291,13 @@ private:
     bool walking = true;  // false while an entry is read again
     // Where the walk stands, and the damage it found: what reading an entry
     // again moves and puts back.
-    struct WalkPlace {
+    struct ReadingPlace {
         uint64_t next_offset;
         uint64_t entry_position;
         uint64_t damaged_at;
     };
-    WalkPlace walk_place() const { return {next_offset, entry_position, damaged_at}; }
-    void return_to(const WalkPlace& place) {
+    ReadingPlace reading_place() const { return {next_offset, entry_position, damaged_at}; }
+    void return_to(const ReadingPlace& place) {
         next_offset = place.next_offset;
         entry_position = place.entry_position;
         damaged_at = place.damaged_at;
