@@ -34,11 +34,6 @@ ArcBrowser::ArcBrowser(const char* name, const uint8_t* data, size_t size) : arc
 
 ArcBrowser::~ArcBrowser() = default;
 
-void HeaderView::read_further(uint64_t at, uint8_t* out, uint32_t n) const {
-    int32_t got = n > 0 ? file.read_at(offset + at, out, static_cast<int32_t>(n)) : 0;
-    std::memset(out + got, 0, n - static_cast<uint32_t>(got));
-}
-
 int ArcBrowser::valid() { return kind != kind_none; }
 
 void ArcBrowser::read_header(uint64_t offset) {

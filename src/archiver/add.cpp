@@ -1,10 +1,5 @@
-// Add: the files stand at their archive paths in a staging folder inside the
-// private folder beside the archive (hard links to them, or copies), the
-// archiver runs there once over all their names on a copy of the archive,
-// and the copy replaces the archive only when it holds exactly the files
-// added besides what it held.  The archiver never sees the user's folder.
-// An empty folder is staged empty and named as it is, where the archiver
-// stores folders: nothing below it can be walked.
+#include "archiver/add.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +12,8 @@
 
 #include "archiver/add_check.h"
 #include "archiver/arc_manager.h"
+#include "archiver/change_on_copy.h"
+#include "archiver/command_available.h"
 #include "archiver/copy_file.h"
 #include "archiver/definitions.h"
 #include "archiver/file_calls.h"
@@ -84,14 +81,45 @@ bool stand_in_folder(const std::string& from, const std::string& to) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     return chmod(to.c_str(), st.st_mode & 0777) == 0 && utimensat(AT_FDCWD, to.c_str(), times, 0) == 0;
 }
-}  // namespace
-
-int64_t AddPlan::folders() const {
-    return std::count_if(items.begin(), items.end(), [](const AddItem& item) { return item.folder; });
+// Stands each item in the staging folder at its staged name.  False, with
+// `trouble`, when one cannot stand there or `keep_going` said no (and
+// `cancelled` was set); a signal is told of by the caller.
+bool stage(const std::vector<const AddItem*>& items, const std::string& staging,
+           const std::function<bool()>& keep_going, const bool& cancelled, std::string& trouble) {
+    std::set<std::pair<dev_t, ino_t>> staged;
+    std::set<std::string> folders;
+    for (const AddItem* item : items) {
+        std::string to = staging + "/" + item->staged;
+        bool stood = keep_going() && make_folders(staging, item->staged, folders) &&
+                     (item->folder ? stand_in_folder(item->source, to)
+                      : item->link ? symlink(item->target.c_str(), to.c_str()) == 0
+                                   : stand_in(item->source, to, keep_going, staged));
+        if (!stood) {
+            if (cancelled)
+                trouble = "cancelled";
+            else if (!command_should_end())
+                trouble = because(quoted(item->source) + " cannot be put beside the archive");
+            return false;
+        }
+    }
+    return true;
 }
 
-struct ArcManager::AddWalk {
-    ArcManager& manager;
+// The name as the locale writes it, in that code page; nothing, with
+// `trouble`, when it cannot be written so.
+std::optional<std::string> stored_form(const std::string& local, CodePage page, std::string& trouble) {
+    if (is_ascii(local)) return local;
+    std::string stored = name_from_locale(local, page);
+    std::optional<std::string> back = name_in_locale(stored, page);
+    if (back && *back == local) return stored;
+    trouble = "the name " + quoted(local) + " cannot be written in the archive's code page (" + code_page_name(page) + ")";
+    return std::nullopt;
+}
+
+// The files and folders named, walked into the plan.
+struct AddWalk {
+    std::string& trouble;
+    int32_t kind;
     AddPlan& plan;
     std::string into;        // stored form, "" or ending in '/'
     std::string into_local;  // the same as the locale writes it
@@ -103,20 +131,20 @@ struct ArcManager::AddWalk {
     bool add_empty_folder(const std::string& source);
 };
 
-bool ArcManager::AddWalk::add(const std::string& source, const std::string& root) {
+bool AddWalk::add(const std::string& source, const std::string& root) {
     struct stat st {};
     if (lstat(source.c_str(), &st) != 0) {
-        manager.trouble = because(quoted(source) + " cannot be found");
+        trouble = because(quoted(source) + " cannot be found");
         return false;
     }
     if (S_ISDIR(st.st_mode)) return add_tree(source, resolved_path(source));
     return add_file(source, st, root);
 }
 
-bool ArcManager::AddWalk::add_tree(const std::string& folder, const std::string& root) {
+bool AddWalk::add_tree(const std::string& folder, const std::string& root) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) {
-        manager.trouble = because("the folder " + quoted(folder) + " cannot be read");
+        trouble = because("the folder " + quoted(folder) + " cannot be read");
         return false;
     }
     std::vector<std::string> entries;
@@ -129,7 +157,7 @@ bool ArcManager::AddWalk::add_tree(const std::string& folder, const std::string&
         std::string path = folder + "/" + e;
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
-            manager.trouble = because(quoted(path) + " cannot be read");
+            trouble = because(quoted(path) + " cannot be read");
             return false;
         }
         if (!(S_ISDIR(st.st_mode) ? add_tree(path, root) : add_file(path, st, root))) return false;
@@ -137,21 +165,21 @@ bool ArcManager::AddWalk::add_tree(const std::string& folder, const std::string&
     return true;
 }
 
-bool ArcManager::AddWalk::add_file(const std::string& source, const struct stat& st, const std::string& root) {
+bool AddWalk::add_file(const std::string& source, const struct stat& st, const std::string& root) {
     AddItem item;
     item.source = source;
-    std::optional<std::string> stored = manager.stored_form(source, page);
+    std::optional<std::string> stored = stored_form(source, page, trouble);
     if (!stored) return false;
     item.stored = into + *stored;
-    item.staged = NameForms[manager.kind].locale ? into_local + source : item.stored;
+    item.staged = NameForms[kind].locale ? into_local + source : item.stored;
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> text(static_cast<size_t>(st.st_size) + 1);
         ssize_t n = readlink(source.c_str(), text.data(), text.size());
         if (n < 0) {
-            manager.trouble = because("the link " + quoted(source) + " cannot be read");
+            trouble = because("the link " + quoted(source) + " cannot be read");
             return false;
         }
-        if (LinksStored[manager.kind]) {
+        if (LinksStored[kind]) {
             item.link = true;
             item.target.assign(text.data(), static_cast<size_t>(n));
             item.size = static_cast<uint64_t>(n);
@@ -162,8 +190,8 @@ bool ArcManager::AddWalk::add_file(const std::string& source, const struct stat&
             struct stat target {};
             if (points_to.empty() || !inside(points_to, root) || stat(points_to.c_str(), &target) != 0 ||
                 !S_ISREG(target.st_mode)) {
-                manager.trouble = "the link " + quoted(source) + " points out of what is added, and the archiver for " +
-                                  kind_names[manager.kind] + " would store the file it points to";
+                trouble = "the link " + quoted(source) + " points out of what is added, and the archiver for " +
+                                  kind_names[kind] + " would store the file it points to";
                 return false;
             }
             item.source = points_to;
@@ -172,51 +200,49 @@ bool ArcManager::AddWalk::add_file(const std::string& source, const struct stat&
     } else if (S_ISREG(st.st_mode)) {
         item.size = static_cast<uint64_t>(st.st_size);
     } else {
-        manager.trouble = quoted(source) + " is neither a file, a folder nor a link";
+        trouble = quoted(source) + " is neither a file, a folder nor a link";
         return false;
     }
     if (names.insert(item.stored).second) plan.items.push_back(item);
     return true;
 }
 
-bool ArcManager::AddWalk::add_empty_folder(const std::string& source) {
-    if (!FoldersStored[manager.kind]) {
+bool AddWalk::add_empty_folder(const std::string& source) {
+    if (!FoldersStored[kind]) {
         ++plan.folders_left_out;
         return true;
     }
-    std::optional<std::string> stored = manager.stored_form(source, page);
+    std::optional<std::string> stored = stored_form(source, page, trouble);
     if (!stored) return false;
     AddItem item;
     item.source = source;
     item.folder = true;
     item.stored = into + *stored + "/";
-    item.staged = NameForms[manager.kind].locale ? into_local + source : into + *stored;
+    item.staged = NameForms[kind].locale ? into_local + source : into + *stored;
     if (names.insert(item.stored).second) plan.items.push_back(item);
     return true;
 }
+}  // namespace
 
-CodePage ArcManager::add_code_page() const {
-    const NameForm& form = NameForms[kind];
+CodePage Adder::code_page(const ArcBrowser& archive) {
+    const NameForm& form = NameForms[archive.kind];
     if (form.archiver_reads) return *form.archiver_reads;
-    if (names_asked) return *names_asked;
+    if (archive.names_asked) return *archive.names_asked;
     // The guess from all the names, whether or not the list has been read.
-    ArcBrowser walk(arc_name.c_str());
+    ArcBrowser walk(archive.arc_name.c_str());
     while (walk.valid() && walk.next_entry()) {
     }
     // An archive whose names are all ASCII takes names as the locale writes them.
     return walk.names_guess.any_high() ? walk.names_code_page() : CodePage::Utf8;
 }
 
-std::optional<std::string> ArcManager::stored_form(const std::string& local, CodePage page) {
-    if (is_ascii(local)) return local;
-    std::string stored = name_from_locale(local, page);
-    std::optional<std::string> back = name_in_locale(stored, page);
-    if (back && *back == local) return stored;
-    trouble = "the name " + quoted(local) + " cannot be written in the archive's code page (" + code_page_name(page) + ")";
-    return std::nullopt;
+std::optional<std::string> Adder::stored_form(const std::string& local, CodePage page) {
+    return ::stored_form(local, page, manager.trouble);
 }
 
-bool ArcManager::plan_add(const std::string& typed, const std::string& into, AddPlan& plan) {
+bool Adder::plan(const std::string& typed, const std::string& into, AddPlan& plan) {
+    std::string& trouble = manager.trouble;
+    int32_t kind = manager.kind;
     trouble.clear();
     plan = AddPlan{};
     if (kind < 0 || kind >= kind_count) {
@@ -227,13 +253,13 @@ bool ArcManager::plan_add(const std::string& typed, const std::string& into, Add
     if (!words) return false;
     std::optional<std::vector<std::string>> paths = typed_paths(*words, trouble);
     if (!paths) return false;
-    CodePage page = add_code_page();
+    CodePage page = code_page(manager);
     std::optional<std::string> into_local = name_in_locale(into, page);
     if (!into_local) {
         trouble = "the folder " + quoted(into) + " cannot be written in the locale's code page";
         return false;
     }
-    AddWalk walk{*this, plan, into, *into_local, page, {}};
+    AddWalk walk{trouble, kind, plan, into, *into_local, page, {}};
     std::string here = current_directory();
     for (const std::string& path : *paths) {
         std::string source = tidy(path, here);
@@ -252,11 +278,11 @@ bool ArcManager::plan_add(const std::string& typed, const std::string& into, Add
     return true;
 }
 
-int64_t ArcManager::count_existing(AddPlan& plan) {
+int64_t Adder::count_existing(AddPlan& plan) const {
     std::set<std::string> names;
     for (const AddItem& item : plan.items) names.insert(item.stored);
     std::set<std::string> found;
-    ArcBrowser walk(resolved_path(arc_name.c_str()).c_str());
+    ArcBrowser walk(resolved_path(manager.arc_name.c_str()).c_str());
     std::string line;
     while (walk.valid() && walk.next(line))
         if (names.count(walk.item_name.c_str())) found.insert(walk.item_name.c_str());
@@ -270,7 +296,9 @@ int64_t ArcManager::count_existing(AddPlan& plan) {
     return plan.existing;
 }
 
-int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& progress) {
+int Adder::add(const AddPlan& plan, bool replace, const Progress& progress) {
+    std::string& trouble = manager.trouble;
+    bool& cancelled = manager.cancelled;
     trouble.clear();
     cancelled = false;
     std::vector<const AddItem*> items;
@@ -288,7 +316,7 @@ int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& p
         trouble = "nothing was added: every name is in the archive already";
         return 0;
     }
-    in.close();
+    manager.in.close();
     ChangeOnCopy change;
     change.what = "add";
     change.all = static_cast<int64_t>(items.size());
@@ -304,32 +332,15 @@ int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& p
             cancelled = true;
             return false;
         };
-        std::set<std::pair<dev_t, ino_t>> staged;
-        std::set<std::string> folders;
-        for (const AddItem* item : items) {
-            std::string to = staging + "/" + item->staged;
-            bool stood = keep_going() && make_folders(staging, item->staged, folders) &&
-                         (item->folder ? stand_in_folder(item->source, to)
-                          : item->link ? symlink(item->target.c_str(), to.c_str()) == 0
-                                       : stand_in(item->source, to, keep_going, staged));
-            if (!stood) {
-                // A signal is told of by the caller.
-                if (cancelled)
-                    trouble = "cancelled";
-                else if (!command_should_end())
-                    trouble = because(quoted(item->source) + " cannot be put beside the archive");
-                return std::string();
-            }
-        }
-        return staging;
+        return stage(items, staging, keep_going, cancelled, trouble) ? staging : std::string();
     };
-    change.run = [&](const std::string& copy) { run_command_over(kw_add, copy.c_str(), names, progress, true); };
+    change.run = [&](const std::string& copy) { manager.run_command_over(kw_add, copy.c_str(), names, progress, true); };
     change.check = [&](const std::string& archive, const std::string& copy, const std::function<bool()>& keep_going) {
         return check_after_add(archive, copy, added, replaced, keep_going);
     };
-    bool done = command_available(kw_add) && change_on_copy(change, progress);
+    bool done = command_available(manager.kind, kw_add, trouble) && change.make(manager, progress, trouble, cancelled);
     if (!done) trouble += trouble.empty() ? "nothing was changed" : "; nothing was changed";
-    in.open(arc_name.c_str());
-    detect();
+    manager.in.open(manager.arc_name.c_str());
+    manager.detect();
     return done ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // name it gets.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,5 +25,7 @@ struct AddPlan {
     int64_t existing = 0;  // items whose name the archive holds
     // Empty folders that the kind's archiver cannot store.
     int64_t folders_left_out = 0;
-    int64_t folders() const;
+    int64_t folders() const {
+        return std::count_if(items.begin(), items.end(), [](const AddItem& item) { return item.folder; });
+    }
 };

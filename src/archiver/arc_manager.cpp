@@ -8,31 +8,21 @@
 #include <string>
 
 #include "archive/kinds.h"
+#include "archiver/add.h"
+#include "archiver/command_available.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
+#include "archiver/encrypted_directory.h"
 #include "archiver/info_zip_names.h"
 #include "archiver/message_text.h"
 #include "archiver/name_pattern.h"
 #include "archiver/private_folder.h"
-#include "archiver/secret_input.h"
+#include "archiver/safe_delete.h"
 #include "archiver/shell.h"
-#include "archiver/tones.h"
+#include "archiver/test_archive.h"
 #include "text/regx.h"
 
 namespace {
-const char* command_word(int command) {
-    return command == kw_add ? "add" : command == kw_extract ? "extract" : "delete";
-}
-
-// The program a command line runs, for a message: its first word, without
-// the folder.
-std::string program_of(const std::string& line) {
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return "the command";
-    size_t end = line.find_first_of(" \t", start);
-    return printable(base_name(line.substr(start, end == std::string::npos ? end : end - start)));
-}
-
 // The bytes that one command line may give its names: the line is one
 // argument of sh (at most 128 KiB on Linux), and sh hands each name on as an
 // argument of its own, beside the environment, within the system's limit.
@@ -78,6 +68,52 @@ ArcManager::ArcManager(const char* path) : ArcBrowser(path), command_line_limit(
 int ArcManager::load_commands(const char* path) { return load_definitions(path); }
 
 int ArcManager::make_command(str& text, const char* name) { return make_command_for(text, arc_name.c_str(), name, kw_extract); }
+
+// Add, Delete, Test and the listing of an encrypted directory are parts of
+// their own.
+bool ArcManager::plan_add(const std::string& typed, const std::string& into, AddPlan& plan) {
+    return Adder(*this).plan(typed, into, plan);
+}
+
+int64_t ArcManager::count_existing(AddPlan& plan) { return Adder(*this).count_existing(plan); }
+
+int ArcManager::add_entries(const AddPlan& plan, bool replace, const Progress& progress) {
+    return Adder(*this).add(plan, replace, progress);
+}
+
+CodePage ArcManager::add_code_page() const { return Adder::code_page(*this); }
+
+std::optional<std::string> ArcManager::stored_form(const std::string& local, CodePage page) {
+    return Adder(*this).stored_form(local, page);
+}
+
+int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& progress) {
+    return delete_entries({DeleteTarget{name, ordinal}}, progress);
+}
+
+int ArcManager::delete_entries(const std::vector<DeleteTarget>& targets, const Progress& progress) {
+    return SafeDelete(*this).run(targets, progress);
+}
+
+bool ArcManager::command_defined(int command) const { return has_template(kind, command); }
+
+bool ArcManager::has_test_command() const { return has_template(kind, kw_test); }
+
+bool ArcManager::has_list_command() const { return has_template(kind, kw_list); }
+
+PasswordRun ArcManager::password_run() {
+    return PasswordRun(kind, rar_format(), *password, ask_password, trouble, cancelled, password_refused);
+}
+
+int ArcManager::test_archive(TestReport& report, const Progress& progress) {
+    PasswordRun run = password_run();
+    return ArchiveTest(*this, run).run(report, progress);
+}
+
+bool ArcManager::list_through_archiver(const Progress& progress) {
+    PasswordRun run = password_run();
+    return EncryptedDirectory(*this, run).list(progress);
+}
 
 void ArcManager::remember_naming(const std::string& stored) {
     // An ASCII name without a Unicode path reads the same to every archiver.
@@ -276,7 +312,7 @@ bool ArcManager::run_command_over(int command, const char* archive, const std::v
 bool ArcManager::run_line(int command, const std::string& line, const std::function<bool()>& keep_going,
                           bool absolute_names) {
     HandedRun handed;
-    if (!run_handing(line, hands_password(command), keep_going, false, password_tries, handed)) return false;
+    if (!password_run().run(line, hands_password(command), keep_going, false, password_tries, handed)) return false;
     const ShellRun& run = handed.run;
     if (run.cancelled) {
         cancelled = true;
@@ -294,107 +330,13 @@ bool ArcManager::run_line(int command, const std::string& line, const std::funct
     return true;
 }
 
-bool ArcManager::run_handing(const std::string& line, bool handing, const std::function<bool()>& keep_going,
-                             bool keep_output, int tries_allowed, HandedRun& handed) {
-    std::string note;
-    if (handing && undecryptable(line)) {
-        password_refused = true;
-        trouble = "the archive is encrypted the rar 4 way (AES-128), which the archivers here (unar, lsar, bsdtar) "
-                  "cannot decrypt; nothing was run";
-        return false;
-    }
-    for (int tries = 1;; ++tries) {
-        if (handing && !take_password(program_of(line), note)) return false;
-        std::optional<SecretInput> secret;
-        if (handing) secret.emplace(PasswordForms[kind].way, *password);
-        if (secret && !secret->ready()) {
-            trouble = "no pipe or pseudo-terminal can be made to hand " + program_of(line) + " the password; nothing was run";
-            return false;
-        }
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-        handed.run = secret ? run_shell_echoed(line.c_str(), secret->watch(keep_going), keep_output, secret->side())
-                            : run_shell_echoed(line.c_str(), keep_going, keep_output);
-        if (secret) secret->read_rest();
-        if (secret && secret->wrong()) {
-            password->forget();
-            if (tries_allowed == 0) {
-                note = "wrong password; Enter: try again  Esc: give up";
-                continue;
-            }
-            if (tries < tries_allowed) {
-                note = "wrong password, try " + std::to_string(tries + 1) + " of " + std::to_string(tries_allowed);
-                continue;
-            }
-            cancelled = password_refused = true;
-            trouble = "wrong password, " + std::to_string(tries_allowed) + " times";
-            return false;
-        }
-        handed.damaged = secret && secret->damaged();
-        if (secret) handed.on_terminal = secret->terminal_output();
-        if (secret && !handed.run.cancelled && handed.run.status == 0) password->proven = true;
-        return true;
-    }
-}
-
-bool ArcManager::undecryptable(const std::string& line) const {
-    // unar reads the data of an encrypted rar 4 entry wrongly, lsar fails on
-    // its encrypted headers, bsdtar takes neither; only unrar decrypts them.
-    return kind == kind_rar && rar_format() == 4 && line.find("unrar") == std::string::npos;
-}
-
-bool ArcManager::take_password(const std::string& program, const std::string& note) {
-    if (PasswordForms[kind].way == PasswordForm::Way::None) {
-        password_refused = true;
-        trouble = program + " cannot be handed a password unseen (only on its command line, which every user can read), "
-                            "and the entry is encrypted; nothing was run";
-        return false;
-    }
-    if (password->held()) return true;
-    if (ask_password && ask_password(note) && password->held()) return true;
-    cancelled = password_refused = true;
-    trouble = "no password was given; nothing was run";
-    return false;
-}
-
 str ArcManager::template_for(int command) const {
     str line(CommandTable[static_cast<size_t>(kind * commands_per_kind + command - kw_add)]);
-    fill_password_words(line, hands_password(command));
+    fill_password_words(line, kind, hands_password(command));
     return line;
 }
 
-void ArcManager::fill_password_words(str& line, bool handing) const {
-    regX option_mark("%w");
-    int32_t at = line.search(option_mark, 0);
-    if (at >= 0) line.replace(option_mark, handing ? PasswordForms[kind].option.c_str() : "", at, 1);
-}
-
-bool ArcManager::command_available(int command) {
-    bool defined = command_defined(command);
-    if (!defined) {
-        sound_unavailable_tones();
-        trouble = kind >= 0 && kind < kind_count
-                      ? std::string("no ") + command_word(command) + " command is defined for " + kind_names[kind] +
-                            " archives"
-                      : "the file is no archive vm knows";
-        // "--- REASON" (a blank after the dashes, no placeholder) says in
-        // words why there is none.
-        size_t index = static_cast<size_t>(kind * commands_per_kind + command - kw_add);
-        if (kind >= 0 && kind < kind_count && index < CommandTable.size()) {
-            std::string given(CommandTable[index].c_str(), static_cast<size_t>(CommandTable[index].length()));
-            size_t begin = given.find_first_not_of(" \t", 3);
-            std::string reason = begin == std::string::npos || begin == 3 ? std::string() : given.substr(begin);
-            while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\t')) reason.pop_back();
-            if (!reason.empty() && reason != "Not avalaible ---" && reason.find('%') == std::string::npos)
-                trouble = reason;
-        }
-        // A compressed stream is written whole: no archiver takes one entry out of it.
-        if (command == kw_delete && (compressed_archive(kind) || (kind >= kind_gz && kind <= kind_zst)))
-            trouble = std::string("Delete is not offered for ") + kind_names[kind] +
-                      " archives: no archiver removes an entry from a compressed stream";
-    }
-    return defined;
-}
+bool ArcManager::command_available(int command) { return ::command_available(kind, command, trouble); }
 
 CommandOutcome ArcManager::run_command(int command, const char* name, const Progress& progress) {
     trouble.clear();

@@ -1,5 +1,8 @@
-// Extracts and deletes entries of the open archive through the external
-// archivers that the definition file names.
+// Extracts, adds, deletes and tests entries of the open archive through the
+// external archivers that the definition file names: it fills in their
+// templates and runs them; Add, Delete, Test and the listing of an
+// encrypted directory are parts of their own (add.h, safe_delete.h,
+// test_archive.h, encrypted_directory.h) that it calls.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +15,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "archiver/command_outcome.h"
-#include "archiver/definitions.h"
 #include "archive/arc_browser.h"
 #include "archiver/add_plan.h"
+#include "archiver/command_outcome.h"
 #include "archiver/definitions.h"
 #include "archiver/delete_check.h"
 #include "archiver/password.h"
+#include "archiver/password_run.h"
 #include "archiver/info_zip_names.h"
 #include "archiver/name_room.h"
 #include "archiver/progress.h"
@@ -169,12 +172,16 @@ public:
     std::string file_name_in_page(const std::string& file, const std::string& stored) const;
 
     // A command gets this many runs with a password, each after a wrong one.
-    static constexpr int password_tries = 3;
+    static constexpr int password_tries = ::password_tries;
     // Set for a command that touches an encrypted entry: its extracts hand
     // the archiver the password (see PasswordForm), asked for through
     // `ask_password` when none is held and again after a wrong one, three
     // tries at most.
     bool touches_encrypted = false;
+    // Set for the runs of a delete that leaves an entry of an encrypted
+    // block behind: 7zz unpacks and packs that block again, which takes the
+    // password.
+    bool delete_repacks_encrypted = false;
     // Kept for this archive and those opened from it, until vm ends or F11.
     std::shared_ptr<Password> password = std::make_shared<Password>();
     // Asks the user for the password, with `note` (why it asks again) beside
@@ -189,7 +196,6 @@ public:
     std::string trouble;
 
 private:
-    struct AddWalk;
     int make_command_for(str& text, const char* archive, const char* name, int command);
     struct KnownNaming {
         EntryNaming naming;
@@ -203,30 +209,6 @@ private:
     // False, with the tones and `trouble`, when the definition file gives no
     // template for the command.
     bool command_available(int command);
-    // A change made by the archiver on a copy of the archive in a private
-    // folder beside it; the copy replaces the archive only when `check`
-    // finds it right.
-    struct ChangeOnCopy {
-        const char* what = "";  // "delete", "add": for the messages
-        int64_t all = 0;        // entries, for the progress
-        std::string first;
-        // Makes what the archiver needs inside the private folder and gives
-        // the folder it runs in; empty, with `trouble`, when it cannot.
-        std::function<std::string(const std::string& folder)> prepare;
-        // Runs the archiver on the copy; `trouble` says when it failed.
-        std::function<void(const std::string& copy)> run;
-        // What is wrong with the copy, in words; empty when it may replace the archive.
-        std::function<std::string(const std::string& archive, const std::string& copy,
-                                  const std::function<bool()>& keep_going)> check;
-        // The archiver removed the copy: true when that is right, and done
-        // (`copied`: the archive as it was when it was copied).
-        std::function<bool(const std::string& archive, const struct stat& copied)> emptied;
-    };
-    // False, with `trouble`, when the archive was left as it was.
-    bool change_on_copy(const ChangeOnCopy& change, const Progress& progress);
-    // The delete on a private copy; false, with `trouble`, when the archive
-    // was left as it was.
-    bool delete_on_copy(const std::vector<DeleteTarget>& targets, const Progress& progress);
     // Runs one command line with its output shown; false, with `trouble`,
     // when it failed or was cancelled.  `absolute_names`: the line holds an
     // absolute name or a pattern, whose leading "/" unzip warns of dropping.
@@ -234,38 +216,12 @@ private:
                   bool absolute_names);
     // The command's template, its %w filled for a run that hands a password.
     str template_for(int command) const;
-    void fill_password_words(str& line, bool handing) const;
-    // A command line over the whole archive (test, list) from its template:
-    // %a the archive's path, %w the password's words when `handing`.
-    // Empty, with `trouble`, when %a is missing or cannot be put in.
-    std::string whole_archive_line(const str& model, const char* what, bool handing);
-    // The line's archiver cannot decrypt what this archive encrypts.
-    bool undecryptable(const std::string& line) const;
-    struct HandedRun {
-        ShellRun run;
-        bool damaged = false;  // the archiver says the encrypted data are damaged
-        std::string on_terminal;  // what it wrote on the pseudo-terminal
-    };
-    // Runs the line, handing the archiver the password when `handing`: the
-    // one held, else the user's; a wrong one is asked again, `tries` runs
-    // at most (0: until the user gives up).  False, with `trouble`, when no
-    // password was had; the run's own end is for the caller to judge.
-    bool run_handing(const std::string& line, bool handing, const std::function<bool()>& keep_going,
-                     bool keep_output, int tries, HandedRun& handed);
+    // A run with this archive's password, telling of its end in `trouble`,
+    // `cancelled` and `password_refused`.
+    PasswordRun password_run();
     bool hands_password(int command) const {
         return (touches_encrypted && command == kw_extract) || (command == kw_delete && delete_repacks_encrypted);
     }
-    // Set for the runs of a delete that leaves an entry of an encrypted
-    // block behind: 7zz unpacks and packs that block again, which takes the
-    // password.
-    bool delete_repacks_encrypted = false;
-    // The targets take an encrypted entry out of a block that keeps another,
-    // and the kind's archiver reads the password on its standard input.
-    bool repacks_encrypted_block(const std::vector<DeleteTarget>& targets) const;
-    // Has a password for the next run: the one held, else the user's.  False,
-    // with `trouble`, when the kind's archiver takes none unseen or the
-    // user cancelled.  `note` says why it is asked again.
-    bool take_password(const std::string& program, const std::string& note);
     // The patterns an extract of many asks for in place of the names.
     bool extract_patterns(const std::vector<std::string>& names, const NameRoom& room, std::vector<std::string>& words);
 };

@@ -13,3 +13,6 @@
 // `copied` gets the file as it was when the copy began.
 bool copy_bytes(const std::string& from, const std::string& to, const std::function<bool()>& keep_going,
                 struct stat& copied);
+// Copies what is left of `in`, from where it stands, onto the end of `out`;
+// false, with errno, when a read or a write failed.
+bool copy_rest(int in, int out);

@@ -1,5 +1,7 @@
 #include "archiver/definitions.h"
 
+#include <cstring>
+
 #include "archive/kinds.h"
 #include "archiver/ictlfile.h"
 
@@ -140,3 +142,13 @@ int load_definitions(const char* path) {
     }
     return 1;
 }
+
+bool has_template(int32_t kind, int command) {
+    if (kind < 0 || kind >= kind_count) return false;
+    const std::vector<str>& table = command == kw_test ? TestCommands : command == kw_list ? ListCommands : CommandTable;
+    size_t index = command == kw_test || command == kw_list ? static_cast<size_t>(kind)
+                                                            : static_cast<size_t>(kind * commands_per_kind + command - kw_add);
+    return index < table.size() && std::strncmp(table[index].c_str(), "---", 3) != 0;
+}
+
+const char* command_word(int command) { return command == kw_add ? "add" : command == kw_extract ? "extract" : "delete"; }

@@ -77,3 +77,10 @@ extern bool FoldersStored[];
 
 // Reads the definition file into a fresh table of templates, three a kind; gives 1.
 int load_definitions(const char* path);
+
+// The definition file gives the kind a template for the command (kw_add,
+// kw_extract, kw_delete, kw_test, kw_list): one that does not begin with
+// "---", which marks a command as not available.
+bool has_template(int32_t kind, int command);
+// The template command's word in a message: "add", "extract", "delete".
+const char* command_word(int command);

@@ -1,21 +1,24 @@
-// An archive whose directory is encrypted (7z -mhe): vm cannot read its
-// headers, so its archiver lists them, handed the password as an extract
-// is, and vm reads the entries from that listing.
+#include "archiver/encrypted_directory.h"
+
 #include <utility>
 
+#include "archive/arc_browser.h"
 #include "archive/kinds.h"
 #include "archive/lsar_listing.h"
 #include "archive/slt_listing.h"
-#include "archiver/arc_manager.h"
 #include "archiver/definitions.h"
+#include "archiver/file_calls.h"
 #include "archiver/message_text.h"
+#include "archiver/password_run.h"
 #include "archiver/private_folder.h"
 
-bool ArcManager::list_through_archiver(const Progress& progress) {
+bool EncryptedDirectory::list(const Progress& progress) {
+    std::string& trouble = runner.trouble;
     trouble.clear();
-    cancelled = password_refused = false;
-    if (kind < 0 || kind >= kind_count || !headers_encrypted) return false;
-    if (!has_list_command()) {
+    runner.cancelled = runner.refused = false;
+    int32_t kind = archive.kind;
+    if (kind < 0 || kind >= kind_count || !archive.headers_encrypted) return false;
+    if (!has_template(kind, kw_list)) {
         trouble = std::string("the headers are encrypted, and no list command is defined for ") + kind_names[kind] +
                   " archives to list them with the password";
         return false;
@@ -25,16 +28,18 @@ bool ArcManager::list_through_archiver(const Progress& progress) {
                   " cannot be handed a password unseen; nothing was run";
         return false;
     }
-    std::string line = whole_archive_line(ListCommands[static_cast<size_t>(kind)], "list", true);
+    std::string line = runner.whole_archive_line(ListCommands[static_cast<size_t>(kind)], "list", true,
+                                                 resolved_path(archive.arc_name.c_str()));
     if (line.empty()) return false;
     std::string program = printable(base_name(line.substr(0, line.find(' '))));
     HandedRun handed;
     // Asked again after a wrong password until the user gives up.
-    if (!run_handing(line, true, [&] { return !progress || progress(0, 1, arc_name.c_str()); }, true, 0, handed))
+    if (!runner.run(line, true, [&] { return !progress || progress(0, 1, archive.arc_name.c_str()); }, true, 0,
+                    handed))
         return false;
     const ShellRun& run = handed.run;
     if (run.cancelled) {
-        cancelled = true;
+        runner.cancelled = true;
         trouble = program + " was " + run.why_ended;
         return false;
     }
@@ -48,6 +53,6 @@ bool ArcManager::list_through_archiver(const Progress& progress) {
         if (!run.last_line.empty()) trouble += " (" + printable(run.last_line) + ")";
         return false;
     }
-    adopt_listing(std::move(listing));
+    archive.adopt_listing(std::move(listing));
     return true;
 }

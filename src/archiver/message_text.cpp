@@ -1,5 +1,7 @@
 #include "archiver/message_text.h"
 
+#include "archiver/private_folder.h"
+
 std::string printable(const std::string& text) {
     std::string shown = text;
     for (char& c : shown)
@@ -19,3 +21,10 @@ std::string grouped(int64_t n) {
 }
 
 std::string counted(int64_t n, const char* one, const char* many) { return grouped(n) + " " + (n == 1 ? one : many); }
+
+std::string program_of(const std::string& line) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return "the command";
+    size_t end = line.find_first_of(" \t", start);
+    return printable(base_name(line.substr(start, end == std::string::npos ? end : end - start)));
+}

@@ -13,3 +13,6 @@ std::string quoted(const std::string& name);
 std::string grouped(int64_t n);
 // A count and the word for it: "1 file", "2,000 files".
 std::string counted(int64_t n, const char* one, const char* many);
+// The program a command line runs, for a message: its first word, without
+// the folder.
+std::string program_of(const std::string& line);

@@ -159,3 +159,22 @@ TEST(Definitions, TheLongestKindNameWins) {
     EXPECT_EQ(entry(kind_tar, 1), "plain %a %f");
     EXPECT_EQ(entry(kind_tar_zst, 1), "zst %a %f");
 }
+
+// A template that begins with "---" marks its command as not available,
+// whatever follows; a kind outside the table has no command.
+TEST(Definitions, HasTemplateForEachCommandOfAKind) {
+    load("archiver one\nextension zip\nos2 add zip %a %f\nos2 extract unzip %a %f\nos2 delete --- off\n"
+         "os2 test ---\nos2 list 7zz l -slt %w %a\nend\n"
+         "archiver two\nextension arj\nos2 extract " + na + "\nend\n");
+    struct Case {
+        int32_t kind;
+        int command;
+        bool defined;
+    } cases[] = {
+        {kind_zip, kw_add, true},       {kind_zip, kw_extract, true}, {kind_zip, kw_delete, false},
+        {kind_zip, kw_test, false},     {kind_zip, kw_list, true},    {kind_arj, kw_extract, false},
+        {kind_arj, kw_add, false},      {kind_arj, kw_list, false},   {kind_none, kw_extract, false},
+        {kind_count, kw_test, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(has_template(c.kind, c.command), c.defined) << c.kind << " " << c.command;
+}
