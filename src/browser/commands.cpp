@@ -399,7 +399,7 @@ void ABM::remove_entry() {
 void ABM::remove_many(const std::vector<int32_t>& indexes) {
     std::vector<int32_t> was_marked = marks.entries();
     RowName kept = row_left_after(indexes);
-    int32_t rows_going_before = folder_view.is_open() ? 0 : flat_rows_before(current, indexes);
+    int32_t rows_going_before = folder_view.is_open() ? 0 : sorting.flat_rows_before(current, indexes);
     std::vector<DeleteTarget> targets;
     for (int32_t i : indexes) targets.push_back(DeleteTarget{entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");

@@ -117,7 +117,7 @@ BrowserCommand ABM::read_command() {
         return binding->command;
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     if (binding->command == BrowserCommand::Sort) {
-        choose_sort(sort_key_for(binding->code));
+        choose_sort(Sorting::key_for(binding->code));
         return BrowserCommand::None;
     }
     BrowserCommand handled = BrowserCommand::None;

@@ -151,7 +151,7 @@ void ABM::add_view_totals(std::string& report) {
 
 // Shows the folder with the bar on its first row; the caller moves the bar and paints.
 void ABM::open_folder(uint32_t folder) {
-    show_folder(folder);
+    sorting.show_folder(folder);
     current = 0;
     top = 0;
 }
@@ -212,7 +212,7 @@ void ABM::reopen_folder_view() {
         return;
     }
     // The folder again, or the nearest one above it that is still there.
-    show_folder(folders.find(reopen_path));
+    sorting.show_folder(folders.find(reopen_path));
 }
 
 void ABM::mark_entry(int32_t index, bool on) {
