@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -92,7 +93,9 @@ private:
     std::vector<uint64_t> values;
     std::vector<uint32_t> place_of;  // by entry, from the second pass on
     std::vector<bool> longer;        // by entry: its key goes on past this pass
-    std::vector<Range> groups, next_groups;  // tied places still to be sorted
+    // Tied places still to be sorted.  A deque grows without a copy of what
+    // it holds: where every name is there twice, a million of these.
+    std::deque<Range> groups, next_groups;
     std::vector<Range> pending;      // parts of a large group not yet sorted
     std::string key, last_key;
     size_t last_group = SIZE_MAX;  // of last_key
