@@ -351,6 +351,11 @@ void ListSort::split_group(const Range& group) {
     for (uint32_t run = group.begin; run < group.end;) {
         uint32_t end = run + 1;
         while (end < group.end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
+        // The next pass begins past the septets of this one; in the first
+        // pass of keys of fields, past the field its keys share (read here,
+        // before the ended keys' chunks become zeros).
+        auto from = static_cast<uint32_t>(group.from + per_pass);
+        if (by_fields && pass == 0) from = field_septets[chunk_of(values[run]) >> field_shift] + static_cast<uint32_t>(per_pass);
         bool goes_on = false, all_go_on = true;
         for (uint32_t p = run; p < end; ++p) {
             bool on = longer[entry_of(values[p])];
@@ -368,9 +373,6 @@ void ListSort::split_group(const Range& group) {
         }
         if (end - run > 1 && goes_on) {
             // The whole group still tied: the next pass begins where its keys part.
-            auto from = static_cast<uint32_t>(group.from + per_pass);
-            // Past the field its keys share, in the first pass of keys of fields.
-            if (by_fields && pass == 0) from = static_cast<uint32_t>(field_septets[chunk_of(values[run]) >> field_shift] + per_pass);
             bool whole = run == group.begin && end == group.end;
             if (whole && all_go_on && group.shared != unseen && group.shared > from) from = group.shared;
             next_groups.push_back(Range{run, end, from});

@@ -197,6 +197,15 @@ TEST(Sort, SlicedSortAgreesWithAPlainSort) {
          false, Extensions},
         {"one extension", 50000, [&](size_t i) { return "dir" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".txt"; },
          true, Extensions},
+        // A name that ends with the first pass ties with the longer ones it
+        // begins, past an extension longer than theirs.
+        {"names ending with the first pass", 4000,
+         [&](size_t i) {
+             size_t base = i % 30 / 3;
+             const char* ends[] = {"", "q.b", "a.b"};
+             return i < 3000 ? "f" + std::to_string(i) + ".aaaaaa" : "x" + std::string(base, 'y') + ".b" + ends[i % 3];
+         },
+         false, Extensions},
         {"more extensions than numbered, late", 12000,
          [&](size_t i) { return i < 6000 ? "a" + std::to_string(i % 7) + ".c" : "b." + std::to_string(i); },
          true, Extensions},
