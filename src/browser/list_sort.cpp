@@ -25,29 +25,20 @@ void append_character(std::string& key, char32_t c) {
     }
 }
 
-// The septet of each printable ASCII byte, folded as names are; 0 for every
-// other byte.
-constexpr std::array<char, 256> ascii_septets = [] {
-    std::array<char, 256> septets{};
-    for (int c = 0x20; c <= 0x7E; ++c)
-        septets[c] = static_cast<char>(c == '/' ? separator_septet : c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return septets;
-}();
-
 // Most names are printable ASCII: their septets are their bytes, folded,
 // written at once.  False, and the key as it was, for any other text.
 bool append_ascii(std::string& key, std::string_view text) {
+    bool outside = false;
+    for (char c : text) outside |= static_cast<uint8_t>(c - 0x20) >= 0x5F;
+    if (outside) return false;
     size_t at = key.size();
     key.resize(at + text.size());
     char* septets = key.data() + at;
-    char least = 1;
     for (size_t i = 0; i < text.size(); ++i) {
-        septets[i] = ascii_septets[static_cast<uint8_t>(text[i])];
-        least = std::min(least, septets[i]);
+        char c = text[i];
+        septets[i] = c == '/' ? separator_septet : static_cast<uint8_t>(c - 'A') < 26 ? static_cast<char>(c + 32) : c;
     }
-    if (least > 0) return true;
-    key.resize(at);
-    return false;
+    return true;
 }
 
 // After the last dot of the last part; a folder's own name ends in a slash,
@@ -213,10 +204,13 @@ bool ListSort::key_entries(const KeyOf& key_of, Clock::time_point until) {
         key_of(entry, key);
         size_t place = pass == 0 ? cursor : place_of[entry];
         size_t index = 0;
-        // Neighbours in archive order mostly lie in one group.
-        if (pass > 0 && last_group < groups.size() && place >= groups[last_group].begin &&
-            place < groups[last_group].end) {
+        // Neighbours in archive order mostly lie in one group, or in the
+        // next one (as the names of an archive listed twice over do).
+        auto holds = [&](size_t g) { return g < groups.size() && place >= groups[g].begin && place < groups[g].end; };
+        if (pass > 0 && holds(last_group)) {
             index = last_group;
+        } else if (pass > 0 && last_group != SIZE_MAX && holds(last_group + 1)) {
+            index = last_group + 1;
         } else if (pass > 0) {
             auto after = std::upper_bound(groups.begin(), groups.end(), place,
                                           [](size_t p, const Range& r) { return p < r.begin; });
