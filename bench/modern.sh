@@ -3,13 +3,15 @@
 # reading of the header bytes alone, warm and cold; vm's first screen.
 #   bash bench/modern.sh [ENTRIES_7Z [FILES_ISO]]     (100000 and 50000)
 #   BEFORE=BUILD-FOLDER bash bench/modern.sh    also times the first screen of
-#                                               that build's vm after this one's
+#                                               that build's vm, in turn with this one's
+#   RUNS=N                                      runs of each first screen (15)
 # The archives are made once into build-bench/modern/ and kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 n7z=${1:-100000}
 niso=${2:-50000}
+runs=${RUNS:-15}
 bin=$root/build-bench
 dir=$bin/modern
 cmake -S . -B "$bin" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -98,14 +100,35 @@ trap 'rm -f "$table"' EXIT
     cat "$table"
   done
   echo
-  echo "vm's first screen (80x25, bench/screen_time), warm, median and least of 11 runs${BEFORE:+, beside $BEFORE/vm}:"
-  for f in "$dir/solid.7z" "$dir/files.iso" "$rar"; do
-    first=$("$bin/vmlist" "$f" | sed -n 2p | cut -d, -f6-)
-    first=${first%/}
-    for build in "$bin" ${BEFORE:+"$BEFORE"}; do
-      printf '%s, %s: ' "$(basename "$f")" "$build/vm"
-      for _ in $(seq 11); do "$bin/bench/screen_time" 25 80 "${first##*/}" Quit -- "$build/vm" "$f" | tail -1; done |
-        awk '{print $3}' | sort -n | awk '{t[NR]=$1} END {printf "median %.1f ms, least %.1f ms\n", t[int((NR+1)/2)], t[1]}'
+  # The first screen is timed twice: to its first entry's name and the key
+  # bar, and to its first entry's date too (a 7z's rows may show their names
+  # before the times come).  Each build in turn, run after run.
+  for mode in warm cold; do
+    echo "vm's first screen (80x25, bench/screen_time), $mode, median and least of $runs runs${BEFORE:+, beside $BEFORE/vm}:"
+    for f in "$dir/solid.7z" "$dir/files.iso" "$rar"; do
+      first=$("$bin/vmlist" "$f" | sed -n 2p)
+      name=$(echo "$first" | cut -d, -f6-)
+      name=${name%/}
+      name=${name##*/}
+      date=$(echo "$first" | cut -d, -f4)
+      builds=("$bin" ${BEFORE:+"$BEFORE"})
+      times=$(mktemp)
+      for _ in $(seq "$runs"); do
+        for b in "${!builds[@]}"; do
+          [ $mode = cold ] && "$bin/bench/drop_cache" "$f"
+          echo "$b names $("$bin/bench/screen_time" 25 80 "$name" Quit -- "${builds[$b]}/vm" "$f" | tail -1 | awk '{print $3}')"
+          [ $mode = cold ] && "$bin/bench/drop_cache" "$f"
+          echo "$b dates $("$bin/bench/screen_time" 25 80 "$name" "$date" Quit -- "${builds[$b]}/vm" "$f" | tail -1 | awk '{print $3}')"
+        done
+      done > "$times"
+      for b in "${!builds[@]}"; do
+        for mark in names dates; do
+          printf '%s, %s, %s: ' "$(basename "$f")" "${builds[$b]}/vm" "$([ $mark = names ] && echo "first name" || echo "with its date")"
+          awk -v b="$b" -v m="$mark" '$1 == b && $2 == m {print $3}' "$times" | sort -n |
+            awk '{t[NR]=$1} END {printf "median %.1f ms, least %.1f ms\n", t[int((NR+1)/2)], t[1]}'
+        done
+      done
+      rm -f "$times"
     done
   done
   echo

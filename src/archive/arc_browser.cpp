@@ -8,6 +8,7 @@
 
 #include "archive/ratio.h"
 #include "archive/report_format.h"
+#include "archive/sevenz_reading.h"
 #include "archive/stub_search.h"
 #include "archive/walk_end.h"
 
@@ -17,6 +18,9 @@ constexpr uint64_t iso_mark_at = 32769;
 // A listed entry's position is its index above this, so that it is never
 // taken for a byte offset (where the damage was found, say).
 constexpr uint64_t listed_position_base = uint64_t{1} << 55;
+// A 7z header of fewer bytes unpacked is decoded in a few ms: its first
+// screen waits for the whole of it.
+constexpr size_t early_entries_from = size_t{1} << 20;
 }  // namespace
 
 ArcBrowser::ArcBrowser(const char* path) : arc_name(path) {
@@ -61,6 +65,8 @@ int ArcBrowser::detect() {
     listing = false;
     listed_by_archiver = false;
     listing_cursor = 0;
+    reading.reset();
+    early_entries = false;
     listed.clear();
     variant = 0;
     last_local_time = {};  // the time zone may have changed
@@ -126,8 +132,13 @@ int ArcBrowser::detect() {
     }
     arc_size = in.end_position();
     listing = is_listed_kind(kind);
-    if (listing) {
+    if (listing && kind == kind_7z) {
+        reading = SevenZipReading::start(in, next_offset, listed, early_entries_kept, early_entries_from);
+        if (!reading) listed.take_block_ratios();
+    } else if (listing) {
         listed.read(kind, in, next_offset);
+    }
+    if (listing) {
         if (listed.damaged_at != DirectoryListing::not_damaged) note_damage(std::min(listed.damaged_at, arc_size));
         headers_encrypted = listed.headers_encrypted;
     }
@@ -141,7 +152,35 @@ int ArcBrowser::detect() {
     return kind;
 }
 
+void ArcBrowser::finish_reading() {
+    if (!reading) return;
+    listed = reading->take();
+    reading.reset();
+    early_entries = false;
+    if (listed.damaged_at != DirectoryListing::not_damaged) note_damage(std::min(listed.damaged_at, arc_size));
+}
+
+const DirectoryListing* ArcBrowser::whole_directory() const {
+    if (!listing) return nullptr;
+    return reading ? &reading->whole() : &listed;
+}
+
+bool ArcBrowser::walk_early_entries(size_t count) {
+    if (!reading || early_entries || listing_cursor > 0) return false;
+    early_entries = reading->first_entries(count, listed);
+    return early_entries;
+}
+
+void ArcBrowser::end_early_entries() {
+    if (!early_entries) return;
+    clear_totals();
+    listing_cursor = 0;
+    finish_reading();
+}
+
 void ArcBrowser::adopt_listing(DirectoryListing listing_given) {
+    reading.reset();
+    early_entries = false;
     listed = std::move(listing_given);
     listing = listed_by_archiver = true;
     listing_cursor = 0;
@@ -170,7 +209,10 @@ int ArcBrowser::next_entry() {
 
 bool ArcBrowser::decode_next() {
     if (kind < 0 || kind >= kind_count) return false;
-    if (listing) return next_listed();
+    if (listing) {
+        if (!early_entries) finish_reading();
+        return next_listed();
+    }
     if (stream) return next_stream_entry();
     return from_central ? next_central_record() : next_header();
 }

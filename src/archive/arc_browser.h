@@ -19,6 +19,8 @@
 #include "text/code_page.h"
 #include "text/str.h"
 
+class SevenZipReading;
+
 class ArcBrowser {
 public:
     explicit ArcBrowser(const char* path);
@@ -147,8 +149,20 @@ public:
     // That listing, when the entries come from it; else null.
     const DirectoryListing* archiver_listing() const { return listed_by_archiver ? &listed : nullptr; }
     // The directory read whole (7z, cab, ISO image), when the entries come
-    // from one; else null.
-    const DirectoryListing* whole_directory() const { return listing ? &listed : nullptr; }
+    // from one (waited for while a 7z's is read); else null.
+    const DirectoryListing* whole_directory() const;
+    // A 7z's packed header of many entries is decoded on a thread after
+    // detect() and waited for by the walk; its names and sizes come long
+    // before its times.  While it is decoded, this makes the walk go over
+    // its first `count` entries (at most early_entries_kept) once they are
+    // made, without their times (times_to_come()), and gives true; false,
+    // the walk left alone, when the directory is read already.
+    bool walk_early_entries(size_t count);
+    // Back from those entries to the whole directory, waited for; the walk
+    // and its totals start again.
+    void end_early_entries();
+    bool times_to_come() const { return early_entries; }
+    static constexpr size_t early_entries_kept = 512;
 
     int32_t kind = kind_none;
     // Found behind a program's code (a self-extracting archive), not at the start.
@@ -233,6 +247,11 @@ private:
     ZipDirectory zip_directory;
     ZipCentralListing central;
     DirectoryListing listed;
+    // A 7z's directory still being read; `listed` holds it once the walk
+    // has waited for it (or the first entries, while early_entries).
+    std::unique_ptr<SevenZipReading> reading;
+    bool early_entries = false;
+    void finish_reading();
     bool listing = false;
     bool listed_by_archiver = false;
     size_t listing_cursor = 0;

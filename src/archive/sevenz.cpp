@@ -30,8 +30,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -40,6 +42,8 @@
 #include "archive/crc32.h"
 #include "archive/header.h"
 #include "archive/listed_archive.h"
+#include "archive/ratio.h"
+#include "archive/sevenz_reading.h"
 
 namespace {
 constexpr uint8_t signature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
@@ -368,6 +372,9 @@ public:
         lzma_end(&stream);
     }
     Bytes bytes() const { return Bytes{out.bytes.get(), out.size(), &ready}; }
+    // Ends the decompression at its next step: a reader waiting for bytes
+    // then finds it failed.
+    void cancel() { stop = true; }
 
 private:
     // Output is published a step at a time, so that the reader can start.
@@ -448,33 +455,67 @@ struct FileProperties {
     }
 };
 
+// Entry `e` added to `to`, without what comes after the names.
+DirectoryEntry& copy_entry(DirectoryListing& to, std::string_view name, const DirectoryEntry& e) {
+    DirectoryEntry& c = to.add(name, e.folder);
+    c.original = e.original;
+    c.packed = e.packed;
+    c.block = e.block;
+    c.block_ratio = e.block_ratio;
+    c.encrypted = e.encrypted;
+    return c;
+}
+
+// The first entries made, copied for a screen while the rest of the header
+// is decoded; the reader's own listing is not touched by another thread.
+struct EarlyEntries {
+    std::mutex lock;
+    std::condition_variable changed;
+    DirectoryListing copies;
+    size_t wanted = 0;
+    bool ended = false;
+
+    void copy(std::string_view name, const DirectoryEntry& e, uint32_t block_ratio) {
+        std::lock_guard<std::mutex> hold(lock);
+        copy_entry(copies, name, e).block_ratio = block_ratio;
+        changed.notify_all();
+    }
+    void end() {
+        std::lock_guard<std::mutex> hold(lock);
+        ended = true;
+        changed.notify_all();
+    }
+};
+
 // Makes the entries in order, each as soon as its name has come (7-Zip
 // writes the empty-stream bits before the names, the times and attributes
 // after them): entries with a stream take the streams in order, folder by
 // folder.
 class EntryMaker {
 public:
-    EntryMaker(const Streams& streams, const FileProperties& properties, DirectoryListing& listing)
-        : s(streams), f(properties), list(listing) {}
+    EntryMaker(const Streams& streams, const FileProperties& properties, DirectoryListing& listing,
+               EarlyEntries* early_copies)
+        : s(streams), f(properties), list(listing), early(early_copies) {}
     void add(size_t i) {
-        bool has_stream = !f.empty_stream[i];
-        bool is_empty_file = !has_stream && empty_index < f.empty_file.size() && f.empty_file[empty_index];
-        if (!has_stream) ++empty_index;
-        name.clear();
-        append_utf16(name, f.names[i].first, f.names[i].second, false);
-        DirectoryEntry& e = list.add(name, (f.attribute(i) & 0x10) != 0 || (!has_stream && !is_empty_file));
-        if (!has_stream) return;
-        while (folder < s.folders.size() && in_folder >= s.folders[folder].files) {
-            ++folder;
-            in_folder = 0;
+        DirectoryEntry& e = make(i);
+        // Entries made again (add_all) are not copied again.
+        if (early && copied < early->wanted) {
+            ++copied;
+            early->copy(list.name(e), e, e.block == DirectoryEntry::no_block ? 0 : block_ratio());
         }
-        if (folder >= s.folders.size() || stream >= s.file_sizes.size()) throw Bad{};
-        e.original = s.file_sizes[stream++];
-        // A solid block's packed size stands on its first entry.
-        if (in_folder == 0) e.packed = packed_size(s, s.folders[folder]);
-        e.encrypted = s.folders[folder].encrypted();
-        e.block = static_cast<uint32_t>(std::min<size_t>(folder, DirectoryEntry::no_block - 1));
-        ++in_folder;
+    }
+    // The ratio of the sizes of the block being taken: the ratio the whole
+    // listing gives its entries once every stream has its entry.
+    uint32_t block_ratio() {
+        if (ratio_folder != folder) {
+            ratio_folder = folder;
+            uint64_t original = 0;
+            size_t first = stream - in_folder;
+            for (size_t k = first; k < first + s.folders[folder].files && k < s.file_sizes.size(); ++k)
+                original += s.file_sizes[k];
+            folder_ratio = wide_entry_ratio(original, packed_size(s, s.folders[folder]));
+        }
+        return folder_ratio;
     }
     // The time and the link mark of entry `i`, from the properties after
     // the names; false when its attributes make a folder of an entry that
@@ -501,13 +542,39 @@ private:
     const Streams& s;
     const FileProperties& f;
     DirectoryListing& list;
+    EarlyEntries* early;
     size_t folder = 0, in_folder = 0, stream = 0, empty_index = 0;
     std::string name;
+    size_t ratio_folder = SIZE_MAX;
+    uint32_t folder_ratio = 0;
+    size_t copied = 0;
+
+    DirectoryEntry& make(size_t i) {
+        bool has_stream = !f.empty_stream[i];
+        bool is_empty_file = !has_stream && empty_index < f.empty_file.size() && f.empty_file[empty_index];
+        if (!has_stream) ++empty_index;
+        name.clear();
+        append_utf16(name, f.names[i].first, f.names[i].second, false);
+        DirectoryEntry& e = list.add(name, (f.attribute(i) & 0x10) != 0 || (!has_stream && !is_empty_file));
+        if (!has_stream) return e;
+        while (folder < s.folders.size() && in_folder >= s.folders[folder].files) {
+            ++folder;
+            in_folder = 0;
+        }
+        if (folder >= s.folders.size() || stream >= s.file_sizes.size()) throw Bad{};
+        e.original = s.file_sizes[stream++];
+        // A solid block's packed size stands on its first entry.
+        if (in_folder == 0) e.packed = packed_size(s, s.folders[folder]);
+        e.encrypted = s.folders[folder].encrypted();
+        e.block = static_cast<uint32_t>(std::min<size_t>(folder, DirectoryEntry::no_block - 1));
+        ++in_folder;
+        return e;
+    }
 };
 
-void read_files(Bytes& b, const Streams& s, DirectoryListing& list) {
+void read_files(Bytes& b, const Streams& s, DirectoryListing& list, EarlyEntries* early) {
     FileProperties f(b.count());
-    EntryMaker maker(s, f, list);
+    EntryMaker maker(s, f, list, early);
     list.reserve(f.k);
     size_t empties = 0;
     bool made_early = false;  // the entries were made as their names came
@@ -559,7 +626,7 @@ void read_files(Bytes& b, const Streams& s, DirectoryListing& list) {
     for (size_t i = 0; i < f.k; ++i) maker.finish(i);
 }
 
-void read_header(Bytes& b, DirectoryListing& list) {
+void read_header(Bytes& b, DirectoryListing& list, EarlyEntries* early) {
     Streams main;
     for (uint8_t id = b.byte(); id != id_end; id = b.byte()) {
         if (id == id_archive_properties) {
@@ -569,53 +636,60 @@ void read_header(Bytes& b, DirectoryListing& list) {
         } else if (id == id_main_streams) {
             main = read_streams(b);
         } else if (id == id_files) {
-            read_files(b, main, list);
+            read_files(b, main, list, early);
         } else {
             throw Bad{};
         }
     }
 }
-}  // namespace
 
-void read_7z(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
+// The header found: the bytes that follow its id, and the stream they are
+// decompressed from, when it was packed.
+struct HeaderFound {
+    Bytes b{nullptr, 0};
+    std::unique_ptr<HeaderStream> unpacked;
+    uint64_t at = 0;  // where the header lies in the file: damage within it is placed there
+};
+
+// Reads what the header needs from the file: the start header, the header,
+// and each packed header within it, its decompression begun.  False when
+// there is no header to read further (an empty archive, damage, encrypted
+// headers: `list` says which).  Every read of the file is done here.
+bool find_header(ArchiveFile& file, uint64_t start, DirectoryListing& list, Buffer& header, HeaderFound& found) {
     uint8_t h[start_header_size];
     if (file.read_at(start, h, sizeof h) != static_cast<int32_t>(sizeof h) ||
         std::memcmp(h, signature, 6) != 0 || crc32_of(h + 12, 20) != le32(h + 8)) {
         list.damaged_at = start;
-        return;
+        return false;
     }
     uint64_t offset = le64(h + 12), size = le64(h + 20);
     uint64_t at = start + start_header_size + offset;
     uint64_t end = file.end_position();
-    if (size == 0) return;  // an empty archive
+    if (size == 0) return false;  // an empty archive
     if (offset > end || size > end - std::min(end, start + start_header_size + offset) || size > largest_header) {
         list.damaged_at = start;
-        return;
+        return false;
     }
-    Buffer header;
     header.allocate(static_cast<size_t>(size));
     if (file.read_past_window(at, header.data(), header.size()) != header.size() ||
         crc32_of(header.data(), header.size()) != le32(h + 28)) {
         list.damaged_at = at;
-        return;
+        return false;
     }
+    found.at = at;
     try {
         // The header as read from the file, then each packed header within
         // it, decompressed while it is read.
-        Bytes b{header.data(), header.size()};
-        std::unique_ptr<HeaderStream> unpacked;
+        found.b = Bytes{header.data(), header.size()};
         for (int depth = 0; depth < 4; ++depth) {
-            uint8_t id = b.byte();
-            if (id == id_header) {
-                read_header(b, list);
-                return;
-            }
+            uint8_t id = found.b.byte();
+            if (id == id_header) return true;
             if (id != id_encoded_header) throw Bad{};
-            Streams s = read_streams(b);
+            Streams s = read_streams(found.b);
             std::unique_ptr<HeaderStream> next = unpack_header(file, start, s, list);
-            if (!next) return;
-            unpacked = std::move(next);
-            b = unpacked->bytes();
+            if (!next) return false;
+            found.unpacked = std::move(next);
+            found.b = found.unpacked->bytes();
         }
         throw Bad{};
     } catch (const Bad&) {
@@ -623,4 +697,94 @@ void read_7z(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
     } catch (const std::bad_alloc&) {
         list.damaged_at = at;
     }
+    return false;
+}
+
+void read_found(HeaderFound& found, DirectoryListing& list, EarlyEntries* early) {
+    try {
+        read_header(found.b, list, early);
+    } catch (const Bad&) {
+        list.damaged_at = found.at;
+    } catch (const std::bad_alloc&) {
+        list.damaged_at = found.at;
+    }
+}
+}  // namespace
+
+void read_7z(ArchiveFile& file, uint64_t start, DirectoryListing& list) {
+    Buffer header;
+    HeaderFound found;
+    if (find_header(file, start, list, header, found)) read_found(found, list, nullptr);
+}
+
+struct SevenZipReading::Inside {
+    HeaderFound found;
+    DirectoryListing list;
+    EarlyEntries early;
+    std::thread worker;
+    bool taken = false;
+
+    ~Inside() {
+        if (found.unpacked) found.unpacked->cancel();
+        if (worker.joinable()) worker.join();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> hold(early.lock);
+        early.changed.wait(hold, [this] { return early.ended; });
+    }
+};
+
+SevenZipReading::SevenZipReading(std::unique_ptr<Inside> state) : inside(std::move(state)) {}
+
+SevenZipReading::~SevenZipReading() = default;
+
+std::unique_ptr<SevenZipReading> SevenZipReading::start(ArchiveFile& file, uint64_t start, DirectoryListing& list,
+                                                        size_t early, size_t early_from) {
+    Buffer header;
+    auto state = std::make_unique<Inside>();
+    if (!find_header(file, start, list, header, state->found)) return nullptr;
+    // A header read in memory, or a small one, is read now: its screen would
+    // gain nothing that a user could see.
+    if (!state->found.unpacked || state->found.unpacked->out.size() < early_from) {
+        read_found(state->found, list, nullptr);
+        return nullptr;
+    }
+    state->early.wanted = early;
+    Inside* s = state.get();
+    auto read = [s] {
+        read_found(s->found, s->list, &s->early);
+        s->list.take_block_ratios();
+        s->early.end();
+    };
+    try {
+        s->worker = std::thread(read);
+    } catch (const std::system_error&) {
+        read();  // no thread to be had: all of it now
+    }
+    return std::unique_ptr<SevenZipReading>(new SevenZipReading(std::move(state)));
+}
+
+bool SevenZipReading::first_entries(size_t count, DirectoryListing& out) {
+    EarlyEntries& e = inside->early;
+    count = std::min(count, e.wanted);
+    std::unique_lock<std::mutex> hold(e.lock);
+    e.changed.wait(hold, [&] { return e.ended || e.copies.size() >= count; });
+    if (e.ended) return false;
+    out.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const DirectoryEntry& c = e.copies.entry(i);
+        copy_entry(out, e.copies.name(c), c);
+    }
+    return true;
+}
+
+const DirectoryListing& SevenZipReading::whole() {
+    inside->wait();
+    return inside->list;
+}
+
+DirectoryListing SevenZipReading::take() {
+    inside->wait();
+    if (inside->worker.joinable()) inside->worker.join();
+    return std::move(inside->list);
 }

@@ -56,6 +56,11 @@ ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(arch
 std::string& ABM::item_report(std::string& buf) {
     buf.clear();
     name_start = static_cast<int32_t>(append_entry_line(buf, reached_entry()));
+    // A 7z's times are still being decoded: the date and the time (the 14
+    // columns before the two ahead of the name) stay blank until they come.
+    constexpr int32_t stamp_width = 14, stamp_end = 2;
+    if (times_to_come() && name_start >= stamp_width + stamp_end)
+        buf.replace(static_cast<size_t>(name_start - stamp_end - stamp_width), stamp_width, stamp_width, ' ');
     return buf;
 }
 
@@ -98,6 +103,7 @@ void ABM::file_in_folders(FolderIndex& index, size_t to) {
 }
 
 int ABM::load_list() {
+    bool first_reading = items.empty();
     items.clear();
     if (folder_view.is_open()) {
         reopen_folder = true;
@@ -110,6 +116,19 @@ int ABM::load_list() {
     sorting.list_cleared();
     list_complete = false;
     size_t first_screen = static_cast<size_t>(list_rows());
+    // A large 7z: its first rows are shown while the rest of its header is
+    // decoded, then the screen once it is (when the list is first read: a
+    // command's reading again keeps the bar where it stood).
+    if (first_reading && walk_early_entries(first_screen)) {
+        while (items.size() < first_screen && read_entry()) {
+        }
+        list_complete = false;
+        paint();
+        console.show();
+        items.clear();
+        folders.clear();
+        end_early_entries();
+    }
     while (items.size() < first_screen && read_entry()) {
     }
     return 1;
