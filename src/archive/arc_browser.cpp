@@ -457,7 +457,7 @@ std::string ArcBrowser::hard_link_target(const std::string& name) const {
 // Only the decoding runs: nothing is added to the totals, and the walk's
 // place is put back.
 bool ArcBrowser::read_again(uint64_t position) {
-    uint64_t walk_offset = next_offset, walk_position = entry_position, walk_damage = damaged_at;
+    const WalkPlace place = walk_place();
     bool read = false;
     if (stream) {
         StoredEntry kept;
@@ -481,9 +481,7 @@ bool ArcBrowser::read_again(uint64_t position) {
         read = decode_next() && entry_position == position;
         walking = true;
     }
-    next_offset = walk_offset;
-    entry_position = walk_position;
-    damaged_at = walk_damage;
+    return_to(place);
     if (read) take_ratio();
     return read;
 }

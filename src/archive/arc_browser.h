@@ -262,6 +262,19 @@ private:
     bool from_central = false;
     bool local_headers_only = false;
     bool walking = true;  // false while an entry is read again
+    // Where the walk stands, and the damage it found: what reading an entry
+    // again moves and puts back.
+    struct WalkPlace {
+        uint64_t next_offset;
+        uint64_t entry_position;
+        uint64_t damaged_at;
+    };
+    WalkPlace walk_place() const { return {next_offset, entry_position, damaged_at}; }
+    void return_to(const WalkPlace& place) {
+        next_offset = place.next_offset;
+        entry_position = place.entry_position;
+        damaged_at = place.damaged_at;
+    }
     // Reads the entry at `position` again into the fields; the walk's place
     // and totals are left alone.
     bool read_again(uint64_t position);

@@ -11,9 +11,10 @@
 #include "browser/cp437.h"
 #include "browser/palette.h"
 #include "archiver/message_text.h"
+#include "archiver/stop_signals.h"
+#include "browser/commands.h"
 #include "browser/message_line.h"
 #include "browser/name_cells.h"
-#include "setup/program_config.h"
 
 namespace {
 constexpr uint8_t attr_list = Palette::list, attr_bar = Palette::bar, attr_header = Palette::header,
@@ -41,16 +42,65 @@ std::vector<Cell> cp437_cells(std::string_view text, uint8_t attr) {
 }
 }  // namespace
 
-ABM::ABM(Console& c, const char* program, const char* archive) : ArcManager(archive), console(c) {
-    ProgramConfig::load(program);
-    load_commands(program_config.definition_file.c_str());
-    if (!program_config.names.empty() && !read_names_value(program_config.names, names_asked))
-        message = printable(program_config.file) + ": the names line asks for a code page vm does not know (" +
-                  printable(program_config.names) + "); the names are read in the guessed one";
-    ask_password = [this](const std::string& note) { return ask_for_password(note); };
+ABM::ABM(Console& c, const char* program, const char* archive) : ABM(BrowserSetting::start(c, program), archive) {}
+
+ABM::ABM(const BrowserSetting& s, const char* archive) : ArcManager(archive), setting(s), console(setting.console) {
+    names_asked = setting.names_asked;
+    message = setting.note;
+    // One password for the archive and those opened from it.
+    password = setting.password;
+    ask_password = [this](const std::string& note) { return password_prompt.ask(note); };
     reset_selection();
-    saved_screen.resize(static_cast<size_t>(console.columns() * console.rows()));
-    console.save_rect(1, 1, console.columns(), console.rows(), saved_screen.data());
+}
+
+CommandOutcome ABM::show_outcome(CommandOutcome outcome) {
+    message = outcome.words;
+    draw_screen();
+    return outcome;
+}
+
+std::string ABM::shown_path() const { return setting.shown_path(arc_name.c_str()); }
+
+std::string ABM::entry_name(int32_t index) {
+    std::string line;
+    size_t name_at = 0;
+    entry_line(index, line, name_at);
+    std::string name = line.substr(name_at);
+    // Commands hand the name over later, when other entries are decoded.
+    remember_naming(name);
+    return name;
+}
+
+std::string& ABM::add_backslash(std::string& path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+void ABM::restore_screen() {
+    console.set_cursor_shape(CursorShape::Normal);
+    // The screen as it was at the start, unless the terminal changed its size since.
+    const std::vector<Cell>& saved = setting.saved_screen;
+    if (saved.size() == static_cast<size_t>(console.columns() * console.rows()))
+        console.restore_rect(1, 1, console.columns(), console.rows(), saved.data());
+    console.suspend();
+}
+
+int ABM::run() {
+    remove_stale_folders(arc_name.c_str());
+    load_list();
+    draw_screen();
+    if (headers_encrypted) encrypted_listing.list();
+    for (;;) {
+        show_selection();
+        read_while_idle();
+        BrowserCommand command = read_command();
+        if (command == BrowserCommand::Quit) break;
+        carry_out(*this, command);
+        if (quit_asked || pending_stop_signal()) break;
+    }
+    // Leaving an archive opened from another, the outer list is drawn at once.
+    if (setting.depth == 0) restore_screen();
+    return 1;
 }
 
 std::string& ABM::item_report(std::string& buf) {
@@ -303,7 +353,7 @@ void ABM::draw_title() {
     // help screen has it whole.
     std::vector<Cell> title = cp437_cells(title_text, attr_bar);
     int room = columns - 1 - static_cast<int>(title.size());
-    std::vector<Cell> path = title_path_cells(report, room, attr_bar);
+    std::vector<Cell> path = setting.title_path_cells(report, room, attr_bar);
     if (static_cast<int>(path.size()) < room) title.resize(title.size() + static_cast<size_t>(room) - path.size(), Cell{' ', attr_bar});
     title.insert(title.end(), path.begin(), path.end());
     title.resize(static_cast<size_t>(columns), Cell{' ', attr_bar});

@@ -1,5 +1,8 @@
 // The full-screen archive browser: the entry list on a screen of at least
-// 80 x 25 cells, the selection bar, and the View, Unpack and Delete commands.
+// 80 x 25 cells and the selection bar.  The commands are parts of their own
+// (view_command.h, unpack_command.h, delete_command.h, ...), which the
+// browser owns and which call its public members; commands.h says which
+// part a command goes to.
 #pragma once
 
 #include <chrono>
@@ -9,7 +12,13 @@
 #include <vector>
 
 #include "archiver/arc_manager.h"
+#include "archiver/command_outcome.h"
+#include "browser/add_command.h"
+#include "browser/browser_setting.h"
+#include "browser/command_targets.h"
 #include "browser/console.h"
+#include "browser/delete_command.h"
+#include "browser/encrypted_listing.h"
 #include "browser/keys.h"
 #include "browser/layout.h"
 #include "browser/entry_list.h"
@@ -17,17 +26,28 @@
 #include "browser/folder_index.h"
 #include "browser/folder_view.h"
 #include "browser/marks.h"
+#include "browser/password_prompt.h"
 #include "browser/question.h"
 #include "browser/sorting.h"
+#include "browser/test_command.h"
+#include "browser/unpack_command.h"
+#include "browser/unpack_to.h"
+#include "browser/view_command.h"
 #include "text/str.h"
 
 class ABM : public ArcManager {
 public:
+    // The archive vm was started with: the configuration and definitions
+    // that belong to `program_path` are read first.
     ABM(Console& console, const char* program_path, const char* archive_path);
-    // An archive opened from an entry of `outer` (its file extracted at
-    // `archive_path`): the same console, configuration and definitions.
-    ABM(ABM& outer, const char* archive_path, const std::string& entry_name);
+    // An archive in the setting given: the one vm was started with, or one
+    // opened from an entry of another (see BrowserSetting::inner).
+    ABM(const BrowserSetting& setting, const char* archive_path);
     ~ABM() override = default;
+    ABM(const ABM&) = delete;
+    ABM& operator=(const ABM&) = delete;
+
+    BrowserSetting setting;
 
     // The entry's screen line: its figures, then its stored name.
     std::string& item_report(std::string& buf) override;
@@ -58,21 +78,6 @@ public:
     void restore_screen();
     // The stored name of an entry, read again from its header.
     std::string entry_name(int32_t index);
-    // A row of the folder view as the list read again finds it: by its
-    // entry's name or its folder's path.
-    struct RowName {
-        RowKind kind = RowKind::Up;
-        std::string name;
-    };
-    // The row the bar is on, or the next one that stays when those entries
-    // go (else the one before); only in the folder view.
-    RowName row_left_after(const std::vector<int32_t>& going);
-    // Where that row is now; 0 when it is not there.
-    int32_t row_named(const RowName& kept);
-    // Asks before a Delete, naming what goes; true when the user said delete.
-    bool delete_asked(const std::vector<int32_t>& targets);
-    // What a message adds for files named by their stored bytes.
-    std::string stored_bytes_note(bool many) const;
     // An entry's screen line and where its name begins in it, read again
     // from its header; false (and an empty line) when it cannot be read.
     bool entry_line(int32_t index, std::string& line, size_t& name_at);
@@ -92,20 +97,9 @@ public:
     // Draws the help screen and waits for a key; the list comes back as it was.
     void show_help();
 
-    // The entries Unpack and Delete act on, as indexes in archive order: the
-    // marked ones when any are, else all below the selected folder row, else
-    // the selected entry.
-    std::vector<int32_t> command_targets();
-    // The stored path of the folder shown ("" for the top, else ending in
-    // "/"): Unpack of many keeps the paths below it.
-    std::string shown_folder() const;
     // Asks the question over the key bar and waits for its answer.
     // NAME in a choice stands for `file_name` (the file a choice would make).
     Answer ask(const Question& question, const std::string& subject, const std::string& file_name = "");
-    // The selected entry fits in the free space of the view directory, and
-    // is within the view limit or the user says to view it anyway; false,
-    // with a message when it does not fit.
-    bool view_fits(const std::string& name, const std::string& dir);
 
     // The screen's shape, from the console's size.
     Layout layout() const { return Layout{console.columns(), console.rows()}; }
@@ -117,20 +111,14 @@ public:
     int32_t selected_entry() const;
     // The rows of the list shown: the flat list's entries, or the folder's rows.
     int32_t shown_count() const;
-    // 0 for the archive vm was started on; one more for each archive opened
-    // from an entry of the one before.
-    int depth = 0;
     // The title's path: the outermost archive's, then the entry names that
-    // led here.
-    std::vector<std::string> nested_path;
-    // Those joined by " › ".
+    // led here, joined by " › ".
     std::string shown_path() const;
 
     int32_t current = 0;
     int32_t previous = 0;
     int32_t top = 0;
     int32_t bottom = 17;
-    std::vector<Cell> saved_screen;
     EntryList items;
     // Said on the screen until the next key: what a command could not do.
     std::string message;
@@ -151,8 +139,44 @@ public:
     // the keys typed meanwhile.
     std::chrono::milliseconds progress_delay{500};
 
-private:
+    // What the command parts below ask of the list.
+
+    // A command's last step: the outcome's words become the message, and
+    // the screen is drawn.
+    CommandOutcome show_outcome(CommandOutcome outcome);
     void reset_selection();
+    // Reads until entry `index` is there or the directory ends, the count
+    // moving on the screen; false when Esc or F10 asked to quit meanwhile.
+    bool wait_for_entries(int32_t index);
+    // The list is there up to that row, in the order chosen.
+    bool wait_for_row(int32_t row) { return sorting.pending() ? wait_for_order() : wait_for_entries(row); }
+    // Draws the whole screen for the selection as it stands.
+    void paint();
+    void draw_key_bar();
+    bool stored_name(int32_t index, std::string& name);
+    // The next key for a prompt line; false when the keyboard is gone.  A
+    // resize is painted and comes as the key it is.
+    bool read_prompt_key(Key& key);
+    void open_folder(uint32_t folder);
+    void reopen_folder_view();
+    // Marks or unmarks the entry, with the sizes read from it.
+    void mark_entry(int32_t index, bool on);
+    Console& console;
+    bool reopen_folder = false;  // the list was read again with a folder open
+    bool quit_asked = false;    // Esc or F10 came while a command read the list
+
+    // The parts that carry out the commands, each in the file of its name.
+    CommandTargets targets{*this};
+    PasswordPrompt password_prompt{*this};
+    EncryptedListing encrypted_listing{*this};
+    ViewCommand view_command{*this};
+    UnpackCommand unpack_command{*this};
+    UnpackTo unpack_to{*this, unpack_command};
+    DeleteCommand delete_command{*this};
+    AddCommand add_command{*this};
+    TestCommand test_command{*this};
+
+private:
     bool read_entry();
     void file_in_folders(FolderIndex& index, size_t to);
     std::unique_ptr<ArcBrowser> folder_walk;  // see file_in_folders
@@ -166,100 +190,32 @@ private:
     void sort_slice();
     // The new order, the bar kept on its entry (or its row).
     void show_order();
-    // The list is there up to that row, in the order chosen.
-    bool wait_for_row(int32_t row) { return sorting.pending() ? wait_for_order() : wait_for_entries(row); }
-    // Reads until entry `index` is there or the directory ends, the count
-    // moving on the screen; false when Esc or F10 asked to quit meanwhile.
-    bool wait_for_entries(int32_t index);
     void write_totals();
-    // Draws the whole screen for the selection as it stands.
-    void paint();
     void draw_title();
-    void draw_key_bar();
     void show_whole_name();
     std::vector<Cell> code_page_label(uint8_t attr) const;
     void write_item(int row, int32_t index);
     bool first_character_search(char32_t typed);
     // The folder view, find and the marks (view_rows.cpp, find.cpp).
     bool view_key(const KeyBinding& binding, BrowserCommand& result);
-    bool stored_name(int32_t index, std::string& name);
     bool row_name(int32_t row, std::string& name);
-    // The next key for a prompt line; false when the keyboard is gone.  A
-    // resize is painted and comes as the key it is.
-    bool read_prompt_key(Key& key);
     static std::string last_shown_part(const std::string& shown);
     bool row_marked(int32_t row) const;
     void show_mark(int row);
     void write_view_row(int row, int32_t index);
     std::vector<Cell> folder_line(uint8_t attr);
     void add_view_totals(std::string& report);
-    void open_folder(uint32_t folder);
     // Shows the folder above the one shown; false when there is none.
     bool leave_folder();
     bool toggle_folders();
-    void reopen_folder_view();
-    // Marks or unmarks the entry, with the sizes read from it.
-    void mark_entry(int32_t index, bool on);
     void toggle_mark();
     bool mark_by_pattern(bool on);
     bool invert_marks();
     bool find_name(bool backward);
     bool row_shows(int32_t row, const std::u32string& text, std::string& name);
-    void view();
-    // The password prompt (password_prompt.cpp): asks, with `note` beside
-    // it, and keeps what is typed; false when Esc cancelled.
-    bool ask_for_password(const std::string& note);
-    // Lists an archive whose headers are encrypted through its archiver,
-    // the password asked for first (encrypted_listing.cpp).
-    void list_locked_directory();
-    // Delete and Add of an archive listed so are refused: true, with the message.
-    bool refuse_change_unchecked(const char* command);
-    // One of the entries has encrypted data, or the directory is encrypted.
-    bool any_encrypted(const std::vector<int32_t>& indexes);
-    // F11: the password held is wiped.
-    void forget_password();
-    // View's turn when the extracted file at `path` is an archive vm knows:
-    // browses it until it is left, then shows this list as it was; false,
-    // with the file where it was, for any other file.
-    bool view_nested(const std::string& path, const std::string& name);
-    // Delete inside an archive opened from another is not offered: true,
-    // with the message, there.
-    bool refuse_nested_delete();
-    // The path part of the title in `room` cells at most (an archive opened
-    // from another loses the start of its path).
-    std::vector<Cell> title_path_cells(const std::string& report, int room, uint8_t attr) const;
-    // Unpack into the current directory ("."), or into a folder given by its path.
-    void unpack(const std::string& destination = ".");
-    // Shift+F5 and Shift+F6: the folder asked for on a prompt line first.
-    void unpack_to(bool whole);
-    // The folder, absolute, that the user named (and that is there, made
-    // after a question when it was not); false, with a message, when none.
-    bool ask_destination(std::string& destination);
-    void remove_entry();
-    // Unpack of the indexes' entries with their paths below `strip`, into
-    // `destination`; `where` names that for the message.
-    void unpack_many(const std::vector<int32_t>& indexes, const std::string& strip, const std::string& destination,
-                     const std::string& where);
-    void unpack_all();
-    // Shift+F1: the names typed go into the folder shown (add_command.cpp).
-    void add_files();
-    // The bar on the row that shows the entry of that stored name, or leads to it.
-    void select_stored(const std::string& stored);
-    // Shift+F3: the kind's test, its result on a screen of its own, the
-    // bad entries marked (test_command.cpp).
-    void test_archive_shown();
-    void show_test_result(const TestReport& report);
-    void remove_many(const std::vector<int32_t>& indexes);
 
-    Console& console;
     int32_t name_start = 0;     // of the line item_report made last
     bool message_seen = false;  // a key came since the message was drawn
-    bool reopen_folder = false;  // the list was read again with a folder open
     std::string reopen_path;
     std::string last_find;
-    bool quit_asked = false;    // Esc or F10 came while a command read the list
 };
-
-// A name that stays inside the folder it is extracted into: relative, and
-// without a ".." component.
-bool stays_inside(const std::string& name, CodePage page = CodePage::Cp437);

@@ -1,30 +1,29 @@
-// An archive whose directory is encrypted: the password is asked for before
-// anything is listed, and the archiver lists the entries with it.  Esc
-// leaves the list empty, and Enter asks again.
+// The listing of an encrypted directory through the kind's archiver, and
+// the changes it cannot check.
+#include "browser/encrypted_listing.h"
+
+#include <string>
+
 #include "browser/abm.h"
 #include "browser/progress_line.h"
 
-void ABM::list_locked_directory() {
-    message.clear();
+CommandOutcome EncryptedListing::list() {
+    abm.message.clear();
     bool listed = false;
     {
-        ProgressLine line(console, "List", progress_delay);
-        listed = list_through_archiver(line.progress());
+        ProgressLine line(abm.console, "List", abm.progress_delay);
+        listed = abm.list_through_archiver(line.progress());
     }
-    if (listed) {
-        load_list();
-        reset_selection();
-    } else {
-        message = "List: " + trouble;
-    }
-    draw_screen();
+    if (!listed) return abm.show_outcome(CommandOutcome::failed("List: " + abm.trouble));
+    abm.load_list();
+    abm.reset_selection();
+    return abm.show_outcome({});
 }
 
-bool ABM::refuse_change_unchecked(const char* command) {
-    if (!listed_by_its_archiver()) return false;
-    message = std::string(command) +
-              ": the archive's directory is encrypted, and vm checks a change by reading the directory of the "
-              "changed copy, which it cannot; nothing was run";
-    draw_screen();
+bool EncryptedListing::refuse_change(const char* command) {
+    if (!abm.listed_by_its_archiver()) return false;
+    abm.show_outcome(CommandOutcome::failed(std::string(command) +
+                                    ": the archive's directory is encrypted, and vm checks a change by reading the "
+                                    "directory of the changed copy, which it cannot; nothing was run"));
     return true;
 }

@@ -53,18 +53,18 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
         lines.push_back({"  Headers encrypted", "the archiver lists the entries with the password, asked first; Enter on "
                          "the empty list asks again; Delete and Add are not offered", attr_text, true});
     lines.push_back({"", "", attr_text});
-    lines.push_back({"Archive", abm.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
+    lines.push_back({"Archive", abm.setting.depth > 0 ? abm.shown_path() : full_path(abm.arc_name.c_str()), attr_text});
     lines.push_back({"Configuration file", program_config.file, attr_text});
     lines.push_back({"Definition file", program_config.definition_file, attr_text});
     lines.push_back({"View directory", program_config.expanded_view_directory(), attr_text});
     // A change to an archive the archiver lists cannot be checked by reading it.
     bool unchecked = abm.listed_by_its_archiver();
-    bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2) && abm.depth == 0 && !unchecked;
+    bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2) && abm.setting.depth == 0 && !unchecked;
     std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
                         ", Delete " + (remove ? "yes" : "no");
     if (!remove && (compressed_archive(abm.kind) || (abm.kind >= kind_gz && abm.kind <= kind_zst)))
         given += " (no archiver removes an entry from a compressed stream)";
-    given += std::string(", Add ") + (defined(abm.kind, 0) && abm.depth == 0 && !unchecked ? "yes" : "no") + ", Test " +
+    given += std::string(", Add ") + (defined(abm.kind, 0) && abm.setting.depth == 0 && !unchecked ? "yes" : "no") + ", Test " +
              (abm.has_test_command() ? "yes" : "no");
     lines.push_back({std::string("Commands for ") + kind_name(abm.kind), given, attr_text});
     lines.push_back({"Names read as", std::string(code_page_name(abm.names_code_page())) +

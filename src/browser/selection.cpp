@@ -107,7 +107,7 @@ BrowserCommand ABM::read_command() {
     }
     if (binding->command == BrowserCommand::Help) return BrowserCommand::Help;
     if (binding->command == BrowserCommand::Back && !leave_folder())
-        return depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
+        return setting.depth > 0 ? BrowserCommand::Quit : BrowserCommand::None;
     if (binding->command == BrowserCommand::Back) return BrowserCommand::None;
     // On an empty list only Quit, Help, Add and Test do anything, and
     // Enter where the directory waits for its password.

@@ -325,7 +325,7 @@ bool ABM::view_key(const KeyBinding& binding, BrowserCommand& result) {
     if ((opens && on_up) || (goes_up && folder_view.folder() != FolderIndex::top)) return leave_folder();
     // A folder row stands for its entries; the ".." row for none.
     if ((binding.command == BrowserCommand::Unpack || binding.command == BrowserCommand::Delete) &&
-        command_targets().empty()) {
+        targets.command_targets().empty()) {
         message = std::string(binding.command == BrowserCommand::Unpack ? "Unpack" : "Delete") +
                   ": the .. row stands for no entry; nothing was run";
         message_seen = false;

@@ -353,7 +353,7 @@ TEST(BrowserAdd, IntoTheFolderShownAndWhereNoAddIsDefined) {
     std::unique_ptr<ABM> abm = b.run();
     EXPECT_EQ(abm->message, "Added 1 file into sub/");
     EXPECT_EQ(entries_of(*abm), (std::vector<std::string>{"a.txt", "sub/x.txt", "sub/src/n.c"}));
-    EXPECT_EQ(abm->shown_folder(), "sub/");
+    EXPECT_EQ(abm->targets.shown_folder(), "sub/");
     EXPECT_EQ(abm->selected_entry(), -1) << "the bar is on the folder src/";
     EXPECT_EQ(abm->current, 1) << "the rows: .., src/, x.txt";
 

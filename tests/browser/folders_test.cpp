@@ -350,7 +350,7 @@ TEST(Find, InAFolderOnlyItsRowsAndTheirShownNames) {
 
 TEST(Marks, InsertPatternsInvertAndTheTargets) {
     Browser b(tree());
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{0}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{0}));
     b.press(Insert);
     EXPECT_EQ(b.abm->current, 1);
     // The marked row in yellow with a mark before its name; under the bar too.
@@ -368,20 +368,20 @@ TEST(Marks, InsertPatternsInvertAndTheTargets) {
     b.frontend.type_text("*.txt");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{0, 5, 7, 8}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{0, 5, 7, 8}));
     b.frontend.type('-');
     b.frontend.type_text("[a-e]*");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{0, 8}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{0, 8}));
     // Esc leaves the marks as they are.
     b.frontend.type('+');
     b.frontend.type_text("*");
     b.frontend.type(Esc);
     b.turn();
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{0, 8}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{0, 8}));
     b.type('*');
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(b.totals(), "     2100     2100  66%                  9 files, 7 marked: 1400");
     b.type('*');
     b.type('*');
@@ -389,7 +389,7 @@ TEST(Marks, InsertPatternsInvertAndTheTargets) {
     b.frontend.type_text("*");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_TRUE(b.abm->command_targets() == std::vector<int32_t>{b.abm->current});
+    EXPECT_TRUE(b.abm->targets.command_targets() == std::vector<int32_t>{b.abm->current});
 }
 
 TEST(Marks, InsertOnTheLastRowLeavesTheBarOnIt) {
@@ -411,7 +411,7 @@ TEST(Marks, AFolderStandsForAllBelowIt) {
     b.press(F2);
     // No marks: a folder row's targets are its entries, its own stored one too.
     for (int i = 0; i < 4; ++i) b.press(Up);
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{1, 2, 3}));
     b.press(Insert);
     EXPECT_EQ(b.list_row(0).substr(40, 6), "*src/ ");
     EXPECT_EQ(b.totals(), "     2100     2100  66%                  9 entries of 9, 3 marked: 500");
@@ -425,19 +425,19 @@ TEST(Marks, AFolderStandsForAllBelowIt) {
     b.press(Insert);
     b.type(Backspace);
     EXPECT_EQ(b.list_row(0).substr(40, 6), " src/ ");
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{2, 3}));
     // * in a folder inverts what it stands for alone.
     b.press(Up);
     b.type(Enter);
     b.type('*');
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{1}));
     // + in a folder matches its rows' names, a folder's without the slash.
     b.type(Backspace);
     b.frontend.type('+');
     b.frontend.type_text("d*");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{1, 4, 5, 7}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{1, 4, 5, 7}));
 }
 
 TEST(Paging, CtrlFAndCtrlBMoveAPage) {
@@ -593,7 +593,7 @@ TEST(Find, TextWhoseFirstByteIs0xE0) {
     b.frontend.type_text("\xE0\xB8\x81*");
     b.frontend.type(Enter);
     b.turn();
-    EXPECT_EQ(b.abm->command_targets(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(b.abm->targets.command_targets(), (std::vector<int32_t>{1}));
 }
 
 TEST(FolderView, AShiftJisBackslashThatEndsACharacterIsNoFolder) {
@@ -659,5 +659,5 @@ TEST(FlatList, RowsFollowAnOrderOfTheEntries) {
     EXPECT_EQ(b.abm->selected_entry(), 1);
     b.press(Insert);
     EXPECT_TRUE(b.abm->marks.marked(1));
-    EXPECT_EQ(b.abm->command_targets(), std::vector<int32_t>{1});
+    EXPECT_EQ(b.abm->targets.command_targets(), std::vector<int32_t>{1});
 }

@@ -156,7 +156,7 @@ TEST(Sort, MarksFindAndTheFirstLetterFollowTheOrderShown) {
     b.frontend.type(Enter);
     b.abm->read_command();
     EXPECT_EQ(selected_name(b), "a1.txt");
-    EXPECT_EQ(b.abm->command_targets(), std::vector<int32_t>{0});  // c1, the marked one
+    EXPECT_EQ(b.abm->targets.command_targets(), std::vector<int32_t>{0});  // c1, the marked one
     b.press(CtrlF6);
     EXPECT_EQ(names(b), (std::vector<std::string>{"a1.txt", "b1.txt", "*c1.txt", "a2.txt"}));
     EXPECT_TRUE(b.abm->marks.marked(0));
