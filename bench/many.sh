@@ -6,10 +6,12 @@
 #   bash bench/many.sh    prints a markdown table, kept in build-bench/results-many.md
 #
 # Unpack: vm's unpack of the first 10,000 file entries (the first 100 folders:
-# one private folder, one unzip run of each folder's pattern, then each file
-# moved to its path) against one `unzip -o -qq` of exactly those folders'
-# patterns (target 1.3x) and of the whole archive; Unpack all (F6, the 20,000
-# entries) against `unzip -o -qq -d` (target 1.2x).
+# one private folder, one unzip run of each folder's pattern, then the
+# folder new to the destination moved with one rename) against one
+# `unzip -o -qq` of exactly those folders' patterns (target 1.3x); Unpack all
+# (F6, the 20,000 entries) against `unzip -o -qq -d` (target 1.2x).  Each pair
+# runs in turn, vm then the archiver, 7 times after one warm-up round, and
+# the medians are compared: a change of the machine's load falls on both.
 # Delete: vm's delete of 100 entries spread over the archive (one copy, one
 # `zip -d` run, the check, the rename) against one `zip -q -d` of those 100
 # names on a copy; target 2x.  Both run warm, in build-bench/many.
@@ -38,6 +40,24 @@ make_zip() {  # SIZE -> path of a zip of 20,000 entries of SIZE bytes
 
 source "$root/bench/timing.sh"
 
+once_ms() {  # the time in ms of one run of COMMAND, PREPARE run before it
+  hyperfine -N --runs 1 --prepare "$2" --export-csv "$work/t.csv" "$1" >/dev/null 2>&1
+  awk -F, 'NR==2 { printf "%.0f", $2 * 1000 }' "$work/t.csv"
+}
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+paired_ms() {  # VM ARCHIVER PREPARE: the medians of 7 rounds of the two in turn
+  local vm=() archiver=() round
+  for round in 0 1 2 3 4 5 6 7; do
+    local v a
+    v=$(once_ms "$1" "$3")
+    a=$(once_ms "$2" "$3")
+    if [ "$round" -gt 0 ]; then vm+=("$v"); archiver+=("$a"); fi
+  done
+  echo "$(median "${vm[@]}") $(median "${archiver[@]}")"
+}
+
 out=$bin/results-many.md
 {
   echo "Unpack and Delete of many, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD)."
@@ -49,11 +69,11 @@ out=$bin/results-many.md
   for size in 512 16384; do
     zip=$(make_zip "$size")
     label="zip of 20,000 x $size B"
-    unzip_ms=$(mean_ms "unzip -o -qq $zip -d $work/out" "rm -rf $work/out" 3)
-    folders_ms=$(mean_ms "sh $work/folders.sh $zip $work/out" "rm -rf $work/out" 3)
-    vm_ms=$(mean_ms "bash -c 'mkdir -p $work/out && cd $work/out && $bin/bench/many_bench unpack $root/archivers.def $zip 10000'" "rm -rf $work/out" 3)
-    echo "| Unpack of 10,000 entries, $label | $vm_ms ms | unzip of those 100 folders' patterns: $folders_ms ms (of all 20,000: $unzip_ms ms) | 1.3x $(verdict "$vm_ms" "$folders_ms" 1.3) |"
-    all_ms=$(mean_ms "bash -c 'mkdir -p $work/out && cd $work/out && $bin/bench/many_bench unpack $root/archivers.def $zip 20000'" "rm -rf $work/out" 3)
+    read -r vm_ms folders_ms < <(paired_ms "bash -c 'mkdir -p $work/out && cd $work/out && $bin/bench/many_bench unpack $root/archivers.def $zip 10000'" \
+      "sh $work/folders.sh $zip $work/out" "rm -rf $work/out")
+    echo "| Unpack of 10,000 entries, $label | $vm_ms ms | unzip of those 100 folders' patterns: $folders_ms ms | 1.3x $(verdict "$vm_ms" "$folders_ms" 1.3) |"
+    read -r all_ms unzip_ms < <(paired_ms "bash -c 'mkdir -p $work/out && cd $work/out && $bin/bench/many_bench unpack $root/archivers.def $zip 20000'" \
+      "unzip -o -qq $zip -d $work/out" "rm -rf $work/out")
     echo "| Unpack all (F6), $label | $all_ms ms | unzip -o -qq -d: $unzip_ms ms | 1.2x $(verdict "$all_ms" "$unzip_ms" 1.2) |"
     "$bin/bench/many_bench" names "$zip" 100 > "$work/names"
     mapfile -t names < "$work/names"

@@ -187,6 +187,82 @@ void ArcBrowser::adopt_listing(DirectoryListing listing_given) {
     clear_totals();
 }
 
+bool ArcBrowser::walks_in_blocks() const {
+    if (stream || listing || kind == kind_rar) return false;
+    return from_central || (kind >= kind_pak && kind <= kind_zoo && kind != kind_zip);
+}
+
+std::unique_ptr<ArcBrowser> ArcBrowser::block_walker() const {
+    // Made without detect(): the kind and the directory are as found here.
+    auto w = std::make_unique<ArcBrowser>(arc_name.c_str(), nullptr, 0);
+    if (!w->in.open(arc_name.c_str())) return nullptr;
+    w->kind = kind;
+    w->self_extracting = self_extracting;
+    w->archive_start = archive_start;
+    w->arc_size = arc_size;
+    w->variant = variant;
+    w->from_central = from_central;
+    w->local_headers_only = local_headers_only;
+    w->central = central;
+    w->names_asked = names_asked;
+    w->guess_names = guess_names;
+    w->split_backslashes = split_backslashes;
+    w->names_guess = names_guess;
+    w->separator_page = separator_page;
+    return w;
+}
+
+std::vector<ArcBrowser::WalkPlace> ArcBrowser::known_places() const {
+    std::vector<WalkPlace> places;
+    if (!from_central) return places;
+    const std::vector<uint64_t>& marks = central.record_marks();
+    for (size_t i = 0; i < marks.size(); ++i) places.push_back({marks[i], central.records() - i * place_every});
+    return places;
+}
+
+void ArcBrowser::walk_from(WalkPlace place) {
+    clear_totals();
+    // A guess fixed before the walk stays; one being made starts afresh.
+    if (guess_names) names_guess.clear();
+    separator_page.reset();
+    if (from_central)
+        central.go_to(place.offset, place.records_left);
+    else
+        next_offset = place.offset;
+}
+
+namespace {
+// The kinds that walks_in_blocks(), by kind.
+const Stepper kind_steppers[kind_zoo + 1] = {step_pak, nullptr, step_lzh, step_arj, step_hyp, step_zoo};
+}  // namespace
+
+// The steps of next_header() that find where the next header starts.
+bool ArcBrowser::skip_entry() {
+    if (from_central) return central.skip(in);
+    for (;;) {
+        if (next_offset >= arc_size) return false;
+        // The header read where it lies in the window, not copied: the
+        // walk that finds the places reads every one.
+        const uint8_t* in_window = in.window_at(next_offset, header_size);
+        uint64_t fills = in.window_fills;
+        if (!in_window) read_header(next_offset);
+        HeaderView view{in_window ? in_window : header, in_window ? header_size : read_count, next_offset,
+                        arc_size - next_offset, in, zip_directory, variant};
+        uint64_t advance = 0;
+        Step step = kind_steppers[kind](view, advance);
+        if (in_window && in.window_fills != fills) {
+            // The step read past the window, which moved under the header: again, from a copy.
+            read_header(next_offset);
+            view.bytes = header;
+            view.read_count = read_count;
+            step = kind_steppers[kind](view, advance);
+        }
+        if (step == Step::End) return false;
+        next_offset += advance;
+        if (step == Step::Report) return true;
+    }
+}
+
 void ArcBrowser::use_local_headers() {
     local_headers_only = true;
     detect();
@@ -457,7 +533,7 @@ std::string ArcBrowser::hard_link_target(const std::string& name) const {
 // Only the decoding runs: nothing is added to the totals, and the walk's
 // place is put back.
 bool ArcBrowser::read_again(uint64_t position) {
-    const WalkPlace place = walk_place();
+    const ReadingPlace place = reading_place();
     bool read = false;
     if (stream) {
         StoredEntry kept;

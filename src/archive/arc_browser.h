@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/archive_file.h"
 #include "archive/entry.h"
@@ -84,6 +85,32 @@ public:
     // its central directory reads whole; restarts the walk.  For tests that
     // compare the two.
     void use_local_headers();
+    // A listing may decode blocks of entries on several threads, each block
+    // walked by its own walker over the same file: where a walk stands
+    // between two entries (the next header's offset, or the next central
+    // record's and the records left).
+    struct WalkPlace {
+        uint64_t offset = 0;
+        uint64_t records_left = 0;
+    };
+    // The kind walks header after header (or central record after central
+    // record), so that a walk can start at any place it passed.
+    bool walks_in_blocks() const;
+    WalkPlace walk_place() const { return {from_central ? central.place() : next_offset, from_central ? central.records_left() : 0}; }
+    // Another walker of this archive, as detect() left this one, with its own
+    // handle of the file; null when the file cannot be opened again.
+    std::unique_ptr<ArcBrowser> block_walker() const;
+    // The places of every place_every-th entry from the first, where the
+    // kind knows them before the walk (a zip's central directory, checked
+    // whole); else none.
+    static constexpr uint64_t place_every = ZipCentralListing::mark_every;
+    std::vector<WalkPlace> known_places() const;
+    // Starts the walk at `place`, the totals (and the guess, when it is
+    // being made) from nothing.
+    void walk_from(WalkPlace place);
+    // Goes past the next entry, reading no more of it than where the one
+    // after it starts; false where next_entry() would end the walk.
+    bool skip_entry();
     // A zip listed from its central directory: `entry_position` is then the
     // offset of the entry's central record.
     bool from_central_directory() const { return from_central; }
@@ -264,13 +291,13 @@ private:
     bool walking = true;  // false while an entry is read again
     // Where the walk stands, and the damage it found: what reading an entry
     // again moves and puts back.
-    struct WalkPlace {
+    struct ReadingPlace {
         uint64_t next_offset;
         uint64_t entry_position;
         uint64_t damaged_at;
     };
-    WalkPlace walk_place() const { return {next_offset, entry_position, damaged_at}; }
-    void return_to(const WalkPlace& place) {
+    ReadingPlace reading_place() const { return {next_offset, entry_position, damaged_at}; }
+    void return_to(const ReadingPlace& place) {
         next_offset = place.next_offset;
         entry_position = place.entry_position;
         damaged_at = place.damaged_at;

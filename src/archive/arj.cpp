@@ -26,6 +26,18 @@ constexpr uint8_t binary_file = 0, text_file = 1, directory = 3;
 bool is_stored_file(uint8_t type) { return type == binary_file || type == text_file || type == directory; }
 }  // namespace
 
+Step step_arj(const HeaderView& view, uint64_t& advance) {
+    const uint8_t* h = view.bytes;
+    uint32_t b = le16(h + basic_size_at);
+    if (b == 0) return Step::End;
+    if (le32(h + original_at) == 0 && !is_stored_file(h[file_type_at])) {
+        advance = b + header_overhead;
+        return Step::Skip;
+    }
+    advance = b + header_overhead + le32(h + packed_at);
+    return Step::Report;
+}
+
 Decoded decode_arj(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     uint32_t b = le16(h + basic_size_at);

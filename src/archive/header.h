@@ -101,6 +101,15 @@ constexpr uint32_t longest_terminated_name = 2048;
 bool is_lzh_method(const uint8_t* method);
 
 using Decoder = Decoded (*)(const HeaderView& header);
+// What the decoder's step and advance would be, from no more than the
+// header's lengths: for a walk that only finds where the entries start.
+// Where that takes more than a look at a few fields, the decoder itself.
+using Stepper = Step (*)(const HeaderView& header, uint64_t& advance);
+Step step_pak(const HeaderView& header, uint64_t& advance);
+Step step_lzh(const HeaderView& header, uint64_t& advance);
+Step step_arj(const HeaderView& header, uint64_t& advance);
+Step step_hyp(const HeaderView& header, uint64_t& advance);
+Step step_zoo(const HeaderView& header, uint64_t& advance);
 
 Decoded decode_pak(const HeaderView& header);
 Decoded decode_zip(const HeaderView& header);

@@ -14,6 +14,15 @@ constexpr int packed_at = 4, original_at = 8, stamp_at = 12, name_length_at = 21
 constexpr uint32_t name_at = 22;
 }  // namespace
 
+namespace {
+uint64_t hyp_advance(const uint8_t* h) { return uint64_t{name_at} + h[name_length_at] + le32(h + packed_at); }
+}  // namespace
+
+Step step_hyp(const HeaderView& view, uint64_t& advance) {
+    advance = hyp_advance(view.bytes);
+    return Step::Report;
+}
+
 Decoded decode_hyp(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     Decoded d;
@@ -23,6 +32,6 @@ Decoded decode_hyp(const HeaderView& view) {
     d.stamp = le32(h + stamp_at);
     uint32_t n = h[name_length_at];
     d.name = {name_at, n, true};
-    d.advance = uint64_t{name_at} + n + le32(h + packed_at);
+    d.advance = hyp_advance(h);
     return d;
 }

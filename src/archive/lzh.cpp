@@ -213,6 +213,56 @@ bool is_lzh_method(const uint8_t* m) {
     return family && character && m[4] == '-';
 }
 
+namespace {
+// Whether the chain of extended headers from the size field at `size_at`
+// holds 64-bit sizes, which change the advance; the same steps as
+// read_extended_headers, looking at the types alone.
+template <uint32_t width>
+bool has_sizes_64(const HeaderView& view, uint64_t size_at, uint64_t limit) {
+    limit = std::min(limit, view.available);
+    constexpr uint32_t overhead = 1 + width;
+    auto size_field = [&](uint64_t at) {
+        if constexpr (width == 4) return view.u32(at);
+        return view.u16(at);
+    };
+    for (uint64_t size = size_field(size_at); size >= overhead; size = size_field(size_at)) {
+        uint64_t start = size_at + width;
+        if (start + size > limit) break;
+        uint8_t type = 0;
+        view.read(start, &type, 1);
+        if (type == ext_sizes_64 && size - overhead >= sizes_64_length) return true;
+        size_at = start + size - width;
+    }
+    return false;
+}
+
+// The advance when no 64-bit sizes change it, or 0 when they may.
+uint64_t plain_advance(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
+    uint64_t packed = le32(h + packed_at);
+    if (h[level_at] == level_3 && le32(h + level_3_total_at) >= level_3_least_size) {
+        uint64_t total = le32(h + level_3_total_at);
+        return has_sizes_64<4>(view, level_3_chain_at, total) ? 0 : total + packed;
+    }
+    if (h[level_at] == level_2 && le16(h) >= level_2_least_size) {
+        uint64_t total = le16(h) + (h[os_at] == os_9 ? os_9_shortfall : 0);
+        return has_sizes_64<2>(view, level_2_chain_at, total) ? 0 : total + packed;
+    }
+    uint64_t advance = uint64_t{h[0]} + 2 + packed;
+    if (h[level_at] == level_1 && h[0] >= name_at + h[name_length_at] && has_sizes_64<2>(view, h[0], advance)) return 0;
+    return advance;
+}
+}  // namespace
+
+Step step_lzh(const HeaderView& view, uint64_t& advance) {
+    const uint8_t* h = view.bytes;
+    if (h[0] == 0) return Step::End;
+    if (view.read_count < least_header && !is_lzh_method(h + method_at)) return Step::End;
+    advance = plain_advance(view);
+    if (advance == 0) advance = decode_by_level(view).advance;
+    return std::memcmp(h + method_at, "-pms-", 5) == 0 ? Step::Skip : Step::Report;
+}
+
 Decoded decode_lzh(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     if (h[0] == 0) return end_of_directory();

@@ -13,6 +13,16 @@ constexpr int method_at = 1, name_at = 2, name_field = 13, packed_at = 15, stamp
 constexpr uint64_t long_header = 29, short_header = 25;
 }  // namespace
 
+namespace {
+uint64_t pak_advance(const uint8_t* h) { return (h[method_at] == 1 ? short_header : long_header) + le32(h + packed_at); }
+}  // namespace
+
+Step step_pak(const HeaderView& view, uint64_t& advance) {
+    if (view.bytes[method_at] == 0) return Step::End;
+    advance = pak_advance(view.bytes);
+    return Step::Report;
+}
+
 Decoded decode_pak(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     uint8_t method = h[method_at];
@@ -24,6 +34,6 @@ Decoded decode_pak(const HeaderView& view) {
     d.stamp = le32(h + stamp_at);
     d.date_first = true;
     d.name = {name_at, name_field, false};
-    d.advance = (method == 1 ? short_header : long_header) + le32(h + packed_at);
+    d.advance = pak_advance(h);
     return d;
 }

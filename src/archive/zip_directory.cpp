@@ -251,6 +251,7 @@ void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
 
 void ZipCentralListing::reset() {
     start = limit = count = cursor = left = directory_size = shift = missing = 0;
+    marks.clear();
     count_is_16_bit = false;
     other_parts = false;
     sequential.reset();
@@ -341,9 +342,11 @@ bool ZipCentralListing::find_end(ArchiveFile& file) {
 }
 
 bool ZipCentralListing::reads_whole(ArchiveFile& file) {
+    marks.clear();
     if (start > limit) return false;
     uint64_t records = 0;
     for (uint64_t at = start; at < limit;) {
+        if (records % mark_every == 0) marks.push_back(at);
         if (limit - at < record_size) return false;
         const uint8_t* r = sequential.bytes_at(file, at, record_size, limit);
         if (!r || le32(r) != record_signature) break;
@@ -367,6 +370,15 @@ bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {
     if (!r) return false;
     take_record(r, cursor, entry);
     cursor += length;
+    --left;
+    return true;
+}
+
+bool ZipCentralListing::skip(ArchiveFile& file) {
+    if (left == 0) return false;
+    const uint8_t* r = sequential.bytes_at(file, cursor, record_size, limit);
+    if (!r || le32(r) != record_signature) return false;
+    cursor += record_length(r);
     --left;
     return true;
 }

@@ -112,6 +112,22 @@ public:
     // The record at `position`, without moving the order on; false when
     // there is none.
     bool read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry);
+    // Goes past the next record in order, reading only its lengths; false
+    // after the last.
+    bool skip(ArchiveFile& file);
+    // Where the order stands: the next record's offset and the records left.
+    uint64_t place() const { return cursor; }
+    // The offsets of every `mark_every`-th record from the first, found as
+    // the directory was checked whole.
+    static constexpr uint64_t mark_every = 4096;
+    const std::vector<uint64_t>& record_marks() const { return marks; }
+    uint64_t records() const { return count; }
+    uint64_t records_left() const { return left; }
+    // Goes on from the record at `at` (a place given before), `records` of them left.
+    void go_to(uint64_t at, uint64_t records) {
+        cursor = at;
+        left = records;
+    }
     // The bytes before the zip when it was put behind a stub without its
     // offsets adjusted (its records then lie that much past where the end
     // record says), else 0.
@@ -139,6 +155,7 @@ private:
     bool count_is_16_bit = false;
     uint64_t cursor = 0;
     uint64_t left = 0;  // records not yet listed
+    std::vector<uint64_t> marks;
     // Large enough that the reads cost nothing beside the copying, small
     // enough to leave the memory of a list of millions to the list.
     ChunkReader sequential{256 * 1024};

@@ -28,14 +28,20 @@ constexpr uint8_t type_with_variable_part = 2;
 constexpr uint64_t nowhere = uint64_t{1} << 62;
 }  // namespace
 
-Decoded decode_zoo(const HeaderView& view) {
+Step step_zoo(const HeaderView& view, uint64_t& advance) {
     const uint8_t* h = view.bytes;
     uint64_t next = le32(h + next_at);
-    uint64_t advance = next != 0 ? (next > view.offset ? next - view.offset : nowhere)
-                       : le32(h + original_at) == 0 ? empty_entry_size
-                                                    : entry_size + le32(h + packed_at);
-    if (next == 0 && le32(h + original_at) == 0) return skipped(advance);
-    if (h[deleted_at] != 0) return skipped(advance);
+    advance = next != 0 ? (next > view.offset ? next - view.offset : nowhere)
+              : le32(h + original_at) == 0 ? empty_entry_size
+                                           : entry_size + le32(h + packed_at);
+    if (next == 0 && le32(h + original_at) == 0) return Step::Skip;
+    return h[deleted_at] != 0 ? Step::Skip : Step::Report;
+}
+
+Decoded decode_zoo(const HeaderView& view) {
+    const uint8_t* h = view.bytes;
+    uint64_t advance = 0;
+    if (step_zoo(view, advance) == Step::Skip) return skipped(advance);
     Decoded d;
     d.step = Step::Report;
     d.stamp = le32(h + stamp_at);

@@ -138,6 +138,18 @@ bool stays_below(const std::string& path) {
     return true;
 }
 
+bool plain_path(const std::string& path) {
+    if (path.empty()) return false;
+    for (size_t start = 0;;) {
+        size_t end = std::min(path.find('/', start), path.size());
+        size_t length = end - start;
+        if (length == 0 || (length == 1 && path[start] == '.') || (length == 2 && path.compare(start, 2, "..") == 0))
+            return false;
+        if (end == path.size()) return true;
+        start = end + 1;
+    }
+}
+
 namespace {
 // A regular file reached without passing through a link: a link the archiver
 // made could otherwise point anywhere.
@@ -162,17 +174,13 @@ bool plain_file_below(const std::string& folder, const std::string& relative) {
 }
 }  // namespace
 
-ArrivedFiles::ArrivedFiles(const std::string& folder) : folder(folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) listed = false;
-    else list(fd, std::string());
-}
-
-void ArrivedFiles::list(int fd, const std::string& prefix) {
+namespace {
+void list_below(int fd, const std::string& prefix,
+                const std::function<void(const std::string&, const std::string&, Listed)>& seen) {
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
-        listed = false;
+        seen(prefix, std::string(), Listed::Unreadable);
         return;
     }
     errno = 0;
@@ -182,28 +190,48 @@ void ArrivedFiles::list(int fd, const std::string& prefix) {
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
-            type = fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
-                   : S_ISDIR(st.st_mode)                                         ? DT_DIR
-                   : S_ISREG(st.st_mode)                                         ? DT_REG
-                                                                                 : DT_LNK;
+            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
         }
         if (type == DT_REG) {
-            files.insert(prefix + name);
+            seen(prefix, name, Listed::File);
         } else if (type == DT_DIR) {
+            seen(prefix, name, Listed::Folder);
             int below = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (below < 0) listed = false;
-            else list(below, prefix + name + "/");
-        } else if (type == DT_UNKNOWN) {
-            listed = false;
+            if (below < 0) seen(prefix + name + "/", std::string(), Listed::Unreadable);
+            else list_below(below, prefix + name + "/", seen);
+        } else {
+            seen(prefix, name, type == DT_UNKNOWN ? Listed::Unknown : Listed::Other);
         }
         errno = 0;
     }
-    if (errno != 0) listed = false;
+    if (errno != 0) seen(prefix, std::string(), Listed::Unreadable);
     closedir(dir);
+}
+}  // namespace
+
+void list_folder_tree(int fd,
+                      const std::function<void(const std::string& folder, const std::string& name, Listed kind)>& seen) {
+    list_below(fd, std::string(), seen);
+}
+
+ArrivedFiles::ArrivedFiles(const std::string& folder) : folder(folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        listed = false;
+        return;
+    }
+    // Links and other things are no files; a folder or a thing of unknown
+    // kind that the listing passed over is looked at on the disk instead.
+    list_folder_tree(fd, [&](const std::string& in, const std::string& name, Listed kind) {
+        if (kind == Listed::File) files.insert(in + name);
+        else if (kind == Listed::Unknown || kind == Listed::Unreadable) listed = false;
+    });
 }
 
 bool ArrivedFiles::has(const std::string& relative) const {
     if (!listed) return plain_file_below(folder, relative);
+    if (plain_path(relative)) return files.count(relative) > 0;
     if (!stays_below(relative)) return false;
     // Empty and "." components name the folder they stand in.
     std::string path;
@@ -227,8 +255,8 @@ std::string found_below(const std::string& folder, const std::string& name, bool
     // An absolute name arrives as the archivers store it, without its
     // leading slashes.
     std::string relative = with_slashes.substr(std::min(with_slashes.find_first_not_of('/'), with_slashes.size()));
-    for (const std::string& candidate : {name, with_slashes, relative})
-        if (plain_file_below(folder, candidate)) return candidate;
+    for (const std::string* candidate : std::initializer_list<const std::string*>{&name, &with_slashes, &relative})
+        if (plain_file_below(folder, *candidate)) return *candidate;
     if (by_base_name && plain_file_below(folder, base_name(name, page))) return base_name(name, page);
     if (handed.empty() || handed == name) return std::string();
     if (plain_file_below(folder, handed)) return handed;

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -49,6 +50,9 @@ std::string base_name(const std::string& name, CodePage page = CodePage::Cp437);
 std::string folder_of(const std::string& path);
 // Relative and without a ".." component, so that it cannot lead out.
 bool stays_below(const std::string& path);
+// Relative with every part a name: no empty part, no "." and no "..", so
+// that a folder has one spelling.
+bool plain_path(const std::string& path);
 
 // The regular file that an extract left inside `folder` for the stored name:
 // at its stored path, at that path with backslashes read as slashes and
@@ -59,6 +63,17 @@ bool stays_below(const std::string& path);
 // another form (`handed`, see NameForm) writes the file under that one.
 std::string find_extracted(const std::string& folder, const std::string& name, CodePage page = CodePage::Cp437,
                            const std::string& handed = std::string());
+// What a listing of a folder tree tells of one thing in it.
+enum class Listed { File, Folder, Other, Unknown, Unreadable };
+// Lists the folder open as `fd` (closed here) and every folder below it,
+// reached without passing through a link: seen(folder, name, kind) for each
+// thing in each, `folder` being its path below the top with a final slash
+// ("" for the top).  A folder that cannot be opened or read to its end is
+// told as (its path with the slash, "", Unreadable); a file system that
+// gives no type, where a look does not either, as Unknown.
+void list_folder_tree(int fd,
+                      const std::function<void(const std::string& folder, const std::string& name, Listed kind)>& seen);
+
 // The regular files below a folder, reached without passing through a link,
 // by their paths relative to it: read from the folders' listings once, so
 // that looking up thousands of names costs no system call each.
@@ -73,7 +88,6 @@ private:
     std::string folder;
     std::unordered_set<std::string> files;
     bool listed = true;
-    void list(int fd, const std::string& prefix);
 };
 
 // The same path below the folder, relative; the base name counts only when

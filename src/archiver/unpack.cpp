@@ -27,6 +27,7 @@
 #include "archiver/name_pattern.h"
 #include "archiver/name_room.h"
 #include "archiver/private_folder.h"
+#include "archiver/unpack_folders.h"
 
 namespace {
 bool same_file(const std::string& a, const std::string& b) {
@@ -98,39 +99,6 @@ UnpackItem::There what_is_there(const std::string& destination, const std::strin
     }
 }
 
-// The folder of `relative` below the open folder `at`, made where missing
-// and never reached through a link; -1 when it cannot be had.
-int open_folder_below(int at, const std::string& relative) {
-    int fd = dup(at);
-    size_t start = 0;
-    while (fd >= 0 && start < relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        std::string part = relative.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            close(fd);
-            return -1;
-        }
-        mkdirat(fd, part.c_str(), 0777);
-        int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        close(fd);
-        fd = next;
-    }
-    return fd;
-}
-
-// A later vm would take a folder of that name for one of its own private
-// folders: such a name is never landed, at any depth.
-bool names_private_folder(const std::string& target) {
-    for (size_t start = 0; start < target.size();) {
-        size_t end = std::min(target.find('/', start), target.size());
-        if (private_folder_pid(target.substr(start, end - start)) > 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
 constexpr char private_folder_name[] = "a name of the form of vm's private folders is never unpacked";
 
 // The process's umask, which only setting it tells.
@@ -140,15 +108,13 @@ mode_t user_umask() {
     return mask;
 }
 
-// The mode a file leaves the private folder with: what the archive stored,
-// less setuid, setgid and sticky and less what the user's umask takes away,
-// as tar gives it.  (The archivers restore stored modes, 6777 included,
-// whatever the umask.)  False when it cannot be set.
-bool give_users_mode(const std::string& file, mode_t umask_bits) {
-    struct stat st {};
-    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    mode_t wanted = st.st_mode & 0777 & ~umask_bits;
-    return (st.st_mode & 07777) == wanted || chmod(file.c_str(), wanted) == 0;
+// The archivers restore stored modes, 6777 included, whatever the umask:
+// the file takes users_mode, as tar gives it, from the mode it arrived with.
+// False when it cannot be set.
+bool give_users_mode(const UnpackItem& item, mode_t umask_bits) {
+    if (!S_ISREG(item.mode)) return errno = ENOENT, false;
+    mode_t wanted = users_mode(item.mode, umask_bits);
+    return (item.mode & 07777) == wanted || chmod(item.found.c_str(), wanted) == 0;
 }
 
 // Moves the file to `name` in the folder unless something of that name is
@@ -180,6 +146,7 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
         int64_t all = 0, wanted = 0;
     };
     std::unordered_map<std::string, Below> folders;
+    std::vector<std::pair<std::string, Below*>> at_hand;
     ArcBrowser walk(arc_name.c_str());
     // The names split into folders as the list shows them.
     walk.names_asked = names_code_page();
@@ -195,10 +162,18 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
         bytes += walk.original;
         wanted_files += asked ? 1 : 0;
         wanted_bytes += asked ? walk.original : 0;
-        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
-            Below& below = folders[name.substr(0, slash)];
-            ++below.all;
-            below.wanted += asked ? 1 : 0;
+        // The entries of a folder mostly come together: the folder at each
+        // depth of the last name is kept at hand.
+        size_t depth = 0;
+        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1), ++depth) {
+            if (depth == at_hand.size()) at_hand.push_back({std::string(), nullptr});
+            auto& [folder, below] = at_hand[depth];
+            if (!below || folder.size() != slash || name.compare(0, slash, folder) != 0) {
+                folder.assign(name, 0, slash);
+                below = &folders[folder];
+            }
+            ++below->all;
+            below->wanted += asked ? 1 : 0;
         }
     }
     if (all_fit && wanted_files * 10 >= files * 9 && wanted_bytes * 10 >= bytes * 9) {
@@ -206,6 +181,7 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
         return true;
     }
     std::unordered_set<std::string> asked_for;  // the folders
+    std::unordered_map<std::string, std::optional<std::string>> folder_patterns;  // of the whole folders met
     bool any_folder = false;
     for (const std::string& name : names) {
         std::optional<std::string> pattern;
@@ -213,8 +189,12 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
             std::string folder = name.substr(0, slash);
             auto below = folders.find(folder);
             if (folder.empty() || below == folders.end() || below->second.wanted < below->second.all) continue;
-            std::optional<std::string> handed = archiver_form(folder);
-            if (handed) pattern = exact_pattern(*handed) + "/*";
+            auto known = folder_patterns.find(folder);
+            if (known == folder_patterns.end()) {
+                std::optional<std::string> handed = archiver_form(folder);
+                known = folder_patterns.emplace(folder, handed ? std::optional(exact_pattern(*handed) + "/*") : std::nullopt).first;
+            }
+            pattern = known->second;
         }
         if (pattern) {
             any_folder = true;
@@ -270,8 +250,9 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     // long for the file system is not asked for: the archiver would fail on
     // it, and some fail the whole run.
     std::vector<std::string> files, rest;
-    std::map<std::string, int> seen, base_names;
-    std::map<std::string, std::string> too_long;  // and why
+    std::map<std::string, int> seen;
+    std::unordered_map<std::string, int> base_names;
+    std::unordered_map<std::string, std::string> too_long;  // and why
     NameRoom room(plan.folder);
     for (const std::string& name : names) {
         if (seen[name]++) continue;
@@ -293,7 +274,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     // brings out goes with the folder.  Names it did not bring out are then
     // asked for by name; when it failed, all are, in a fresh folder.
     std::vector<std::string> asked = rest, patterns;
-    std::map<std::string, std::string> found_at;  // by the patterns' run
+    std::unordered_map<std::string, std::string> found_at;  // by the patterns' run
     if (extract_patterns(asked, room, patterns) && set_drive_dir(plan.folder.c_str())) {
         auto everything = [&](int64_t, int64_t, const std::string&) {
             return progress(0, static_cast<int64_t>(names.size()), "all entries");
@@ -303,8 +284,11 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
             rest.clear();
             ArrivedFiles arrived(plan.folder);
             for (const std::string& name : asked) {
-                std::string found = found_below(plan.folder, name, false, page_of(name),
-                                                archiver_form(name).value_or(""), &arrived);
+                // The form the archiver was handed counts where the name does not.
+                CodePage page = page_of(name);
+                std::string found = found_below(plan.folder, name, false, page, "", &arrived);
+                if (found.empty())
+                    found = found_below(plan.folder, name, false, page, archiver_form(name).value_or(""), &arrived);
                 if (found.empty()) rest.push_back(name);
                 else found_at[name] = found;
             }
@@ -328,6 +312,10 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     restore_drive_dir(saved);
     if (!trouble.empty()) return false;
     std::string missing_folder;  // with its slash; see what_is_there
+    plan.items.reserve(files.size());
+    // What arrived is looked at from inside the private folder, a short walk.
+    int inside = open(plan.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside < 0) inside = AT_FDCWD;
     for (const std::string& name : files) {
         // An archiver that drops stored folders leaves the file under its
         // last name, which tells it apart only when no other entry has it.
@@ -371,7 +359,8 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
             continue;
         }
         struct stat st {};
-        if (lstat(item.found.c_str(), &st) == 0) item.bytes = st.st_size;
+        const char* arrived = inside == AT_FDCWD ? item.found.c_str() : found.c_str();
+        if (fstatat(inside, arrived, &st, AT_SYMLINK_NOFOLLOW) == 0) item.bytes = st.st_size, item.mode = st.st_mode;
         // Below a folder that is not at the destination nothing is either.
         if (!missing_folder.empty() && item.target.compare(0, missing_folder.size(), missing_folder) == 0) {
             item.there = UnpackItem::There::Nothing;
@@ -384,6 +373,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         }
         plan.items.push_back(std::move(item));
     }
+    if (inside >= 0) close(inside);
     return true;
 }
 
@@ -397,6 +387,13 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
     struct stat the_archive {};
     if (stat(archive.c_str(), &the_archive) != 0) the_archive.st_ino = 0;
     mode_t umask_bits = user_umask();
+    // Folders new to the destination first, each with one rename; the
+    // stored folders are made after, inside them where they went.
+    std::vector<bool> moved_whole = move_whole_folders(plan, top, umask_bits, result);
+    size_t last_whole = plan.items.size();
+    for (size_t i = 0; i < plan.items.size(); ++i)
+        if (moved_whole[i]) last_whole = i;
+    size_t last_alone = plan.items.size();  // the last item moved by itself
     for (const std::string& folder : plan.folders) {
         if (names_private_folder(folder)) continue;
         int fd = open_folder_below(top, folder);
@@ -409,7 +406,9 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
     // Entries of one folder come together: its handle is kept for the next.
     std::string folder_path = "\n";
     int folder = -1;
-    for (const UnpackItem& item : plan.items) {
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        const UnpackItem& item = plan.items[i];
+        if (moved_whole[i]) continue;
         if (names_private_folder(item.target)) {
             refuse(item, private_folder_name);
             continue;
@@ -425,11 +424,12 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
         // Where nothing stood, the move itself finds out whether something
         // came meanwhile; elsewhere what stands there is looked at again, as
         // it may have changed since the question.
-        if (folder >= 0 && item.there == UnpackItem::There::Nothing && give_users_mode(item.found, umask_bits)) {
+        if (folder >= 0 && item.there == UnpackItem::There::Nothing && give_users_mode(item, umask_bits)) {
             if (move_unless_there(item.found, folder, file)) {
                 ++result.landed;
                 result.bytes += item.bytes;
                 result.last_as = path.empty() ? file : path + "/" + file;
+                last_alone = i;
                 continue;
             }
             // Something came meanwhile (or the move failed): looked at below.
@@ -458,7 +458,7 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
             ++result.skipped;
             continue;
         }
-        if (!give_users_mode(item.found, umask_bits)) {
+        if (!give_users_mode(item, umask_bits)) {
             refuse(item, std::string("its mode cannot be made safe (") + std::strerror(errno) + ")");
             continue;
         }
@@ -491,7 +491,10 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
         ++result.landed;
         result.bytes += item.bytes;
         result.last_as = path.empty() ? landed_as : path + "/" + landed_as;
+        last_alone = i;
     }
+    if (last_whole < plan.items.size() && (last_alone == plan.items.size() || last_whole > last_alone))
+        result.last_as = plan.items[last_whole].target;
     if (folder >= 0) close(folder);
     close(top);
     return result;

@@ -3,6 +3,8 @@
 // becomes of files of the same names.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ struct UnpackItem {
     std::string found;   // the file the extract left in the private folder
     std::string target;  // where it lands, below the destination
     int64_t bytes = 0;
+    mode_t mode = 0;  // the file's as it arrived
     // What stands at the target now: nothing, a file of the user's, or
     // something that is never replaced (`blocked` says what).
     enum class There { Nothing, File, Blocked } there = There::Nothing;

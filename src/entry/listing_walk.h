@@ -9,9 +9,10 @@
 // Calls `print` for each entry in turn.  The names before the first one the
 // guess could read otherwise go out at once; from there on the directory is
 // walked to its end for the guess, then again, the entries from that one on
-// printed in the guessed code page.
+// printed in the guessed code page.  The first `written` entries, whose
+// lines went out already, are walked but not printed.
 template <typename Print>
-void walk_listing(ArcBrowser& a, Print&& print) {
+void walk_listing(ArcBrowser& a, Print&& print, int64_t written = 0) {
     int64_t printed = 0;
     bool guessed_later = false;
     while (a.next_entry()) {
@@ -19,7 +20,7 @@ void walk_listing(ArcBrowser& a, Print&& print) {
             guessed_later = true;
             break;
         }
-        print();
+        if (printed >= written) print();
         ++printed;
     }
     if (!guessed_later) return;

@@ -1,17 +1,13 @@
-// vmlist --json and --csv: the walk written in the forms for scripts.
+// vmlist's listing written out: the head line, the entries' lines (in
+// blocks on several threads where the archive allows), the totals.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "entry/entry_lines.h"
 
 class ArcBrowser;
 
-enum class ScriptForm { Json, Csv };
-
-// Appends the name of the entry decoded last as the listing shows it, in
-// UTF-8; `scratch` is room for a name being converted.
-void append_converted(std::string& out, const ArcBrowser& archive, std::string_view stored, std::string& scratch);
-
-// Writes the archive's listing to standard output, streaming; 0, or 1 when
-// it could not be written.  `archive` reads the names as the screen does.
-int list_for_scripts(ArcBrowser& archive, ScriptForm form);
+// Writes the listing of `archive` (just detected) to standard output in
+// `form`, streaming; 0, or 1 when it could not be written (what stdout
+// still buffers is the caller's to flush).  `convert_names`:
+// the plain form shows the names in UTF-8.
+int write_listing(ArcBrowser& archive, ListingForm form, bool convert_names);

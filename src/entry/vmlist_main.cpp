@@ -13,13 +13,10 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
-#include "entry/listing_walk.h"
-#include "entry/name_breaks.h"
 #include "entry/script_listing.h"
 #include "setup/command_line.h"
 #include "text/code_page.h"
 #include "text/out_of_memory.h"
-#include "text/terminal_text.h"
 
 namespace {
 // Why the file cannot be opened: the reader keeps no reason, so it is asked
@@ -116,70 +113,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vmlist: %s: not a recognised archive\n", file);
         return 1;
     }
-    if (json || csv) {
-        int status = list_for_scripts(archive, json ? ScriptForm::Json : ScriptForm::Csv);
-        say_damage(archive, file);
-        return status;
-    }
-    // Lines gather in one large block, written whenever it fills.
-    constexpr size_t block = 1 << 20;
-    std::vector<char> out(block);
-    char* end = out.data();
-    bool terminal = isatty(STDOUT_FILENO), written = true;
-    auto flush = [&] {
-        size_t n = static_cast<size_t>(end - out.data());
-        if (n > 0 && std::fwrite(out.data(), 1, n, stdout) != n) written = false;
-        end = out.data();
-    };
-    // Makes room for `n` more bytes and gives where they go.
-    auto room = [&](size_t n) {
-        if (static_cast<size_t>(out.data() + out.size() - end) < n) {
-            flush();
-            if (out.size() < n) {
-                out.resize(n);
-                end = out.data();
-            }
-        }
-        return end;
-    };
-    auto finish = [&](char* from, char* to) {
-        if (terminal) mask_terminal_controls(from, to);
-        *to++ = '\n';
-        end = to;
-    };
-    std::string line;
-    auto put = [&](const std::string& text) {
-        char* p = room(text.size() + 1);
-        std::memcpy(p, text.data(), text.size());
-        finish(p, p + text.size());
-    };
-    put(archive.top_report(line));
-    std::string text, scratch;
-    auto print_entry = [&] {
-        // Room for the name twice over, should it need escapes.
-        char* p = room(2 * archive.item_room() + 1);
-        char* end_of_line = archive.put_item(p);
-        std::string_view stored = archive.stored_name();
-        // A name in ASCII reads the same in every code page: the line stays as it is.
-        bool plain = !convert_names || (is_ascii(stored) && !archive.entry_backslash_folders &&
-                                        archive.entry_unicode_path.empty());
-        if (plain) {
-            finish(p, escape_name_breaks(end_of_line - archive.item_name_length(), end_of_line));
-            return;
-        }
-        size_t figures = static_cast<size_t>(end_of_line - p) - archive.item_name_length();
-        text.assign(p, figures);
-        append_converted(text, archive, stored, scratch);
-        end = p;
-        char* q = room(2 * text.size() + 1);
-        std::memcpy(q, text.data(), text.size());
-        finish(q, escape_name_breaks(q + figures, q + text.size()));
-    };
-    walk_listing(archive, print_entry);
-    put(archive.bottom_report(line));
-    flush();
+    bool scripts = json || csv;
+    int status = write_listing(archive, json ? ListingForm::Json : csv ? ListingForm::Csv : ListingForm::Plain,
+                               convert_names);
+    // The forms for scripts end with their last line out; the plain form's
+    // lines may still wait in the buffer behind the messages.
+    if (scripts && std::fflush(stdout) != 0) status = 1;
     say_damage(archive, file);
+    if (scripts) return status;
     if (archive.headers_encrypted)
         std::fprintf(stderr, "vmlist: %s: the headers are encrypted; a password is needed to list the entries\n", file);
-    return std::fflush(stdout) == 0 && written ? 0 : 1;
+    return std::fflush(stdout) == 0 ? status : 1;
 }

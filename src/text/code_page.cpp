@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 struct PageNames {
@@ -60,16 +61,25 @@ void each_character(std::string_view name, CodePage page, Step step) {
     }
 }
 
-// Converts with one descriptor per code page, opened when first needed.
-iconv_t converter_to_utf8(CodePage page) {
-    static iconv_t open[code_page_count];
-    static bool tried[code_page_count];
-    auto i = static_cast<size_t>(page);
-    if (!tried[i]) {
-        tried[i] = true;
-        open[i] = iconv_open("UTF-8", names_of(page).iconv_name);
+// Converts with one descriptor per code page, opened when first needed;
+// one set for each thread, since a descriptor keeps the state of a conversion.
+struct Converters {
+    iconv_t open[code_page_count];
+    bool tried[code_page_count] = {};
+    ~Converters() {
+        for (int i = 0; i < code_page_count; ++i)
+            if (tried[i] && open[i] != reinterpret_cast<iconv_t>(-1)) iconv_close(open[i]);
     }
-    return open[i];
+};
+
+iconv_t converter_to_utf8(CodePage page) {
+    thread_local Converters converters;
+    auto i = static_cast<size_t>(page);
+    if (!converters.tried[i]) {
+        converters.tried[i] = true;
+        converters.open[i] = iconv_open("UTF-8", names_of(page).iconv_name);
+    }
+    return converters.open[i];
 }
 
 // Converts all of `in`; false at the first byte that does not convert,
@@ -185,10 +195,10 @@ struct Utf8Char {
 
 const Utf8Char* single_byte_table(CodePage page) {
     static Utf8Char tables[code_page_count][256];
-    static bool made[code_page_count];
+    // Made once, whichever thread asks first; the others wait for it.
+    static std::once_flag made[code_page_count];
     auto p = static_cast<size_t>(page);
-    if (!made[p]) {
-        made[p] = true;
+    std::call_once(made[p], [&] {
         iconv_t cd = converter_to_utf8(page);
         for (int b = 0; b < 256; ++b) {
             char byte = static_cast<char>(b);
@@ -201,7 +211,7 @@ const Utf8Char* single_byte_table(CodePage page) {
             std::memcpy(c.bytes, out.data(), out.size());
             c.length = static_cast<uint8_t>(out.size());
         }
-    }
+    });
     return tables[p];
 }
 }  // namespace
@@ -302,10 +312,9 @@ bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 // What each byte above 0x7F is in a single-byte code page, read once from iconv.
 const Shape* shapes_of(CodePage page) {
     static Shape shapes[code_page_count][128];
-    static bool made[code_page_count];
+    static std::once_flag made[code_page_count];
     auto p = static_cast<size_t>(page);
-    if (!made[p]) {
-        made[p] = true;
+    std::call_once(made[p], [&] {
         for (int b = 0x80; b <= 0xFF; ++b) {
             std::string one(1, static_cast<char>(b));
             std::string u = name_as_utf8(one, page);
@@ -322,7 +331,7 @@ const Shape* shapes_of(CodePage page) {
             else if (c >= 0x430 && c <= 0x4FF) s = Shape::Cyrillic;
             shapes[p][b - 0x80] = s;
         }
-    }
+    });
     return shapes[p];
 }
 
@@ -440,6 +449,18 @@ CodePageGuess::Evidence CodePageGuess::score(std::string_view name) {
         if (ruled_out) e.impossible |= static_cast<uint8_t>(1u << p);
     }
     return e;
+}
+
+void CodePageGuess::add_guess(const CodePageGuess& later) {
+    if (!later.seen_high) return;
+    seen_high = true;
+    all_utf8 = all_utf8 && later.all_utf8;
+    only_shift_jis_pairs = only_shift_jis_pairs && later.only_shift_jis_pairs;
+    for (int p = 0; p < code_page_count; ++p) {
+        points[p] += later.points[p];
+        impossible[p] = impossible[p] || later.impossible[p];
+    }
+    known_result.reset();
 }
 
 CodePage CodePageGuess::result() const {

@@ -132,6 +132,9 @@ public:
     // Some name so far has a byte above 0x7F: the guess may change its reading.
     bool any_high() const { return seen_high; }
     void clear() { *this = CodePageGuess(); }
+    // Takes in what `later` saw of the names that come after this one's, as
+    // if they had been added here; the origin stays this one's.
+    void add_guess(const CodePageGuess& later);
 
 private:
     void add_beyond_ascii(std::string_view stored, size_t first_high);

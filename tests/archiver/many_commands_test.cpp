@@ -16,6 +16,7 @@
 
 #include "archiver/arc_manager.h"
 #include "archiver/definitions.h"
+#include "archiver/private_folder.h"
 #include "support/builders.h"
 #include "support/process.h"
 #include "support/real_archives.h"
@@ -375,4 +376,105 @@ TEST_F(ManyCommands, UnpackIntoAFolderGivenByItsPathLandsOnlyThere) {
     EXPECT_EQ(files_in(elsewhere), (std::map<std::string, std::string>{
                                        {"inc", "(folder)"}, {"inc/c.h", bytes_of("inc/c.h")}, {"top.txt", bytes_of("top.txt")}}));
     EXPECT_TRUE(cwd.list().empty());
+}
+
+// A folder that is new to the destination lands whole, as the very folder
+// the archiver made, with the modes a file and a folder made there would
+// have; any other folder lands file by file.  Each folder of the archive is
+// one case: what stands at the destination before the plan and after it,
+// and what the archiver brings that was not asked for.
+TEST_F(ManyCommands, AFolderNewToTheDestinationLandsWholeAndNoOtherDoes) {
+    TempDir staging, dir, tools, outside;
+    struct Case {
+        const char* folder;
+        std::vector<std::string> files;  // asked for, below the folder
+        std::string before;              // at the destination before the plan: "mine" a/mine.txt, "file" the first
+                                         // file, "link" the folder a link outside; "late" a link made after the plan
+        std::string extra;               // in the archive but not asked for: "file" or "link"
+        bool whole;
+        std::map<std::string, std::string> lands;  // besides the files asked for
+    } cases[] = {
+        {"new", {"a.txt", "sub/b.txt"}, "", "", true, {{"new/sub", "(folder)"}, {"new/empty", "(folder)"}}},
+        {"part", {"a.txt", "b.txt"}, "mine", "", false, {{"part/mine.txt", "mine"}}},
+        {"there", {"a.txt", "b.txt"}, "file", "", false, {{"there/a.txt", "mine"}}},
+        {"linked", {"a.txt"}, "link", "", false, {{"linked", "(link)"}}},
+        {"late", {"a.txt"}, "late", "", false, {{"late", "(link)"}}},
+        {"extra", {"a.txt"}, "", "file", false, {}},
+        {"withlink", {"a.txt"}, "", "link", false, {}},
+    };
+    mode_t was = umask(022);
+    // Stored folders asked for: one that holds a file, one that is empty.
+    std::vector<std::string> names = {"top.txt", "new/sub/", "new/empty/"};
+    staging.write("top.txt", bytes_of("top.txt"));
+    mkdir(staging.file("new").c_str(), 0755);
+    mkdir(staging.file("new/empty").c_str(), 0755);
+    for (const Case& c : cases) {
+        mkdir(staging.file(c.folder).c_str(), 0755);
+        for (const std::string& f : c.files) {
+            std::string name = std::string(c.folder) + "/" + f;
+            mkdir(staging.file(folder_of(name)).c_str(), 0755);
+            staging.write(name, bytes_of(name));
+            names.push_back(name);
+        }
+        if (c.extra == "file") staging.write(std::string(c.folder) + "/x.txt", "not asked for");
+        if (c.extra == "link") {
+            ASSERT_EQ(symlink(outside.path.c_str(), staging.file(std::string(c.folder) + "/x").c_str()), 0);
+        }
+    }
+    // Stored modes the user's umask would not give: the archivers restore them.
+    chmod(staging.file("new/a.txt").c_str(), 06777);
+    chmod(staging.file("new/sub").c_str(), 0700);
+    std::string archive = dir.file("test.zip");
+    ASSERT_EQ(run_process({"/usr/bin/zip", "-q", "-r", "-y", archive, "."}, staging.path).status, 0);
+    // The archiver brings out the whole archive, whatever it is asked for.
+    tools.write("tool", "#!/bin/sh\nexec unzip -o -qq \"$1\"\n", true);
+    tools.write("archivers.def", "archiver t\nextension zip\nos2 extract " + tools.file("tool") + " %a %p\nend\n");
+    load_definitions(tools.file("archivers.def").c_str());
+
+    TempDir cwd;
+    for (const Case& c : cases) {
+        std::string folder = cwd.file(c.folder);
+        if (c.before == "mine" || c.before == "file") mkdir(folder.c_str(), 0755);
+        if (c.before == "mine") cwd.write(std::string(c.folder) + "/mine.txt", "mine");
+        if (c.before == "file") cwd.write(std::string(c.folder) + "/" + c.files[0], "mine");
+        if (c.before == "link") {
+            ASSERT_EQ(symlink(outside.path.c_str(), folder.c_str()), 0);
+        }
+    }
+    ArcManager m(archive.c_str());
+    std::map<std::string, ino_t> made;  // the archiver's folders, by name
+    UnpackResult r;
+    {
+        UnpackPlan plan;
+        ASSERT_TRUE(extract(m, cwd, names, "", plan)) << m.trouble;
+        EXPECT_EQ(plan.count(UnpackItem::There::File), 1);
+        for (const Case& c : cases) {
+            struct stat st {};
+            if (lstat((plan.folder + "/" + c.folder).c_str(), &st) == 0) made[c.folder] = st.st_ino;
+            if (c.before == "late") {
+                ASSERT_EQ(symlink(outside.path.c_str(), cwd.file(c.folder).c_str()), 0);
+            }
+        }
+        r = move_unpacked(plan, OnExisting::Skip, archive);
+    }
+    EXPECT_EQ(r.landed, 8) << r.trouble;
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(r.blocked, 2);
+    std::map<std::string, std::string> lands = {{"top.txt", bytes_of("top.txt")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        struct stat st {};
+        EXPECT_EQ(lstat(cwd.file(c.folder).c_str(), &st) == 0 && st.st_ino == made[c.folder], c.whole);
+        lands[c.folder] = "(folder)";
+        if (c.before != "link" && c.before != "late")
+            for (const std::string& f : c.files) lands[std::string(c.folder) + "/" + f] = bytes_of(std::string(c.folder) + "/" + f);
+        for (const auto& [path, what] : c.lands) lands[path] = what;
+    }
+    EXPECT_EQ(files_in(cwd), lands);
+    EXPECT_TRUE(outside.list().empty());
+    for (const char* path : {"new", "new/a.txt", "new/sub"}) {
+        struct stat st {};
+        EXPECT_EQ(lstat(cwd.file(path).c_str(), &st) == 0 ? st.st_mode & 07777 : 0, 0755u) << path;
+    }
+    umask(was);
 }

@@ -1,0 +1,365 @@
+#include "entry/block_listing.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "archive/arc_browser.h"
+
+namespace {
+bool read_count(const char* name, unsigned long& value) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(text, &end, 10);
+    if (*end != '\0' || v == 0 || v > 1'000'000) return false;
+    value = v;
+    return true;
+}
+
+bool same_place(const ArcBrowser::WalkPlace& a, const ArcBrowser::WalkPlace& b) {
+    return a.offset == b.offset && a.records_left == b.records_left;
+}
+
+// One block of entries: where its walk starts, found by the walker of the
+// places, then what its own walker made of it.
+struct Block {
+    size_t index = 0;
+    ArcBrowser::WalkPlace start;
+    bool last = false;  // the walk ends in this block
+    bool ready = false;
+    LineBlock text;
+    int64_t lines = 0;
+    ArcBrowser::WalkPlace end;  // where its walk stopped
+    bool ended_early = false;   // fewer entries than a block holds, yet not the last
+    bool high = false;          // the names' guess met a byte above 0x7F: the lines stop before that entry
+    int32_t count = 0;
+    int64_t encrypted_count = 0;
+    uint32_t ratio_sum = 0;
+    uint64_t total_original = 0, total_packed = 0;
+    bool wide_totals = false;
+    uint64_t damaged_at = ArcBrowser::not_damaged;
+    bool headers_encrypted = false;
+    CodePageGuess guess;  // of the block's names (the first block's, or each in a pass of the guess)
+
+    void clear_result() {
+        ready = ended_early = high = false;
+        lines = 0;
+    }
+};
+
+// What a pass over the blocks makes of each: the lines, or (while the
+// names' code page is guessed from names beyond ASCII) the guess alone.
+enum class Pass { Lines, Guess };
+
+class BlockRun {
+public:
+    BlockRun(ArcBrowser& a, const BlockSettings& settings) : a(a), entries(settings.entries), threads(settings.threads) {
+        window = settings.threads + 2;
+    }
+
+    BlockOutcome run(const EntryLines& lines, const std::function<void(const LineBlock&)>& write) {
+        // Every walker opens the file for itself, before anything is written.
+        std::unique_ptr<ArcBrowser> places_walker = a.block_walker();
+        std::vector<std::unique_ptr<ArcBrowser>> walkers;
+        for (unsigned i = 0; places_walker && i < threads; ++i) {
+            walkers.push_back(a.block_walker());
+            if (!walkers.back()) return {};
+        }
+        if (!places_walker) return {};
+        places_walker->walk_from(a.walk_place());
+        std::thread places;
+        try {
+            places = std::thread([this, &places_walker] { find_places(*places_walker); });
+        } catch (const std::system_error&) {
+            return {};
+        }
+        BlockOutcome outcome = passes(walkers, lines, write);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            abandon = true;
+        }
+        places.join();
+        return outcome;
+    }
+
+private:
+    // The lines from the first block on; where a name beyond ASCII makes
+    // the guess count, the guess over the blocks from that one to the end,
+    // then their lines in the code page guessed.
+    BlockOutcome passes(std::vector<std::unique_ptr<ArcBrowser>>& walkers, const EntryLines& lines,
+                        const std::function<void(const LineBlock&)>& write) {
+        BlockOutcome outcome;
+        size_t high_block = 0;
+        int64_t high_lines = 0;
+        if (!pass(Pass::Lines, 0, 0, walkers, lines, write, outcome, high_block, high_lines)) return outcome;
+        if (outcome.done) return outcome;
+        // As the walk on one thread: the names from the first beyond ASCII
+        // are printed once every name has been guessed from.
+        if (!pass(Pass::Guess, high_block, 0, walkers, lines, write, outcome, high_block, high_lines)) return outcome;
+        for (auto& w : walkers) {
+            w->guess_names = false;
+            w->split_backslashes = true;
+            w->names_guess = a.names_guess;
+        }
+        guess_fixed = true;
+        pass(Pass::Lines, high_block, high_lines, walkers, lines, write, outcome, high_block, high_lines);
+        return outcome;
+    }
+
+    // One pass from block `first`, the first `skip` entries of it not
+    // printed; false when the blocks did not follow one another.
+    bool pass(Pass kind, size_t first, int64_t skip, std::vector<std::unique_ptr<ArcBrowser>>& walkers,
+              const EntryLines& lines, const std::function<void(const LineBlock&)>& write, BlockOutcome& outcome,
+              size_t& high_block, int64_t& high_lines) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            for (size_t i = first; i < blocks.size(); ++i) blocks[i].clear_result();
+            this_pass = kind;
+            first_block = first;
+            skipped_lines = skip;
+            taken = written = first;
+            stop = false;
+        }
+        std::vector<std::thread> started;
+        try {
+            for (auto& w : walkers) started.emplace_back([this, &w, &lines] { decode_blocks(*w, lines); });
+        } catch (const std::system_error&) {
+            end_pass(started);
+            return false;
+        }
+        bool followed = kind == Pass::Guess ? guess_in_order() : write_in_order(write, outcome, high_block, high_lines);
+        end_pass(started);
+        return followed;
+    }
+
+    void end_pass(std::vector<std::thread>& started) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stop = true;
+        }
+        work.notify_all();
+        done.notify_all();
+        for (auto& t : started) t.join();
+    }
+
+    void publish(const ArcBrowser::WalkPlace& place, bool last) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            blocks.emplace_back();
+            blocks.back().index = blocks.size() - 1;
+            blocks.back().start = place;
+            blocks.back().last = last;
+            if (last) places_done = true;
+        }
+        if (last)
+            work.notify_all();
+        else
+            work.notify_one();
+    }
+
+    // The place of each block's first entry: known before the walk, or
+    // found from the headers' lengths alone.
+    void find_places(ArcBrowser& walker) {
+        std::vector<ArcBrowser::WalkPlace> known = walker.known_places();
+        size_t step = entries / ArcBrowser::place_every;
+        if (!known.empty() && entries % ArcBrowser::place_every == 0) {
+            for (size_t i = 0; i < known.size(); i += step) publish(known[i], i + step >= known.size());
+            return;
+        }
+        for (;;) {
+            ArcBrowser::WalkPlace place = walker.walk_place();
+            size_t n = 0;
+            while (n < entries && walker.skip_entry()) ++n;
+            bool last = n < entries;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                if (abandon) return;
+            }
+            publish(place, last);
+            if (last) return;
+        }
+    }
+
+    void decode_blocks(ArcBrowser& w, EntryLines lines) {
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            work.wait(lock, [&] {
+                return stop || (taken < blocks.size() && taken < written + window) || (places_done && taken >= blocks.size());
+            });
+            if (stop || taken >= blocks.size()) return;
+            Block& b = blocks[taken++];
+            if (!spare.empty()) {
+                b.text = std::move(spare.back());
+                spare.pop_back();
+            }
+            Pass kind = this_pass;
+            int64_t skip = b.index == first_block ? skipped_lines : 0;
+            lock.unlock();
+            decode(w, lines, b, kind, skip);
+            lock.lock();
+            b.ready = true;
+            // Only the writer waits for a block to be done.
+            if (b.index == written) done.notify_one();
+        }
+    }
+
+    void decode(ArcBrowser& w, EntryLines& lines, Block& b, Pass kind, int64_t skip) {
+        w.walk_from(b.start);
+        b.text.clear();
+        while (b.last || static_cast<uint32_t>(w.count) < entries) {
+            if (!w.next_entry()) {
+                b.ended_early = !b.last;
+                break;
+            }
+            if (kind == Pass::Guess) continue;
+            if (w.guess_names && w.names_guess.any_high()) {
+                b.high = true;
+                break;
+            }
+            if (w.count <= skip) continue;
+            lines.put(w, b.text);
+            ++b.lines;
+        }
+        b.end = w.walk_place();
+        b.count = w.count;
+        b.encrypted_count = w.encrypted_count;
+        b.ratio_sum = w.ratio_sum;
+        b.total_original = w.total_original;
+        b.total_packed = w.total_packed;
+        b.wide_totals = w.wide_totals;
+        b.damaged_at = w.damaged_at;
+        b.headers_encrypted = w.headers_encrypted;
+        if (w.guess_names && (b.index == 0 || kind == Pass::Guess)) b.guess = w.names_guess;
+    }
+
+    void add_totals(const Block& b) {
+        a.count = static_cast<int32_t>(static_cast<uint32_t>(a.count) + static_cast<uint32_t>(b.count));
+        a.encrypted_count += b.encrypted_count;
+        a.ratio_sum += b.ratio_sum;
+        a.total_original += b.total_original;
+        a.total_packed += b.total_packed;
+        a.wide_totals = a.wide_totals || b.wide_totals;
+        if (a.damaged_at == ArcBrowser::not_damaged) a.damaged_at = b.damaged_at;
+        a.headers_encrypted = a.headers_encrypted || b.headers_encrypted;
+    }
+
+    // The block `k` once its walker is done with it; false when it does not
+    // start where the walk of the one before ended.
+    Block& next_done(size_t k) {
+        std::unique_lock<std::mutex> lock(m);
+        done.wait(lock, [&] { return k < blocks.size() && blocks[k].ready; });
+        return blocks[k];
+    }
+
+    void passed(size_t k, Block& b) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            spare.push_back(std::move(b.text));
+            written = k + 1;
+        }
+        work.notify_one();
+    }
+
+    bool write_in_order(const std::function<void(const LineBlock&)>& write, BlockOutcome& outcome, size_t& high_block,
+                        int64_t& high_lines) {
+        ArcBrowser::WalkPlace reached = first_block == 0 ? a.walk_place() : blocks[first_block].start;
+        for (size_t k = first_block;; ++k) {
+            Block& b = next_done(k);
+            // Each block must start where the walk of the one before ended.
+            if (!same_place(b.start, reached)) return false;
+            write(b.text);
+            outcome.written += b.lines;
+            if (b.ended_early) return false;
+            if (b.high) {
+                high_block = k;
+                high_lines = b.lines;
+                return true;
+            }
+            add_totals(b);
+            if (k == 0 && a.guess_names && !guess_fixed) a.names_guess = b.guess;
+            if (b.last) {
+                outcome.done = true;
+                return true;
+            }
+            reached = b.end;
+            passed(k, b);
+        }
+    }
+
+    // The guess over the names from block `first_block` to the end, added
+    // to what the first blocks left (their names are in ASCII).
+    bool guess_in_order() {
+        ArcBrowser::WalkPlace reached = blocks[first_block].start;
+        for (size_t k = first_block;; ++k) {
+            Block& b = next_done(k);
+            if (!same_place(b.start, reached) || b.ended_early) return false;
+            if (k == 0)
+                a.names_guess = b.guess;
+            else
+                a.names_guess.add_guess(b.guess);
+            if (b.last) return true;
+            reached = b.end;
+            passed(k, b);
+        }
+    }
+
+    ArcBrowser& a;
+    size_t entries;
+    unsigned threads;
+    size_t window;  // blocks taken beyond those written: what bounds the memory
+    std::mutex m;
+    std::condition_variable work;  // a block to take, a place in the window, or the end
+    std::condition_variable done;  // the block the writer waits for
+    std::deque<Block> blocks;      // references stay valid as it grows
+    bool places_done = false;
+    bool abandon = false;  // the places are no longer wanted
+    bool guess_fixed = false;  // the walkers print in the code page guessed over every name
+    bool stop = false;     // the pass is over
+    Pass this_pass = Pass::Lines;
+    size_t first_block = 0;
+    int64_t skipped_lines = 0;  // of the first block, printed already
+    size_t taken = 0, written = 0;
+    std::vector<LineBlock> spare;
+};
+}  // namespace
+
+BlockSettings block_settings() {
+    BlockSettings s;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) s.threads = static_cast<unsigned>(CPU_COUNT(&cpus));
+    if (s.threads < 1) s.threads = 1;
+    unsigned long v = 0;
+    if (read_count("VMLIST_BLOCK", v)) {
+        s.entries = v;
+        s.least_size = 0;
+    }
+    // The walk that finds the places is the one that cannot be shared: a
+    // few threads decode the blocks as fast as it finds them.  On a machine
+    // whose cores are busy more threads would only add their own work: no
+    // more than the load leaves idle, and with fewer than two the one walk.
+    double load = 0;
+    if (getloadavg(&load, 1) == 1 && load >= 0) {
+        double idle = static_cast<double>(s.threads) - load;
+        s.threads = idle < 2 ? 1u : static_cast<unsigned>(std::min(idle, static_cast<double>(s.threads)));
+    }
+    s.threads = std::min(s.threads, 6u);
+    if (read_count("VMLIST_THREADS", v)) s.threads = static_cast<unsigned>(v);
+    return s;
+}
+
+BlockOutcome list_in_blocks(ArcBrowser& a, const EntryLines& lines, const BlockSettings& settings,
+                            const std::function<void(const LineBlock&)>& write) {
+    if (settings.threads <= 1 || !a.walks_in_blocks() || a.arc_size < settings.least_size) return {};
+    BlockRun run(a, settings);
+    return run.run(lines, write);
+}
