@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sorting the list at 2,000,000 entries: `sort_bench` on the in-memory
 # console (each order, the longest time between two looks at the keys
-# meanwhile, the peak memory) on the dense zip and on the zip of 20,000
-# folders; then the sort by name side by side with the yardstick, `unzip -Z1
-# FILE | LC_ALL=C sort` (the names listed and sorted), warm and cold.
+# meanwhile, the peak memory) on the dense zip, on the zip of 20,000 folders
+# and on the worst zip for the sort's memory, a million names each stored
+# twice (bench/sort_pairs.py); then the sort by name side by side with the
+# yardstick, `unzip -Z1 FILE | LC_ALL=C sort` (the names listed and sorted),
+# warm and cold.
 #
 #   bash bench/sort.sh    prints a markdown report, kept in build-bench/results-sort.md
 set -euo pipefail
@@ -19,12 +21,14 @@ cmake --build build-bench -j4 --target vm sort_bench make_archives drop_cache >/
 dense=$bin/archives/dense-$count folders=$bin/archives/folders-$count-20000
 [ -e "$dense/bench.zip" ] || { mkdir -p "$dense" && "$bin/bench/make_archives" "$dense" "$count"; }
 [ -e "$folders/bench.folders.zip" ] || { mkdir -p "$folders" && "$bin/bench/make_archives" --folders 20000 "$folders" "$count"; }
+pairs=$bin/archives/pairs-$((count / 2))/bench.pairs.zip
+[ -e "$pairs" ] || { mkdir -p "$(dirname "$pairs")" && python3 bench/sort_pairs.py "$pairs" $((count / 2)); }
 sync
 
 {
   echo "## Sorting at $count entries, $(date -u '+%Y-%m-%d %H:%M'), commit $(git rev-parse --short HEAD), load $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
-  for zip in "$dense/bench.zip" "$folders/bench.folders.zip"; do
+  for zip in "$dense/bench.zip" "$folders/bench.folders.zip" "$pairs"; do
     echo "\`sort_bench vm $(basename "$zip")\` (warm; targets: each order within 1 s, keys looked at every ≤ 50 ms, peak memory < 64 MiB):"
     echo
     echo '```'

@@ -3,9 +3,9 @@
 //   sort_bench PROGRAM_PATH ARCHIVE [name]
 // for each order (Ctrl+F3, F4, F5, F6, F8) the time from the key to the
 // order shown, the longest time between two looks at the keyboard meanwhile
-// (how long a key would wait), and Ctrl+F3 again (reversed); then the same
-// in the folder view of the top (Ctrl+F6, Ctrl+F5, Ctrl+F3), and the peak
-// memory of the whole run.  With `name`, only the sort by name.
+// (how long a key would wait) and the peak memory so far, and Ctrl+F3 again
+// (reversed); then the same in the folder view of the top (Ctrl+F6, Ctrl+F5,
+// Ctrl+F3), and the peak memory of the whole run.  With `name`, only the sort by name.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
         browser.read_command();
         if (!browser.wait_for_order()) return 1;
         double took = ms(Clock::now() - begin);
-        std::printf("by %s: %.0f ms, longest between two looks at the keys %.1f ms\n", order.name, took,
-                    frontend.longest);
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("by %s: %.0f ms, longest between two looks at the keys %.1f ms, peak so far %ld KiB\n", order.name,
+                    took, frontend.longest, usage.ru_maxrss);
     }
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

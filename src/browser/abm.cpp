@@ -159,13 +159,7 @@ int ABM::load_list() {
     folders.clear();
     folder_walk.reset();
     marks.clear();
-    // The order chosen is made again once the list is read; the bar keeps its row.
-    flat.order.clear();
-    flat.reversed = false;
-    shown_by = SortKey::Archive;
-    order_stale = false;
-    sorting.stop();
-    order_keeps_rows = order_pending();
+    sorting.list_cleared();
     list_complete = false;
     size_t first_screen = static_cast<size_t>(list_rows());
     // A large 7z: its first rows are shown while the rest of its header is
@@ -216,10 +210,10 @@ void ABM::read_slice() {
 }
 
 void ABM::read_while_idle() {
-    if (list_complete && !order_pending()) return;
+    if (list_complete && !sorting.pending()) return;
     // What is read so far is on the terminal before the next slice is read.
     console.show();
-    while ((!list_complete || order_pending()) && !console.key_waiting()) {
+    while ((!list_complete || sorting.pending()) && !console.key_waiting()) {
         if (!list_complete) {
             read_slice();
             continue;
@@ -251,6 +245,58 @@ bool ABM::stored_name(int32_t index, std::string& name) {
 }
 
 void ABM::mark_entry(int32_t index, bool on) { mark_commands.mark_entry(index, on); }
+
+void ABM::choose_sort(SortKey key) {
+    sorting.choose(key);
+    // A short list is sorted at once; a long one says so until it is.
+    sort_slice();
+    if (sorting.pending() && !too_small()) show_whole_name();
+}
+
+void ABM::next_names_code_page() {
+    names_asked = next_code_page(names_code_page());
+    sorting.names_changed();
+    paint();
+    sort_slice();
+}
+
+void ABM::sort_slice() {
+    if (!sorting.pending() || !list_complete) return;
+    if (sorting.work(ListSort::Clock::now() + std::chrono::milliseconds(slice_milliseconds))) show_order();
+}
+
+bool ABM::wait_for_order() {
+    if (!wait_for_entries(std::numeric_limits<int32_t>::max())) return false;
+    while (sorting.pending()) {
+        sort_slice();
+        if (!sorting.pending() || !console.key_waiting()) continue;
+        // Esc and F10 quit at once; other keys pressed meanwhile are dropped.
+        Key key = console.read_key();
+        if (key.gone() || key.is(key::Esc) || key.named(key::F10)) return false;
+        if (key.resized()) paint();
+    }
+    return true;
+}
+
+// The bar on the entry or folder it was on, at the same height on the
+// screen; after the list was read again, on the row it was on.
+void ABM::show_order() {
+    ViewRow kept{RowKind::Up, 0};
+    int32_t& current = selection.current;
+    bool any = current >= 0 && current < shown_count();
+    if (any) kept = shown_list().row(static_cast<size_t>(current));
+    int32_t height = current - selection.top;
+    if (sorting.show() && any) {
+        if (kept.kind == RowKind::Entry)
+            current = folder_view.is_open() ? folder_view.row_of_entry(static_cast<int32_t>(kept.id))
+                                            : flat.row_of_entry(kept.id);
+        else
+            current = kept.kind == RowKind::Folder ? folder_view.row_of_folder(kept.id) : 0;
+        current = std::max(current, 0);
+        selection.top = current - height;
+    }
+    paint();
+}
 
 bool ABM::entry_line(int32_t index, std::string& line, size_t& name_at) {
     line.clear();
@@ -337,7 +383,7 @@ void ABM::show_whole_name() {
         name = name_cells(shown_name(std::string_view(line).substr(name_at)), attr_list);
         if (static_cast<int>(name.size()) <= room) name.clear();
     }
-    std::vector<Cell> label = order_label(attr_list);
+    std::vector<Cell> label = sorting.label(attr_list);
     std::vector<Cell> page = code_page_label(attr_list);
     if (!label.empty() && !page.empty()) label.push_back(Cell{cp437_to_unicode(0xCD), attr_list});
     label.insert(label.end(), page.begin(), page.end());
@@ -503,7 +549,7 @@ BrowserCommand ABM::read_command() {
         return binding->command;
     if (items.empty()) return binding->command == BrowserCommand::Quit ? BrowserCommand::Quit : BrowserCommand::None;
     if (binding->command == BrowserCommand::Sort) {
-        choose_sort(sort_key_for(binding->code));
+        choose_sort(Sorting::key_for(binding->code));
         return BrowserCommand::None;
     }
     BrowserCommand handled = BrowserCommand::None;
@@ -532,7 +578,7 @@ int32_t ABM::selected_entry() const {
 }
 
 void ABM::open_folder(uint32_t folder) {
-    show_folder(folder);
+    sorting.show_folder(folder);
     selection.current = 0;
     selection.top = 0;
 }
@@ -544,7 +590,7 @@ void ABM::reopen_folder_view() {
         return;
     }
     // The folder again, or the nearest one above it that is still there.
-    show_folder(folders.find(reopen_path));
+    sorting.show_folder(folders.find(reopen_path));
 }
 
 // The keys of the folder view, Find and the marks, handed to their parts;

@@ -30,13 +30,13 @@
 #include "browser/folder_view.h"
 #include "browser/help_screen.h"
 #include "browser/list_rows.h"
-#include "browser/list_sort.h"
 #include "browser/mark_commands.h"
 #include "browser/marks.h"
 #include "browser/password_prompt.h"
 #include "browser/question.h"
 #include "browser/question_line.h"
 #include "browser/selection.h"
+#include "browser/sorting.h"
 #include "browser/test_command.h"
 #include "browser/unpack_command.h"
 #include "browser/unpack_to.h"
@@ -91,11 +91,6 @@ public:
     // reversed (the same key again); the bar stays on its entry.  The order
     // is made once the directory is read, in slices between the keys.
     void choose_sort(SortKey key);
-    static SortKey sort_key_for(uint8_t scan);  // of Ctrl+F3 to Ctrl+F8
-    SortKey sort_by = SortKey::Archive;
-    bool sort_reversed = false;
-    // The order chosen is not yet the one shown.
-    bool order_pending() const { return order_stale || shown_by != sort_by || flat.reversed != sort_reversed; }
     // Reads the rest of the directory and puts it in the order chosen;
     // false when Esc or F10 asked to quit meanwhile.
     bool wait_for_order();
@@ -135,6 +130,7 @@ public:
     const ListModel& shown_list() const {
         return folder_view.is_open() ? static_cast<const ListModel&>(folder_view) : flat;
     }
+    Sorting sorting{*this, items, flat, folders, folder_view};
     bool list_complete = true;  // the directory has been read to its end
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
@@ -153,9 +149,7 @@ public:
     // moving on the screen; false when Esc or F10 asked to quit meanwhile.
     bool wait_for_entries(int32_t index);
     // The list is there up to that row, in the order chosen.
-    bool wait_for_row(int32_t row) { return order_pending() ? wait_for_order() : wait_for_entries(row); }
-    // Rows of the flat list above `row` whose entries are among `going`.
-    int32_t flat_rows_before(int32_t row, const std::vector<int32_t>& going) const;
+    bool wait_for_row(int32_t row) { return sorting.pending() ? wait_for_order() : wait_for_entries(row); }
     // Draws the whole screen for the selection as it stands.
     void paint();
     void draw_key_bar();
@@ -210,16 +204,8 @@ private:
     // A slice of the sort chosen, once the directory is read; the order is
     // shown when it is done.
     void sort_slice();
+    // The new order, the bar kept on its entry (or its row).
     void show_order();
-    void sort_key_of(uint32_t entry, std::string& key);
-    // The folder's rows, in the order shown.
-    void show_folder(uint32_t folder);
-    std::vector<uint32_t> sorted_folders(const std::vector<uint32_t>& rows);
-    std::vector<Cell> order_label(uint8_t attr) const;
-    ListSort sorting;
-    SortKey shown_by = SortKey::Archive;  // the order flat.order holds
-    bool order_stale = false;             // the names it was made from read differently now
-    bool order_keeps_rows = false;        // the list was read again: the bar keeps its row
     void draw_title();
     void draw_frame();
     void show_whole_name();

@@ -69,7 +69,7 @@ CommandOutcome DeleteCommand::remove_one() {
 CommandOutcome DeleteCommand::remove_many(const std::vector<int32_t>& indexes) {
     std::vector<int32_t> was_marked = abm.marks.entries();
     RowName kept = row_left_after(indexes);
-    int32_t rows_going_before = abm.folder_view.is_open() ? 0 : abm.flat_rows_before(abm.selection.current, indexes);
+    int32_t rows_going_before = abm.folder_view.is_open() ? 0 : abm.sorting.flat_rows_before(abm.selection.current, indexes);
     std::vector<DeleteTarget> targets;
     for (int32_t i : indexes) targets.push_back(DeleteTarget{abm.entry_name(i), i});
     std::string said = counted(static_cast<int64_t>(targets.size()), "entry", "entries");

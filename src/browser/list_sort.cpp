@@ -25,8 +25,31 @@ void append_character(std::string& key, char32_t c) {
     }
 }
 
-bool printable_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+// Most names are printable ASCII: their septets are their bytes, folded,
+// written at once.  False, and the key as it was, for any other text.
+bool append_ascii(std::string& key, std::string_view text) {
+    bool outside = false;
+    for (char c : text) outside |= static_cast<uint8_t>(c - 0x20) >= 0x5F;
+    if (outside) return false;
+    size_t at = key.size();
+    key.resize(at + text.size());
+    char* septets = key.data() + at;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        septets[i] = c == '/' ? separator_septet : static_cast<uint8_t>(c - 'A') < 26 ? static_cast<char>(c + 32) : c;
+    }
+    return true;
+}
+
+// After the last dot of the last part; a folder's own name ends in a slash,
+// which is not its last part.
+template <typename View>
+View extension_of(View name) {
+    while (!name.empty() && name.back() == '/') name.remove_suffix(1);
+    size_t part = name.find_last_of('/');
+    part = part == View::npos ? 0 : part + 1;
+    size_t dot = name.find_last_of('.');
+    return dot != View::npos && dot >= part ? name.substr(dot + 1) : View();
 }
 
 void append_characters(std::string& key, std::u32string_view text) {
@@ -37,6 +60,11 @@ void append_characters(std::string& key, std::u32string_view text) {
 constexpr size_t whole_at_once = 1 << 15;
 // The keyboard is looked at after this many entries keyed.
 constexpr size_t keys_between_looks = 256;
+// Keys of fields: the bits of a field's number in a first pass's values, and
+// the most that the fields met may take.
+constexpr int field_number_bits = 12;
+constexpr size_t most_fields = size_t{1} << field_number_bits;
+constexpr size_t most_field_bytes = size_t{1} << 20;
 }  // namespace
 
 const char* sort_key_name(SortKey key) {
@@ -51,38 +79,19 @@ const char* sort_key_name(SortKey key) {
     return "";
 }
 
-// Most names are printable ASCII: their septets are their bytes, folded,
-// written at once.
-void append_ascii(std::string& key, std::string_view text) {
-    size_t at = key.size();
-    key.resize(at + text.size());
-    for (char c : text) key[at++] = c == '/' ? separator_septet : c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 void append_name_key(std::string& key, std::string_view shown) {
-    if (printable_ascii(shown)) return append_ascii(key, shown);
-    append_characters(key, shown_folded(shown));
+    if (!append_ascii(key, shown)) append_characters(key, shown_folded(shown));
 }
 
 void append_extension_key(std::string& key, std::string_view shown) {
-    if (printable_ascii(shown)) {
-        std::string_view name = shown;
-        while (!name.empty() && name.back() == '/') name.remove_suffix(1);
-        size_t part = name.find_last_of('/');
-        part = part == std::string_view::npos ? 0 : part + 1;
-        size_t dot = name.find_last_of('.');
-        if (dot != std::string_view::npos && dot >= part) append_ascii(key, name.substr(dot + 1));
+    size_t start = key.size();
+    if (append_ascii(key, extension_of(shown))) {
         key += '\0';
-        return append_ascii(key, shown);
+        if (append_ascii(key, shown)) return;
+        key.resize(start);
     }
     std::u32string text = shown_folded(shown);
-    std::u32string_view name = text;
-    // A folder's own name ends in a slash, which is not its last part.
-    while (!name.empty() && name.back() == U'/') name.remove_suffix(1);
-    size_t part = name.find_last_of(U'/');
-    part = part == std::u32string_view::npos ? 0 : part + 1;
-    size_t dot = name.find_last_of(U'.');
-    if (dot != std::u32string_view::npos && dot >= part) append_characters(key, name.substr(dot + 1));
+    append_characters(key, extension_of(std::u32string_view(text)));
     key += '\0';
     append_characters(key, text);
 }
@@ -94,13 +103,19 @@ void append_number_key(std::string& key, uint64_t value) {
     for (int i = septets - 1; i >= 0; --i) key += static_cast<char>((value >> (7 * i)) & 0x7F);
 }
 
-void ListSort::start(size_t n) {
+void ListSort::start(size_t n, bool fields_first) {
     stop();
     count = n;
     index_bits = std::max(1, static_cast<int>(std::bit_width(n > 0 ? n - 1 : 0)));
     index_mask = (uint64_t{1} << index_bits) - 1;
     symbol_bits = 7;
     per_pass = static_cast<size_t>((64 - index_bits) / symbol_bits);
+    by_fields = fields_first;
+    if (by_fields) {
+        // A field's number takes the bits above the septets.
+        per_pass = static_cast<size_t>((64 - index_bits - field_number_bits) / symbol_bits);
+        field_shift = static_cast<int>(per_pass) * symbol_bits;
+    }
     for (size_t v = 0; v < rank.size(); ++v) rank[v] = static_cast<uint8_t>(v);
     seen.fill(false);
     values.assign(count, 0);
@@ -119,6 +134,12 @@ void ListSort::stop() {
     next_groups = {};
     last_group = SIZE_MAX;
     pending = {};
+    by_fields = false;
+    fields = {};
+    field_numbers = {};
+    field_septets = {};
+    field_bytes = 0;
+    last_field = 0;
 }
 
 void ListSort::take(std::vector<uint32_t>& order) {
@@ -130,42 +151,8 @@ void ListSort::take(std::vector<uint32_t>& order) {
 bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
     while (running()) {
         if (phase == Phase::Keys) {
-            // Only the entries still tied, whose keys go on, are keyed again.
-            size_t keyed = 0;
-            for (; cursor < count; ++cursor) {
-                auto entry = static_cast<uint32_t>(cursor);
-                if (!longer[entry]) continue;
-                key.clear();
-                key_of(entry, key);
-                size_t place = pass == 0 ? cursor : place_of[entry];
-                size_t index = 0;
-                // Neighbours in archive order mostly lie in one group.
-                if (pass > 0 && last_group < groups.size() && place >= groups[last_group].begin &&
-                    place < groups[last_group].end) {
-                    index = last_group;
-                } else if (pass > 0) {
-                    auto after = std::upper_bound(groups.begin(), groups.end(), place,
-                                                  [](size_t p, const Range& r) { return p < r.begin; });
-                    index = static_cast<size_t>(after - groups.begin()) - 1;
-                }
-                size_t from = groups.empty() ? 0 : groups[index].from;
-                uint64_t chunk = 0;
-                for (size_t i = 0; i < per_pass; ++i) {
-                    size_t at = from + i;
-                    uint8_t septet = at < key.size() ? static_cast<uint8_t>(key[at]) & 0x7F : 0;
-                    if (pass == 0) seen[septet] = true;
-                    chunk = chunk << symbol_bits | rank[septet];
-                }
-                if (pass == 0)
-                    for (size_t at = from + per_pass; at < key.size(); ++at) seen[static_cast<uint8_t>(key[at]) & 0x7F] = true;
-                longer[entry] = key.size() > from + per_pass;
-                values[place] = chunk << index_bits | entry;
-                if (!groups.empty()) note_shared(groups[index], index);
-                if (++keyed % keys_between_looks == 0 && Clock::now() >= until) {
-                    ++cursor;
-                    return false;
-                }
-            }
+            if (!key_entries(key_of, until)) return false;
+            if (by_fields && pass == 0) rank_fields();
             phase = Phase::Sort;
             cursor = 0;
         } else if (phase == Phase::Sort) {
@@ -206,6 +193,96 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
     }
     return done();
 }
+
+// Only the entries still tied, whose keys go on, are keyed again.
+bool ListSort::key_entries(const KeyOf& key_of, Clock::time_point until) {
+    size_t keyed = 0;
+    for (; cursor < count; ++cursor) {
+        auto entry = static_cast<uint32_t>(cursor);
+        if (!longer[entry]) continue;
+        key.clear();
+        key_of(entry, key);
+        size_t place = pass == 0 ? cursor : place_of[entry];
+        size_t index = 0;
+        // Neighbours in archive order mostly lie in one group, or in the
+        // next one (as the names of an archive listed twice over do).
+        auto holds = [&](size_t g) { return g < groups.size() && place >= groups[g].begin && place < groups[g].end; };
+        if (pass > 0 && holds(last_group)) {
+            index = last_group;
+        } else if (pass > 0 && last_group != SIZE_MAX && holds(last_group + 1)) {
+            index = last_group + 1;
+        } else if (pass > 0) {
+            auto after = std::upper_bound(groups.begin(), groups.end(), place,
+                                          [](size_t p, const Range& r) { return p < r.begin; });
+            index = static_cast<size_t>(after - groups.begin()) - 1;
+        }
+        size_t from = groups.empty() ? 0 : groups[index].from;
+        uint64_t field = 0;
+        if (by_fields && pass == 0 && !number_field(from, field)) {
+            sort_whole_keys();
+            return false;
+        }
+        uint64_t chunk = field;
+        for (size_t i = 0; i < per_pass; ++i) {
+            size_t at = from + i;
+            uint8_t septet = at < key.size() ? static_cast<uint8_t>(key[at]) & 0x7F : 0;
+            if (pass == 0) seen[septet] = true;
+            chunk = chunk << symbol_bits | rank[septet];
+        }
+        if (pass == 0)
+            for (size_t at = from + per_pass; at < key.size(); ++at) seen[static_cast<uint8_t>(key[at]) & 0x7F] = true;
+        longer[entry] = key.size() > from + per_pass;
+        values[place] = chunk << index_bits | entry;
+        if (!groups.empty()) note_shared(groups[index], index);
+        if (++keyed % keys_between_looks == 0 && Clock::now() >= until) {
+            ++cursor;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ListSort::number_field(size_t& rest, uint64_t& number) {
+    size_t end = std::min(key.find('\0'), key.size());
+    std::string_view field(key.data(), end);
+    rest = end + 1;
+    // Neighbours in archive order mostly share their field.
+    if (last_field < fields.size() && fields[last_field] == field) {
+        number = last_field;
+        return true;
+    }
+    auto [at, added] = field_numbers.try_emplace(std::string(field), static_cast<uint32_t>(fields.size()));
+    if (added) {
+        field_bytes += field.size();
+        if (fields.size() == most_fields || field_bytes > most_field_bytes) return false;
+        fields.emplace_back(field);
+        field_septets.push_back(static_cast<uint32_t>(rest));
+    }
+    last_field = at->second;
+    number = last_field;
+    return true;
+}
+
+void ListSort::rank_fields() {
+    std::vector<uint32_t> by_order(fields.size());
+    for (uint32_t f = 0; f < by_order.size(); ++f) by_order[f] = f;
+    std::sort(by_order.begin(), by_order.end(), [this](uint32_t a, uint32_t b) { return fields[a] < fields[b]; });
+    std::vector<uint32_t> rank_of(fields.size()), septets(fields.size());
+    for (uint32_t r = 0; r < by_order.size(); ++r) {
+        rank_of[by_order[r]] = r;
+        septets[r] = field_septets[by_order[r]];
+    }
+    field_septets.swap(septets);
+    fields = {};
+    field_numbers = {};
+    if (std::is_sorted(by_order.begin(), by_order.end())) return;
+    uint64_t low = (uint64_t{1} << (field_shift + index_bits)) - 1;
+    for (uint64_t& value : values)
+        value = uint64_t{rank_of[value >> (field_shift + index_bits)]} << (field_shift + index_bits) | (value & low);
+}
+
+// Too many fields to number: the keys are sorted whole, from the start.
+void ListSort::sort_whole_keys() { start(count); }
 
 // The start that the keys of a group share, from neighbours in archive order
 // (the least of theirs is the whole group's); a group whose entries the walk
@@ -268,6 +345,11 @@ void ListSort::split_group(const Range& group) {
     for (uint32_t run = group.begin; run < group.end;) {
         uint32_t end = run + 1;
         while (end < group.end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
+        // The next pass begins past the septets of this one; in the first
+        // pass of keys of fields, past the field its keys share (read here,
+        // before the ended keys' chunks become zeros).
+        auto from = static_cast<uint32_t>(group.from + per_pass);
+        if (by_fields && pass == 0) from = field_septets[chunk_of(values[run]) >> field_shift] + static_cast<uint32_t>(per_pass);
         bool goes_on = false, all_go_on = true;
         for (uint32_t p = run; p < end; ++p) {
             bool on = longer[entry_of(values[p])];
@@ -285,7 +367,6 @@ void ListSort::split_group(const Range& group) {
         }
         if (end - run > 1 && goes_on) {
             // The whole group still tied: the next pass begins where its keys part.
-            auto from = static_cast<uint32_t>(group.from + per_pass);
             bool whole = run == group.begin && end == group.end;
             if (whole && all_go_on && group.shared != unseen && group.shared > from) from = group.shared;
             next_groups.push_back(Range{run, end, from});

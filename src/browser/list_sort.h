@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 enum class SortKey { Archive, Name, Extension, Time, Size, Ratio };
@@ -22,7 +24,8 @@ const char* sort_key_name(SortKey key);
 // A shown name, case folded as the first-letter search folds it; a folder
 // separator sorts before every character, so a folder's entries keep together.
 void append_name_key(std::string& key, std::string_view shown);
-// The extension (after the last dot of the last path part), then the name.
+// The extension (after the last dot of the last path part), a zero septet,
+// then the name: a key of fields (see ListSort::start).
 void append_extension_key(std::string& key, std::string_view shown);
 void append_number_key(std::string& key, uint64_t value);
 
@@ -32,12 +35,19 @@ void append_number_key(std::string& key, uint64_t value);
 // still tied, by the septets that follow (past the start that all of a tied
 // group share, as the entries of one folder do).  Per entry it keeps 8
 // bytes, and 4 more from the second pass on; no key is kept whole.
+//
+// Keys of fields begin with a field that few keys differ in (an extension),
+// ended by a zero septet.  The first pass numbers those fields and puts the
+// number above the septets after it, so that the ties of a field go on by
+// the rest of their keys as if the field were not there; where more fields
+// come than a number holds, the keys are sorted whole instead, to the same
+// order.
 class ListSort {
 public:
     using KeyOf = std::function<void(uint32_t entry, std::string& key)>;
     using Clock = std::chrono::steady_clock;
 
-    void start(size_t count);
+    void start(size_t count, bool fields = false);
     bool running() const { return phase != Phase::Idle && phase != Phase::Done; }
     bool done() const { return phase == Phase::Done; }
     // Works on until `until`, or to the end; true when the order is done.
@@ -55,6 +65,14 @@ private:
         uint32_t from = 0;         // the septet of its keys this pass begins at
         uint32_t shared = unseen;  // septets all its keys share, where the walk met them together
     };
+    // Keys entries up to the end, or to `until`; true at the end.
+    bool key_entries(const KeyOf& key_of, Clock::time_point until);
+    // The number of the key's field, and where the rest begins; false when
+    // no number is left for a new field.
+    bool number_field(size_t& rest, uint64_t& number);
+    // The fields' numbers in the values put in the fields' order.
+    void rank_fields();
+    void sort_whole_keys();
     void note_shared(Range& group, size_t index);
     uint64_t entry_of(uint64_t value) const { return value & index_mask; }
     uint64_t chunk_of(uint64_t value) const { return value >> index_bits; }
@@ -75,8 +93,21 @@ private:
     std::vector<uint64_t> values;
     std::vector<uint32_t> place_of;  // by entry, from the second pass on
     std::vector<bool> longer;        // by entry: its key goes on past this pass
-    std::vector<Range> groups, next_groups;  // tied places still to be sorted
+    // Tied places still to be sorted.  A deque grows without a copy of what
+    // it holds: where every name is there twice, a million of these.
+    std::deque<Range> groups, next_groups;
     std::vector<Range> pending;      // parts of a large group not yet sorted
     std::string key, last_key;
     size_t last_group = SIZE_MAX;  // of last_key
+
+    // Keys of fields: the fields met in the first pass, by their numbers
+    // (numbered as met, then by their order once all are met), and the
+    // septets a field takes with its zero.
+    bool by_fields = false;
+    int field_shift = 0;  // of a field's number in a first pass's chunk
+    size_t field_bytes = 0;
+    std::vector<std::string> fields;
+    std::unordered_map<std::string, uint32_t> field_numbers;
+    std::vector<uint32_t> field_septets;
+    uint32_t last_field = 0;
 };

@@ -420,7 +420,7 @@ TEST(BrowserMany, AfterADeleteInASortedListTheBarKeepsItsPlaceInThatOrder) {
         EXPECT_EQ(abm->message, c.message);
         EXPECT_EQ(names_listed(b.archive), c.left);
         EXPECT_EQ(b.selected_at_end(), c.selected);
-        EXPECT_TRUE(abm->sort_reversed && !abm->order_pending());
+        EXPECT_TRUE(abm->sorting.reversed() && !abm->sorting.pending());
     }
 }
 

@@ -165,14 +165,18 @@ TEST(Sort, MarksFindAndTheFirstLetterFollowTheOrderShown) {
 
 // The sort in slices against a plain sort of the whole keys: names sharing
 // long starts, so that ties go on over several passes, groups too large to
-// sort at once, equal keys (archive order), and every slice cut short.
+// sort at once, equal keys (archive order), and every slice cut short; keys
+// led by an extension as a field, and more extensions than the fields'
+// numbers hold (the keys then sorted whole, from the start or late).
 TEST(Sort, SlicedSortAgreesWithAPlainSort) {
     std::mt19937 random(7);
+    enum Keys { Names, Extensions };
     struct Case {
         const char* what;
         size_t count;
         std::function<std::string(size_t)> name;
         bool cut_short;
+        Keys keys = Names;
     } cases[] = {
         {"long shared starts", 70000,
          [&](size_t) { return "usr/include/c++/12/bits/" + std::to_string(random() % 5000) + ".h"; }, false},
@@ -185,28 +189,49 @@ TEST(Sort, SlicedSortAgreesWithAPlainSort) {
          true},
         {"one entry", 1, [&](size_t) { return std::string("x"); }, true},
         {"none", 0, [&](size_t) { return std::string(); }, true},
+        {"extensions, ties by their names", 70000,
+         [&](size_t) {
+             const char* ends[] = {".c", ".h", ".H", "", ".tar.gz", ".d/x", ".\xC3\x84", "."};
+             return "src/d" + std::to_string(random() % 300) + "/f" + std::to_string(random() % 1000) + ends[random() % 8];
+         },
+         false, Extensions},
+        {"one extension", 50000, [&](size_t i) { return "dir" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".txt"; },
+         true, Extensions},
+        // A name that ends with the first pass ties with the longer ones it
+        // begins, past an extension longer than theirs.
+        {"names ending with the first pass", 4000,
+         [&](size_t i) {
+             size_t base = i % 30 / 3;
+             const char* ends[] = {"", "q.b", "a.b"};
+             return i < 3000 ? "f" + std::to_string(i) + ".aaaaaa" : "x" + std::string(base, 'y') + ".b" + ends[i % 3];
+         },
+         false, Extensions},
+        {"more extensions than numbered, late", 12000,
+         [&](size_t i) { return i < 6000 ? "a" + std::to_string(i % 7) + ".c" : "b." + std::to_string(i); },
+         true, Extensions},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> keys(c.count);
-        for (size_t i = 0; i < c.count; ++i) append_name_key(keys[i], c.name(i));
+        for (size_t i = 0; i < c.count; ++i) {
+            if (c.keys == Names) append_name_key(keys[i], c.name(i));
+            else append_extension_key(keys[i], c.name(i));
+        }
         std::vector<uint32_t> expected(c.count);
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
         ListSort sort;
-        sort.start(c.count);
-        size_t asked = 0;
-        auto key_of = [&](uint32_t entry, std::string& key) {
-            ++asked;
-            key = keys[entry];
-        };
+        sort.start(c.count, c.keys == Extensions);
+        auto key_of = [&](uint32_t entry, std::string& key) { key = keys[entry]; };
         int slices = 0;
         while (!sort.work(key_of, c.cut_short ? ListSort::Clock::time_point{} : ListSort::Clock::now() + std::chrono::hours(1)))
             ++slices;
         std::vector<uint32_t> order;
         sort.take(order);
         EXPECT_EQ(order, expected);
-        if (c.cut_short && c.count > 1000) EXPECT_GT(slices, 10);
+        if (c.cut_short && c.count > 1000) {
+            EXPECT_GT(slices, 10);
+        }
     }
 }
 
