@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "archive/kinds.h"
 #include "archiver/add.h"
@@ -20,6 +21,8 @@
 #include "archiver/safe_delete.h"
 #include "archiver/shell.h"
 #include "archiver/test_archive.h"
+#include "archiver/unpack.h"
+#include "archiver/unpacked_names.h"
 #include "text/regx.h"
 
 namespace {
@@ -85,6 +88,22 @@ CodePage ArcManager::add_code_page() const { return Adder::code_page(*this); }
 
 std::optional<std::string> ArcManager::stored_form(const std::string& local, CodePage page) {
     return Adder(*this).stored_form(local, page);
+}
+
+bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
+                                    const std::string& destination, UnpackPlan& plan, const Progress& progress) {
+    return Unpacker(*this).extract(names, strip, keep_paths, destination, plan, progress);
+}
+
+int ArcManager::unpack_entry(const char* name) { return Unpacker(*this).unpack_entry(name); }
+
+std::vector<std::string> ArcManager::with_link_targets(std::vector<std::string> names,
+                                                       std::map<std::string, int>& seen) const {
+    return Unpacker::with_link_targets(*this, std::move(names), seen);
+}
+
+std::string ArcManager::target_in_locale(const std::string& target, const std::string& name, bool& kept_stored) const {
+    return UnpackedNames(*this).target_in_locale(target, name, kept_stored);
 }
 
 int ArcManager::delete_entry(const char* name, int64_t ordinal, const Progress& progress) {

@@ -1,8 +1,8 @@
 // Extracts, adds, deletes and tests entries of the open archive through the
 // external archivers that the definition file names: it fills in their
-// templates and runs them; Add, Delete, Test and the listing of an
-// encrypted directory are parts of their own (add.h, safe_delete.h,
-// test_archive.h, encrypted_directory.h) that it calls.
+// templates and runs them; Unpack, Add, Delete, Test and the listing of an
+// encrypted directory are parts of their own (unpack.h, unpacked_names.h,
+// add.h, safe_delete.h, test_archive.h, encrypted_directory.h) that it calls.
 #pragma once
 
 #include <cstddef>
@@ -222,6 +222,4 @@ private:
     bool hands_password(int command) const {
         return (touches_encrypted && command == kw_extract) || (command == kw_delete && delete_repacks_encrypted);
     }
-    // The patterns an extract of many asks for in place of the names.
-    bool extract_patterns(const std::vector<std::string>& names, const NameRoom& room, std::vector<std::string>& words);
 };

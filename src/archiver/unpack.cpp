@@ -20,6 +20,7 @@
 #include <unordered_set>
 
 #include "archiver/arc_manager.h"
+#include "archiver/command_available.h"
 #include "archiver/current_dir.h"
 #include "archiver/definitions.h"
 #include "archiver/file_calls.h"
@@ -136,10 +137,10 @@ bool move_unless_there(const std::string& from, int folder, const std::string& n
 // with no words, when neither pays: the names then go as they are.  A
 // pattern never covers an entry whose name `room` cannot hold: the archiver
 // would fail on it.
-bool ArcManager::extract_patterns(const std::vector<std::string>& names, const NameRoom& room,
-                                  std::vector<std::string>& words) {
+bool Unpacker::extract_patterns(const std::vector<std::string>& names, const NameRoom& room,
+                                std::vector<std::string>& words) {
     words.clear();
-    if (names.size() < 100 || !takes_patterns(kw_extract)) return false;
+    if (names.size() < 100 || !manager.takes_patterns(kw_extract)) return false;
     std::unordered_set<std::string> wanted(names.begin(), names.end());
     // Files below each folder: all, and those asked for.
     struct Below {
@@ -147,9 +148,9 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
     };
     std::unordered_map<std::string, Below> folders;
     std::vector<std::pair<std::string, Below*>> at_hand;
-    ArcBrowser walk(arc_name.c_str());
+    ArcBrowser walk(manager.arc_name.c_str());
     // The names split into folders as the list shows them.
-    walk.names_asked = names_code_page();
+    walk.names_asked = manager.names_code_page();
     std::string line;
     uint64_t files = 0, bytes = 0, wanted_files = 0, wanted_bytes = 0;
     bool all_fit = true;
@@ -157,7 +158,7 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
         std::string name = walk.item_name.c_str();
         if (is_folder_entry(name, walk.names_code_page())) continue;
         bool asked = wanted.count(name) > 0;
-        if (!asked && all_fit) all_fit = name_too_long(room, name).empty();
+        if (!asked && all_fit) all_fit = manager.name_too_long(room, name).empty();
         ++files;
         bytes += walk.original;
         wanted_files += asked ? 1 : 0;
@@ -191,7 +192,7 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
             if (folder.empty() || below == folders.end() || below->second.wanted < below->second.all) continue;
             auto known = folder_patterns.find(folder);
             if (known == folder_patterns.end()) {
-                std::optional<std::string> handed = archiver_form(folder);
+                std::optional<std::string> handed = manager.archiver_form(folder);
                 known = folder_patterns.emplace(folder, handed ? std::optional(exact_pattern(*handed) + "/*") : std::nullopt).first;
             }
             pattern = known->second;
@@ -201,7 +202,7 @@ bool ArcManager::extract_patterns(const std::vector<std::string>& names, const N
             if (asked_for.insert(*pattern).second) words.push_back(*pattern);
         } else {
             // A name the locale cannot write goes as stored: it is then missing.
-            words.push_back(exact_pattern(archiver_form(name).value_or(name)));
+            words.push_back(exact_pattern(manager.archiver_form(name).value_or(name)));
         }
     }
     if (!any_folder) words.clear();
@@ -220,28 +221,28 @@ int64_t UnpackPlan::count(UnpackItem::There there) const {
 
 // A hard link comes out only beside the member it names: that member comes
 // out too, into the private folder alone, unless it is asked for itself.
-std::vector<std::string> ArcManager::with_link_targets(std::vector<std::string> names,
-                                                       std::map<std::string, int>& seen) const {
+std::vector<std::string> Unpacker::with_link_targets(const ArcManager& manager, std::vector<std::string> names,
+                                                     std::map<std::string, int>& seen) {
     for (size_t i = 0, n = names.size(); i < n; ++i) {
-        std::string target = hard_link_target(names[i]);
+        std::string target = manager.hard_link_target(names[i]);
         if (!target.empty() && !seen[target]++) names.push_back(target);
     }
     return names;
 }
 
-bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
-                                    const std::string& destination, UnpackPlan& plan, const Progress& progress) {
-    trouble.clear();
-    cancelled = false;
-    password_refused = false;
-    if (!command_available(kw_extract)) return false;
+bool Unpacker::extract(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
+                       const std::string& destination, UnpackPlan& plan, const Progress& progress) {
+    manager.trouble.clear();
+    manager.cancelled = false;
+    manager.password_refused = false;
+    if (!command_available(manager.kind, kw_extract, manager.trouble)) return false;
     // A destination of its own (Unpack to) gets the private folder inside
     // it, so that the files move within one file system.
     bool elsewhere = !destination.empty() && destination[0] == '/';
     std::string here = elsewhere ? destination : current_directory();
     plan.folder = here.empty() ? std::string() : make_private_folder(here);
     if (plan.folder.empty()) {
-        trouble = std::string("no private folder can be made in ") + (elsewhere ? quoted(destination) : "the current directory") +
+        manager.trouble = std::string("no private folder can be made in ") + (elsewhere ? quoted(destination) : "the current directory") +
                   " (" + std::strerror(errno) + ")";
         return false;
     }
@@ -256,13 +257,13 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     NameRoom room(plan.folder);
     for (const std::string& name : names) {
         if (seen[name]++) continue;
-        if (is_folder_entry(name, page_of(name))) {
+        if (is_folder_entry(name, manager.page_of(name))) {
             if (keep_paths && stays_below(below(name, strip))) plan.folders.push_back(below(name, strip));
             continue;
         }
         files.push_back(name);
-        ++base_names[base_name(name, page_of(name))];
-        std::string why = name_too_long(room, name);
+        ++base_names[base_name(name, manager.page_of(name))];
+        std::string why = manager.name_too_long(room, name);
         if (why.empty()) rest.push_back(name);
         else too_long[name] = why;
     }
@@ -280,20 +281,20 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
             return progress(0, static_cast<int64_t>(names.size()), "all entries");
         };
         Progress step = !progress ? Progress() : patterns == std::vector<std::string>{"*"} ? Progress(everything) : progress;
-        if (run_command_over(kw_extract, arc_name.c_str(), patterns, step, true)) {
+        if (manager.run_command_over(kw_extract, manager.arc_name.c_str(), patterns, step, true)) {
             rest.clear();
             ArrivedFiles arrived(plan.folder);
             for (const std::string& name : asked) {
                 // The form the archiver was handed counts where the name does not.
-                CodePage page = page_of(name);
+                CodePage page = manager.page_of(name);
                 std::string found = found_below(plan.folder, name, false, page, "", &arrived);
                 if (found.empty())
-                    found = found_below(plan.folder, name, false, page, archiver_form(name).value_or(""), &arrived);
+                    found = found_below(plan.folder, name, false, page, manager.archiver_form(name).value_or(""), &arrived);
                 if (found.empty()) rest.push_back(name);
                 else found_at[name] = found;
             }
-        } else if (!cancelled) {
-            trouble.clear();
+        } else if (!manager.cancelled) {
+            manager.trouble.clear();
             restore_drive_dir(saved);
             remove_private_folder(plan.folder);
             plan.folder = make_private_folder(here);
@@ -302,15 +303,15 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
     }
     // Run only inside the private folder: extracting elsewhere would
     // overwrite the user's files.
-    if (!cancelled) {
+    if (!manager.cancelled) {
         if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str()))
-            trouble = "the private folder cannot be entered";
+            manager.trouble = "the private folder cannot be entered";
         else
-            run_command_over(kw_extract, arc_name.c_str(), with_link_targets(rest, seen),
+            manager.run_command_over(kw_extract, manager.arc_name.c_str(), with_link_targets(manager, rest, seen),
                              counted_over(progress, names.size(), rest.size()));
     }
     restore_drive_dir(saved);
-    if (!trouble.empty()) return false;
+    if (!manager.trouble.empty()) return false;
     std::string missing_folder;  // with its slash; see what_is_there
     plan.items.reserve(files.size());
     // What arrived is looked at from inside the private folder, a short walk.
@@ -323,14 +324,15 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         std::string found = too_long.count(name) ? std::string()
                             : known != found_at.end()
                                 ? known->second
-                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, page_of(name))] == 1,
-                                              page_of(name), archiver_form(name).value_or(""));
+                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, manager.page_of(name))] == 1,
+                                              manager.page_of(name), manager.archiver_form(name).value_or(""));
         if (found.empty()) {
             if (plan.missing++ == 0) {
                 plan.first_missing = name;
                 auto long_name = too_long.find(name);
                 if (long_name != too_long.end()) plan.missing_why = long_name->second;
-                else if (std::find(unreached.begin(), unreached.end(), name) != unreached.end()) plan.missing_why = unreachable_why();
+                else if (std::find(manager.unreached.begin(), manager.unreached.end(), name) != manager.unreached.end())
+                    plan.missing_why = manager.unreachable_why();
             }
             continue;
         }
@@ -340,13 +342,13 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         // The file keeps the names the archiver gave it: a backslash in a
         // stored name is a folder to some archivers and a letter to others.
         // One that dropped the stored folders still lands at the stored path.
-        bool folders_dropped = found == base_name(name, page_of(name)) && found != name;
+        bool folders_dropped = found == base_name(name, manager.page_of(name)) && found != name;
         std::string stored = folders_dropped ? name : found;
         if (folders_dropped)
             for (char& c : stored)
                 if (c == '\\') c = '/';
         // Named as the list shows it, in the locale's code page.
-        std::string local = target_in_locale(stored, name, item.kept_stored);
+        std::string local = manager.target_in_locale(stored, name, item.kept_stored);
         plan.kept_stored += item.kept_stored ? 1 : 0;
         if (!keep_paths)
             item.target = local.substr(local.find_last_of('/') + 1);
@@ -365,7 +367,7 @@ bool ArcManager::extract_for_unpack(const std::vector<std::string>& names, const
         if (!missing_folder.empty() && item.target.compare(0, missing_folder.size(), missing_folder) == 0) {
             item.there = UnpackItem::There::Nothing;
         } else {
-            item.there = what_is_there(plan.destination, item.target, arc_name.c_str(), item.blocked, &missing_folder);
+            item.there = what_is_there(plan.destination, item.target, manager.arc_name.c_str(), item.blocked, &missing_folder);
         }
         if (names_private_folder(item.target)) {
             item.there = UnpackItem::There::Blocked;
@@ -513,24 +515,24 @@ std::string make_folder_named_after(const std::string& parent, const std::string
     return std::string();
 }
 
-int ArcManager::unpack_entry(const char* name) {
-    trouble.clear();
-    std::string file_name = base_name(name, code_page_of(name));
+int Unpacker::unpack_entry(const char* name) {
+    manager.trouble.clear();
+    std::string file_name = base_name(name, manager.code_page_of(name));
     if (file_name.empty() || file_name == "." || file_name == "..") {
-        trouble = "the entry has no file name to unpack to; nothing was run";
+        manager.trouble = "the entry has no file name to unpack to; nothing was run";
         return 0;
     }
     UnpackPlan plan;
     bool arrived = false;
-    if (extract_for_unpack({name}, "", false, ".", plan)) {
+    if (extract({name}, "", false, ".", plan)) {
         if (plan.items.empty()) {
-            trouble = "no file " + quoted(file_name) + " was extracted";
+            manager.trouble = "no file " + quoted(file_name) + " was extracted";
         } else {
-            UnpackResult result = move_unpacked(plan, OnExisting::Replace, arc_name.c_str());
+            UnpackResult result = move_unpacked(plan, OnExisting::Replace, manager.arc_name.c_str());
             arrived = result.landed == 1;
-            trouble = result.trouble;
+            manager.trouble = result.trouble;
         }
     }
-    if (!arrived) trouble += "; nothing was unpacked";
+    if (!arrived) manager.trouble += "; nothing was unpacked";
     return arrived ? 1 : 0;
 }

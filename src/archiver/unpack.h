@@ -6,8 +6,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "archiver/progress.h"
+
+class ArcManager;
+class NameRoom;
 
 // What becomes of a file of the user's where an unpacked file would land.
 enum class OnExisting { Replace, KeepBoth, Skip };
@@ -64,3 +70,33 @@ UnpackResult move_unpacked(const UnpackPlan& plan, OnExisting rule, const std::s
 // ("a.zip" makes "a", or "a-2", "a-3", ... when that is there); its name,
 // or empty when none can be made.
 std::string make_folder_named_after(const std::string& parent, const std::string& archive);
+
+// The archiver's side of an Unpack: it runs the kind's extract command into
+// the private folder and finds each entry's file there.
+class Unpacker {
+public:
+    // `manager` runs the kind's extract command and is told how it ended.
+    explicit Unpacker(ArcManager& manager) : manager(manager) {}
+
+    // Extracts the entries into a private folder inside the current
+    // directory and finds each one's file there, to land in `destination`
+    // (a folder inside the current directory, "." for itself, or an
+    // absolute path, which then holds the private folder): below it at
+    // its stored path less `strip` when `keep_paths`, else by its last name.
+    // Nothing is moved yet (see move_unpacked); false, with the trouble,
+    // when the archiver failed or was cancelled.
+    bool extract(const std::vector<std::string>& names, const std::string& strip, bool keep_paths,
+                 const std::string& destination, UnpackPlan& plan, const Progress& progress = {});
+    // Extracts the entry into a private folder inside the current directory
+    // and moves only the entry's file out of it, into the current directory;
+    // 1 when it arrived.
+    int unpack_entry(const char* name);
+    // The names with the member each hard link among them names, once.
+    static std::vector<std::string> with_link_targets(const ArcManager& manager, std::vector<std::string> names,
+                                                      std::map<std::string, int>& seen);
+
+private:
+    ArcManager& manager;
+    // The patterns an extract of many asks for in place of the names.
+    bool extract_patterns(const std::vector<std::string>& names, const NameRoom& room, std::vector<std::string>& words);
+};

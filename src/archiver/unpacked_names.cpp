@@ -1,5 +1,5 @@
-// The names that unpacked files get: the entry's name as the list shows it,
-// in the locale's code page, whatever form the archiver wrote it in.
+#include "archiver/unpacked_names.h"
+
 #include <string>
 #include <vector>
 
@@ -18,11 +18,12 @@ std::vector<std::string> components(const std::string& path) {
 }
 }  // namespace
 
-std::string ArcManager::target_in_locale(const std::string& target, const std::string& name, bool& kept_stored) const {
+std::string UnpackedNames::target_in_locale(const std::string& target, const std::string& name,
+                                            bool& kept_stored) const {
     kept_stored = false;
-    if (is_ascii(name) && naming_of(name).unicode_path.empty()) return target;
-    std::string written = archiver_form(name).value_or(name);
-    std::optional<std::string> local = shown_in_locale(name);
+    if (is_ascii(name) && manager.naming_of(name).unicode_path.empty()) return target;
+    std::string written = manager.archiver_form(name).value_or(name);
+    std::optional<std::string> local = manager.shown_in_locale(name);
     kept_stored = !local;
     std::string wanted = local ? *local : name;
     if (written == wanted) return target;
