@@ -58,27 +58,3 @@ dynstreambuf::pos_type dynstreambuf::seekpos(pos_type pos, std::ios_base::openmo
 }
 
 dynstream::dynstream(str* owner) : dynstreambase(owner), std::ostream(&buf) {}
-
-std::ostream& str::stream() {
-    int32_t wanted = 0;
-    if (rep == str::empty_block())
-        wanted = initial_size_;
-    else if (length() >= rep->capacity)
-        wanted = rep->capacity + increment_;
-    prepare_write(wanted);
-    if (!rep->stream)
-        rep->stream = new dynstream(this);
-    else
-        rep->stream->buffer().set_owner(this);
-    if (rep->length_valid) {
-        rep->stream->buffer().set_put_position(rep->length);
-        rep->length_valid = 0;
-    }
-    return *rep->stream;
-}
-
-std::ostream& str::stream(int32_t pos) {
-    std::ostream& out = stream();
-    out.seekp(pos);
-    return out;
-}

@@ -198,6 +198,30 @@ bool str::owns_pointer(const char* p) const {
 
 // ---- assignment and appending -------------------------------------------------
 
+std::ostream& str::stream() {
+    int32_t wanted = 0;
+    if (rep == str::empty_block())
+        wanted = initial_size_;
+    else if (length() >= rep->capacity)
+        wanted = rep->capacity + increment_;
+    prepare_write(wanted);
+    if (!rep->stream)
+        rep->stream = new dynstream(this);
+    else
+        rep->stream->buffer().set_owner(this);
+    if (rep->length_valid) {
+        rep->stream->buffer().set_put_position(rep->length);
+        rep->length_valid = 0;
+    }
+    return *rep->stream;
+}
+
+std::ostream& str::stream(int32_t pos) {
+    std::ostream& out = stream();
+    out.seekp(pos);
+    return out;
+}
+
 str& str::assign(const char* text, int32_t count) {
     if (count < 0) count = 0;
     std::string copy;
