@@ -25,12 +25,6 @@ std::string full_path(const char* path) {
     return whole.empty() ? path : whole;
 }
 
-bool defined(int32_t kind, int command) {
-    if (kind < 0 || kind >= kind_count) return false;
-    const str& line = CommandTable[static_cast<size_t>(kind * commands_per_kind + command)];
-    return std::strncmp(line.c_str(), "---", 3) != 0;
-}
-
 struct HelpLine {
     std::string label;
     std::string text;  // stored bytes: shown as a name is
@@ -61,12 +55,12 @@ std::vector<HelpLine> help_lines(const ABM& abm) {
     lines.push_back({"View directory", program_config.expanded_view_directory(), attr_text});
     // A change to an archive the archiver lists cannot be checked by reading it.
     bool unchecked = abm.listed_by_its_archiver();
-    bool extract = defined(abm.kind, 1), remove = defined(abm.kind, 2) && abm.setting.depth == 0 && !unchecked;
+    bool extract = abm.command_defined(kw_extract), remove = abm.command_defined(kw_delete) && abm.setting.depth == 0 && !unchecked;
     std::string given = std::string("View ") + (extract ? "yes" : "no") + ", Unpack " + (extract ? "yes" : "no") +
                         ", Delete " + (remove ? "yes" : "no");
     if (!remove && (compressed_archive(abm.kind) || (abm.kind >= kind_gz && abm.kind <= kind_zst)))
         given += " (no archiver removes an entry from a compressed stream)";
-    given += std::string(", Add ") + (defined(abm.kind, 0) && abm.setting.depth == 0 && !unchecked ? "yes" : "no") + ", Test " +
+    given += std::string(", Add ") + (abm.command_defined(kw_add) && abm.setting.depth == 0 && !unchecked ? "yes" : "no") + ", Test " +
              (abm.has_test_command() ? "yes" : "no");
     lines.push_back({std::string("Commands for ") + kind_name(abm.kind), given, attr_text});
     lines.push_back({"Names read as", std::string(code_page_name(abm.names_code_page())) +
