@@ -8,7 +8,7 @@
 
 #include "archive/ratio.h"
 #include "archive/report_format.h"
-#include "archive/sevenz_reading.h"
+#include "archive/sevenz.h"
 #include "archive/stub_search.h"
 #include "archive/walk_end.h"
 

@@ -43,7 +43,7 @@
 #include "archive/header.h"
 #include "archive/listed_archive.h"
 #include "archive/ratio.h"
-#include "archive/sevenz_reading.h"
+#include "archive/sevenz.h"
 
 namespace {
 constexpr uint8_t signature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
