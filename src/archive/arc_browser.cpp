@@ -242,7 +242,7 @@ bool ArcBrowser::skip_entry() {
         uint64_t fills = in.window_fills;
         if (!in_window) read_header(next_offset);
         HeaderView view{in_window ? in_window : header, in_window ? header_size : read_count, next_offset,
-                        arc_size - next_offset, in, zip_directory, variant};
+                        arc_size - next_offset, in, zip_directory, variant, in_window != nullptr};
         uint64_t advance = 0;
         Step step = kind_steppers[kind](view, advance);
         if (in_window && in.window_fills != fills) {

@@ -67,6 +67,9 @@ struct HeaderView {
     ArchiveFile& file;
     ZipDirectory& zip_directory;
     int32_t variant = 0;  // the format's version where one kind has two (rar 4 or 5)
+    // `bytes` lie in the file's window: bytes past them are read without
+    // moving the window, which would move them.
+    bool bytes_in_window = false;
 
     // Copies `count` bytes from `at` bytes into the header, zero past the end of the file.
     void read(uint64_t at, uint8_t* out, uint32_t count) const {
