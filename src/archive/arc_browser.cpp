@@ -238,20 +238,13 @@ bool ArcBrowser::skip_entry() {
         if (next_offset >= arc_size) return false;
         // The header read where it lies in the window, not copied: the
         // walk that finds the places reads every one.
+        // Bytes past it are read without moving the window (see HeaderView).
         const uint8_t* in_window = in.window_at(next_offset, header_size);
-        uint64_t fills = in.window_fills;
         if (!in_window) read_header(next_offset);
         HeaderView view{in_window ? in_window : header, in_window ? header_size : read_count, next_offset,
                         arc_size - next_offset, in, zip_directory, variant, in_window != nullptr};
         uint64_t advance = 0;
         Step step = kind_steppers[kind](view, advance);
-        if (in_window && in.window_fills != fills) {
-            // The step read past the window, which moved under the header: again, from a copy.
-            read_header(next_offset);
-            view.bytes = header;
-            view.read_count = read_count;
-            step = kind_steppers[kind](view, advance);
-        }
         if (step == Step::End) return false;
         next_offset += advance;
         if (step == Step::Report) return true;

@@ -70,7 +70,6 @@ bool ArchiveFile::fill(uint64_t offset, int32_t count) {
     size_t want = std::max(static_cast<size_t>(count), dense ? dense_window : sparse_window);
     if (window.size() < want) window.resize(want);
     window_start = offset;
-    ++window_fills;
     window_length = read_past_window(offset, window.data(), want);
     window_reaches_end = window_length < want;
     return window_length > 0;

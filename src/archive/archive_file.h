@@ -32,15 +32,13 @@ public:
         return read_outside(offset, out, count);
     }
     // The `count` bytes at `offset` where the window holds them all, read in
-    // place; valid until the window is filled again (window_fills counts
-    // that).  Else null.
+    // place; valid until the window is filled again.  Else null.
     const uint8_t* window_at(uint64_t offset, int32_t count) const {
         if (count > 0 && offset >= window_start && offset - window_start <= window_length &&
             static_cast<uint64_t>(count) <= window_length - (offset - window_start))
             return window.data() + (offset - window_start);
         return nullptr;
     }
-    uint64_t window_fills = 0;
     uint64_t end_position() const;
     // Reads without touching the window, for a second reader elsewhere in
     // the file; gives the number of bytes delivered.
