@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/arc_browser.h"
+#include "archive/block_places.h"
 
 namespace {
 bool read_count(const char* name, unsigned long& value) {
@@ -68,20 +69,14 @@ public:
 
     BlockOutcome run(const EntryLines& lines, const std::function<void(const LineBlock&)>& write) {
         // Every walker opens the file for itself, before anything is written.
-        std::unique_ptr<ArcBrowser> places_walker = a.block_walker();
+        BlockPlaces places(a, entries);
         std::vector<std::unique_ptr<ArcBrowser>> walkers;
-        for (unsigned i = 0; places_walker && i < threads; ++i) {
+        for (unsigned i = 0; i < threads; ++i) {
             walkers.push_back(a.block_walker());
             if (!walkers.back()) return {};
         }
-        if (!places_walker) return {};
-        places_walker->walk_from(a.walk_place());
-        std::thread places;
-        try {
-            places = std::thread([this, &places_walker] { find_places(*places_walker); });
-        } catch (const std::system_error&) {
+        if (!places.start([this](const ArcBrowser::WalkPlace& place, bool last) { return publish(place, last); }))
             return {};
-        }
         BlockOutcome outcome = passes(walkers, lines, write);
         {
             std::lock_guard<std::mutex> lock(m);
@@ -151,9 +146,11 @@ private:
         for (auto& t : started) t.join();
     }
 
-    void publish(const ArcBrowser::WalkPlace& place, bool last) {
+    // Takes the next block's place; false once the places are no longer wanted.
+    bool publish(const ArcBrowser::WalkPlace& place, bool last) {
         {
             std::lock_guard<std::mutex> lock(m);
+            if (abandon) return false;
             blocks.emplace_back();
             blocks.back().index = blocks.size() - 1;
             blocks.back().start = place;
@@ -164,29 +161,7 @@ private:
             work.notify_all();
         else
             work.notify_one();
-    }
-
-    // The place of each block's first entry: known before the walk, or
-    // found from the headers' lengths alone.
-    void find_places(ArcBrowser& walker) {
-        std::vector<ArcBrowser::WalkPlace> known = walker.known_places();
-        size_t step = entries / ArcBrowser::place_every;
-        if (!known.empty() && entries % ArcBrowser::place_every == 0) {
-            for (size_t i = 0; i < known.size(); i += step) publish(known[i], i + step >= known.size());
-            return;
-        }
-        for (;;) {
-            ArcBrowser::WalkPlace place = walker.walk_place();
-            size_t n = 0;
-            while (n < entries && walker.skip_entry()) ++n;
-            bool last = n < entries;
-            {
-                std::lock_guard<std::mutex> lock(m);
-                if (abandon) return;
-            }
-            publish(place, last);
-            if (last) return;
-        }
+        return true;
     }
 
     void decode_blocks(ArcBrowser& w, EntryLines lines) {

@@ -1,0 +1,38 @@
+// Where each block of a walk starts, found on a thread of its own while
+// others decode the blocks already found: a block is `entries` entries, and
+// its place is where a walker starts it (ArcBrowser::walk_from).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "archive/arc_browser.h"
+
+class BlockPlaces {
+public:
+    // Called in order with each block's place, `last` for the block the
+    // walk ends in; false when no more places are wanted.
+    using Publish = std::function<bool(const ArcBrowser::WalkPlace& place, bool last)>;
+
+    // Finds the places of `a` (just detected, its walk at the first entry).
+    BlockPlaces(const ArcBrowser& a, size_t entries);
+    ~BlockPlaces();
+    BlockPlaces(const BlockPlaces&) = delete;
+    BlockPlaces& operator=(const BlockPlaces&) = delete;
+
+    // False when the file cannot be opened again or no thread can start.
+    bool start(Publish publish);
+    // Waits for the finder to stop, after `publish` has said false or the
+    // last place is out.
+    void join();
+
+private:
+    void find(const Publish& publish);
+
+    std::unique_ptr<ArcBrowser> walker;
+    ArcBrowser::WalkPlace first;
+    size_t entries;
+    std::thread finder;
+};
