@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -36,3 +37,13 @@ private:
     size_t entries;
     std::thread finder;
 };
+
+struct BlockSettings {
+    unsigned threads = 1;   // that decode blocks; 1: the walk stays on one thread
+    size_t entries = 4096;  // in a block
+    uint64_t least_size = 4 << 20;  // a smaller archive is walked on one thread
+};
+
+// From the cores this process may run on; VMLIST_THREADS and VMLIST_BLOCK
+// (entries a block, any archive size) set them instead.
+BlockSettings block_settings();

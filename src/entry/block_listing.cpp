@@ -1,10 +1,7 @@
 #include "entry/block_listing.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -16,16 +13,6 @@
 #include "archive/block_places.h"
 
 namespace {
-bool read_count(const char* name, unsigned long& value) {
-    const char* text = std::getenv(name);
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text, &end, 10);
-    if (*end != '\0' || v == 0 || v > 1'000'000) return false;
-    value = v;
-    return true;
-}
-
 bool same_place(const ArcBrowser::WalkPlace& a, const ArcBrowser::WalkPlace& b) {
     return a.offset == b.offset && a.records_left == b.records_left;
 }
@@ -306,31 +293,6 @@ private:
     std::vector<LineBlock> spare;
 };
 }  // namespace
-
-BlockSettings block_settings() {
-    BlockSettings s;
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) s.threads = static_cast<unsigned>(CPU_COUNT(&cpus));
-    if (s.threads < 1) s.threads = 1;
-    unsigned long v = 0;
-    if (read_count("VMLIST_BLOCK", v)) {
-        s.entries = v;
-        s.least_size = 0;
-    }
-    // The walk that finds the places is the one that cannot be shared: a
-    // few threads decode the blocks as fast as it finds them.  On a machine
-    // whose cores are busy more threads would only add their own work: no
-    // more than the load leaves idle, and with fewer than two the one walk.
-    double load = 0;
-    if (getloadavg(&load, 1) == 1 && load >= 0) {
-        double idle = static_cast<double>(s.threads) - load;
-        s.threads = idle < 2 ? 1u : static_cast<unsigned>(std::min(idle, static_cast<double>(s.threads)));
-    }
-    s.threads = std::min(s.threads, 6u);
-    if (read_count("VMLIST_THREADS", v)) s.threads = static_cast<unsigned>(v);
-    return s;
-}
 
 BlockOutcome list_in_blocks(ArcBrowser& a, const EntryLines& lines, const BlockSettings& settings,
                             const std::function<void(const LineBlock&)>& write) {

@@ -8,19 +8,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "archive/block_places.h"
 #include "entry/entry_lines.h"
 
 class ArcBrowser;
-
-struct BlockSettings {
-    unsigned threads = 1;   // that decode blocks; 1: the walk stays on one thread
-    size_t entries = 4096;  // in a block
-    uint64_t least_size = 4 << 20;  // a smaller archive is walked on one thread
-};
-
-// From the cores this process may run on; VMLIST_THREADS and VMLIST_BLOCK
-// (entries a block, any archive size) set them instead.
-BlockSettings block_settings();
 
 struct BlockOutcome {
     bool done = false;    // every entry was listed, the totals are in the archive
