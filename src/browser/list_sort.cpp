@@ -120,7 +120,10 @@ void ListSort::start(size_t n, bool fields_first) {
     seen.fill(false);
     values.assign(count, 0);
     longer.assign(count, true);
-    if (count > 1) groups.push_back(Range{0, static_cast<uint32_t>(count)});
+    if (count > 1) {
+        tied.assign(count, true);
+        groups.push_back(Group{0, 0});
+    }
     phase = Phase::Keys;
 }
 
@@ -130,9 +133,10 @@ void ListSort::stop() {
     values = {};
     place_of = {};
     longer = {};
+    tied = {};
     groups = {};
     next_groups = {};
-    last_group = SIZE_MAX;
+    last_group = run_group = SIZE_MAX;
     pending = {};
     by_fields = false;
     fields = {};
@@ -164,17 +168,18 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
             // From the second pass on an entry's key is written to its place.
             if (place_of.empty()) place_of.assign(count, 0);
             for (size_t split = 1; cursor < groups.size(); ++split) {
-                split_group(groups[cursor++]);
+                split_group(cursor++);
                 if (split % 1024 == 0 && Clock::now() >= until) return false;
             }
             groups.swap(next_groups);
             next_groups.clear();
-            last_group = SIZE_MAX;
+            last_group = run_group = SIZE_MAX;
 
             if (groups.empty()) {
                 phase = Phase::Done;
                 place_of = {};
                 longer = {};
+                tied = {};
                 break;
             }
             // The septets the keys hold, numbered in their order: fewer bits
@@ -206,14 +211,17 @@ bool ListSort::key_entries(const KeyOf& key_of, Clock::time_point until) {
         size_t index = 0;
         // Neighbours in archive order mostly lie in one group, or in the
         // next one (as the names of an archive listed twice over do).
-        auto holds = [&](size_t g) { return g < groups.size() && place >= groups[g].begin && place < groups[g].end; };
+        // A place keyed lies in a group: the last one beginning at or before it.
+        auto holds = [&](size_t g) {
+            return g < groups.size() && place >= groups[g].begin && (g + 1 == groups.size() || place < groups[g + 1].begin);
+        };
         if (pass > 0 && holds(last_group)) {
             index = last_group;
         } else if (pass > 0 && last_group != SIZE_MAX && holds(last_group + 1)) {
             index = last_group + 1;
         } else if (pass > 0) {
             auto after = std::upper_bound(groups.begin(), groups.end(), place,
-                                          [](size_t p, const Range& r) { return p < r.begin; });
+                                          [](size_t p, const Group& g) { return p < g.begin; });
             index = static_cast<size_t>(after - groups.begin()) - 1;
         }
         size_t from = groups.empty() ? 0 : groups[index].from;
@@ -233,7 +241,7 @@ bool ListSort::key_entries(const KeyOf& key_of, Clock::time_point until) {
             for (size_t at = from + per_pass; at < key.size(); ++at) seen[static_cast<uint8_t>(key[at]) & 0x7F] = true;
         longer[entry] = key.size() > from + per_pass;
         values[place] = chunk << index_bits | entry;
-        if (!groups.empty()) note_shared(groups[index], index);
+        if (!groups.empty()) note_shared(index, place);
         if (++keyed % keys_between_looks == 0 && Clock::now() >= until) {
             ++cursor;
             return false;
@@ -284,22 +292,39 @@ void ListSort::rank_fields() {
 // Too many fields to number: the keys are sorted whole, from the start.
 void ListSort::sort_whole_keys() { start(count); }
 
-// The start that the keys of a group share, from neighbours in archive order
-// (the least of theirs is the whole group's); a group whose entries the walk
-// meets apart shares nothing that counts.
-void ListSort::note_shared(Range& group, size_t index) {
-    if (group.shared == unseen) {
-        group.shared = static_cast<uint32_t>(key.size());
-    } else if (index == last_group) {
+// A group ends where its places stop being tied, or where the next begins.
+uint32_t ListSort::end_of(size_t group) const {
+    auto limit = group + 1 < groups.size() ? groups[group + 1].begin : static_cast<uint32_t>(count);
+    uint32_t end = groups[group].begin + 1;
+    while (end < limit && tied[end]) ++end;
+    return end;
+}
+
+// The start that the keys of a group share, where the walk keys all of its
+// places one after another: then its entries' keys go on together past this
+// pass, and the next pass begins where they part (the group's `from` is not
+// read again this pass, so it takes that place).  A group whose places the
+// walk meets apart goes on as its sort splits it.
+void ListSort::note_shared(size_t group, size_t place) {
+    Group& tied_group = groups[group];
+    if (place == tied_group.begin) {
+        run_group = group;
+        run_shared = key.size();
+    } else if (run_group == group && last_group == group && place == run_next) {
         // All of the group share its first `from` septets already.
-        size_t from = std::min<size_t>(group.from, std::min(key.size(), last_key.size()));
-        size_t upto = std::min<size_t>(group.shared, std::min(key.size(), last_key.size()));
+        size_t from = std::min<size_t>(tied_group.from, std::min(key.size(), last_key.size()));
+        size_t upto = std::min(run_shared, std::min(key.size(), last_key.size()));
         auto differ = std::mismatch(key.begin() + from, key.begin() + std::max(from, upto), last_key.begin() + from);
-        group.shared = static_cast<uint32_t>(differ.first - key.begin());
+        run_shared = static_cast<size_t>(differ.first - key.begin());
     } else {
-        group.shared = 0;
+        run_group = SIZE_MAX;
     }
-    last_group = index;
+    run_next = place + 1;
+    bool last = run_next == count || !tied[run_next] ||
+                (group + 1 < groups.size() && run_next == groups[group + 1].begin);
+    if (last && run_group == group && run_shared > tied_group.from + per_pass)
+        tied_group.from = static_cast<uint32_t>(run_shared - per_pass);
+    last_group = group;
     last_key.swap(key);
 }
 
@@ -309,7 +334,8 @@ void ListSort::note_shared(Range& group, size_t index) {
 bool ListSort::sort_step() {
     if (pending.empty()) {
         if (cursor >= groups.size()) return false;
-        Range group = groups[cursor++];
+        Range group{groups[cursor].begin, end_of(cursor)};
+        ++cursor;
         auto begin = values.begin() + group.begin, end = values.begin() + group.end;
         // Archives mostly list their entries in order already.
         if (!std::is_sorted(begin, end)) pending.push_back(group);
@@ -341,36 +367,33 @@ bool ListSort::sort_step() {
 
 // The runs of a sorted group that are still tied: each is sorted again in the
 // next pass when a key of it goes on; its ended keys then count as zeros.
-void ListSort::split_group(const Range& group) {
-    for (uint32_t run = group.begin; run < group.end;) {
+void ListSort::split_group(size_t index) {
+    const Group group = groups[index];
+    uint32_t group_end = end_of(index);
+    for (uint32_t run = group.begin; run < group_end;) {
         uint32_t end = run + 1;
-        while (end < group.end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
-        // The next pass begins past the septets of this one; in the first
-        // pass of keys of fields, past the field its keys share (read here,
-        // before the ended keys' chunks become zeros).
+        while (end < group_end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
+        // The next pass begins past the septets of this one (or where all of
+        // the group's keys part); in the first pass of keys of fields, past
+        // the field its keys share (read here, before the ended keys' chunks
+        // become zeros).
         auto from = static_cast<uint32_t>(group.from + per_pass);
-        if (by_fields && pass == 0) from = field_septets[chunk_of(values[run]) >> field_shift] + static_cast<uint32_t>(per_pass);
-        bool goes_on = false, all_go_on = true;
-        for (uint32_t p = run; p < end; ++p) {
-            bool on = longer[entry_of(values[p])];
-            goes_on = goes_on || on;
-            all_go_on = all_go_on && on;
-        }
+        if (by_fields && pass == 0)
+            from = std::max(from, field_septets[chunk_of(values[run]) >> field_shift] + static_cast<uint32_t>(per_pass));
+        bool goes_on = false;
+        for (uint32_t p = run; p < end; ++p) goes_on = goes_on || longer[entry_of(values[p])];
+        bool still_tied = end - run > 1 && goes_on;
         for (uint32_t p = run; p < end; ++p) {
             uint64_t entry = entry_of(values[p]);
             place_of[entry] = p;
-            if (end - run == 1 || !goes_on) {
+            tied[p] = still_tied;
+            if (!still_tied) {
                 longer[entry] = false;
             } else if (!longer[entry]) {
                 values[p] = entry;
             }
         }
-        if (end - run > 1 && goes_on) {
-            // The whole group still tied: the next pass begins where its keys part.
-            bool whole = run == group.begin && end == group.end;
-            if (whole && all_go_on && group.shared != unseen && group.shared > from) from = group.shared;
-            next_groups.push_back(Range{run, end, from});
-        }
+        if (still_tied) next_groups.push_back(Group{run, from});
         run = end;
     }
 }

@@ -34,7 +34,8 @@ void append_number_key(std::string& key, uint64_t value);
 // first pass sorts by the key's start, each further pass only the entries
 // still tied, by the septets that follow (past the start that all of a tied
 // group share, as the entries of one folder do).  Per entry it keeps 8
-// bytes, and 4 more from the second pass on; no key is kept whole.
+// bytes, and 4 more from the second pass on, and 8 a tied group; no key is
+// kept whole.
 //
 // Keys of fields begin with a field that few keys differ in (an extension),
 // ended by a zero septet.  The first pass numbers those fields and puts the
@@ -59,11 +60,15 @@ public:
 
 private:
     enum class Phase { Idle, Keys, Sort, Split, Done };
-    static constexpr uint32_t unseen = UINT32_MAX;
+    // Tied places still to be sorted: a group's end is where its places stop
+    // being tied (or where the next group begins), so that a record takes 8
+    // bytes; where every name is there twice, a million of these.
+    struct Group {
+        uint32_t begin;
+        uint32_t from;  // the septet of its keys this pass begins at
+    };
     struct Range {
         uint32_t begin, end;
-        uint32_t from = 0;         // the septet of its keys this pass begins at
-        uint32_t shared = unseen;  // septets all its keys share, where the walk met them together
     };
     // Keys entries up to the end, or to `until`; true at the end.
     bool key_entries(const KeyOf& key_of, Clock::time_point until);
@@ -73,11 +78,12 @@ private:
     // The fields' numbers in the values put in the fields' order.
     void rank_fields();
     void sort_whole_keys();
-    void note_shared(Range& group, size_t index);
+    uint32_t end_of(size_t group) const;
+    void note_shared(size_t group, size_t place);
     uint64_t entry_of(uint64_t value) const { return value & index_mask; }
     uint64_t chunk_of(uint64_t value) const { return value >> index_bits; }
     bool sort_step();
-    void split_group(const Range& group);
+    void split_group(size_t group);
 
     Phase phase = Phase::Idle;
     size_t count = 0;
@@ -93,12 +99,18 @@ private:
     std::vector<uint64_t> values;
     std::vector<uint32_t> place_of;  // by entry, from the second pass on
     std::vector<bool> longer;        // by entry: its key goes on past this pass
-    // Tied places still to be sorted.  A deque grows without a copy of what
-    // it holds: where every name is there twice, a million of these.
-    std::deque<Range> groups, next_groups;
+    std::vector<bool> tied;          // by place: it lies in a group still tied
+    // A deque grows without a copy of what it holds.
+    std::deque<Group> groups, next_groups;
     std::vector<Range> pending;      // parts of a large group not yet sorted
     std::string key, last_key;
     size_t last_group = SIZE_MAX;  // of last_key
+    // The group whose places the walk keys one after another from its first
+    // (its entries lie in their archive order), and the septets all of those
+    // keys share so far: once its last is keyed, the next pass begins there.
+    size_t run_group = SIZE_MAX;
+    size_t run_shared = 0;
+    size_t run_next = 0;  // the place it goes on at
 
     // Keys of fields: the fields met in the first pass, by their numbers
     // (numbered as met, then by their order once all are met), and the
