@@ -103,6 +103,31 @@ void append_number_key(std::string& key, uint64_t value) {
     for (int i = septets - 1; i >= 0; --i) key += static_cast<char>((value >> (7 * i)) & 0x7F);
 }
 
+void ListSort::Packed::assign(size_t count, int number_bits) {
+    bits = number_bits;
+    mask = (uint64_t{1} << bits) - 1;
+    words.assign((count * static_cast<size_t>(bits) + 63) / 64, 0);
+}
+
+uint32_t ListSort::Packed::get(size_t at) const {
+    size_t bit = at * static_cast<size_t>(bits);
+    auto shift = static_cast<int>(bit % 64);
+    uint64_t number = words[bit / 64] >> shift;
+    if (shift + bits > 64) number |= words[bit / 64 + 1] << (64 - shift);
+    return static_cast<uint32_t>(number & mask);
+}
+
+void ListSort::Packed::set(size_t at, uint32_t number) {
+    size_t bit = at * static_cast<size_t>(bits);
+    auto shift = static_cast<int>(bit % 64);
+    uint64_t& word = words[bit / 64];
+    word = (word & ~(mask << shift)) | uint64_t{number} << shift;
+    if (shift + bits > 64) {
+        uint64_t& next = words[bit / 64 + 1];
+        next = (next & ~(mask >> (64 - shift))) | uint64_t{number} >> (64 - shift);
+    }
+}
+
 void ListSort::start(size_t n, bool fields_first) {
     stop();
     count = n;
@@ -166,7 +191,7 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
             }
         } else {
             // From the second pass on an entry's key is written to its place.
-            if (place_of.empty()) place_of.assign(count, 0);
+            if (place_of.empty()) place_of.assign(count, index_bits);
             for (size_t split = 1; cursor < groups.size(); ++split) {
                 split_group(cursor++);
                 if (split % 1024 == 0 && Clock::now() >= until) return false;
@@ -207,7 +232,7 @@ bool ListSort::key_entries(const KeyOf& key_of, Clock::time_point until) {
         if (!longer[entry]) continue;
         key.clear();
         key_of(entry, key);
-        size_t place = pass == 0 ? cursor : place_of[entry];
+        size_t place = pass == 0 ? cursor : place_of.get(entry);
         size_t index = 0;
         // Neighbours in archive order mostly lie in one group, or in the
         // next one (as the names of an archive listed twice over do).
@@ -385,7 +410,7 @@ void ListSort::split_group(size_t index) {
         bool still_tied = end - run > 1 && goes_on;
         for (uint32_t p = run; p < end; ++p) {
             uint64_t entry = entry_of(values[p]);
-            place_of[entry] = p;
+            place_of.set(entry, p);
             tied[p] = still_tied;
             if (!still_tied) {
                 longer[entry] = false;

@@ -34,8 +34,8 @@ void append_number_key(std::string& key, uint64_t value);
 // first pass sorts by the key's start, each further pass only the entries
 // still tied, by the septets that follow (past the start that all of a tied
 // group share, as the entries of one folder do).  Per entry it keeps 8
-// bytes, and 4 more from the second pass on, and 8 a tied group; no key is
-// kept whole.
+// bytes, and its place from the second pass on (the bits of the count,
+// packed), and 8 a tied group; no key is kept whole.
 //
 // Keys of fields begin with a field that few keys differ in (an extension),
 // ended by a zero septet.  The first pass numbers those fields and puts the
@@ -70,6 +70,20 @@ private:
     struct Range {
         uint32_t begin, end;
     };
+    // Numbers below 2^bits, packed: a place takes 21 bits at 2,000,000
+    // entries, not 32.
+    class Packed {
+    public:
+        void assign(size_t count, int bits);
+        uint32_t get(size_t at) const;
+        void set(size_t at, uint32_t number);
+        bool empty() const { return words.empty(); }
+
+    private:
+        std::vector<uint64_t> words;
+        int bits = 1;
+        uint64_t mask = 1;
+    };
     // Keys entries up to the end, or to `until`; true at the end.
     bool key_entries(const KeyOf& key_of, Clock::time_point until);
     // The number of the key's field, and where the rest begins; false when
@@ -97,7 +111,7 @@ private:
     size_t cursor = 0;    // the next entry to key, or the next group
     // By place in the order: the septets of this pass above the entry's index.
     std::vector<uint64_t> values;
-    std::vector<uint32_t> place_of;  // by entry, from the second pass on
+    Packed place_of;                 // by entry, from the second pass on
     std::vector<bool> longer;        // by entry: its key goes on past this pass
     std::vector<bool> tied;          // by place: it lies in a group still tied
     // A deque grows without a copy of what it holds.
