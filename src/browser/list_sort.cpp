@@ -56,6 +56,13 @@ void append_characters(std::string& key, std::u32string_view text) {
     for (char32_t c : text) append_character(key, c);
 }
 
+// What the sort held, given back: `held = {}` would keep a vector's room
+// (16 MB of values at 2,000,000 entries) until the next sort.
+template <typename Held>
+void release(Held& held) {
+    held = Held();
+}
+
 // Sorting a part this small takes well under a slice.
 constexpr size_t whole_at_once = 1 << 15;
 // The keyboard is looked at after this many entries keyed.
@@ -155,18 +162,18 @@ void ListSort::start(size_t n, bool fields_first) {
 void ListSort::stop() {
     phase = Phase::Idle;
     pass = cursor = 0;
-    values = {};
-    place_of = {};
-    longer = {};
-    tied = {};
-    groups = {};
-    next_groups = {};
+    release(values);
+    release(place_of);
+    release(longer);
+    release(tied);
+    release(groups);
+    release(next_groups);
     last_group = run_group = SIZE_MAX;
-    pending = {};
+    release(pending);
     by_fields = false;
-    fields = {};
-    field_numbers = {};
-    field_septets = {};
+    release(fields);
+    release(field_numbers);
+    release(field_septets);
     field_bytes = 0;
     last_field = 0;
 }
@@ -202,9 +209,9 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
 
             if (groups.empty()) {
                 phase = Phase::Done;
-                place_of = {};
-                longer = {};
-                tied = {};
+                release(place_of);
+                release(longer);
+                release(tied);
                 break;
             }
             // The septets the keys hold, numbered in their order: fewer bits
@@ -306,8 +313,8 @@ void ListSort::rank_fields() {
         septets[r] = field_septets[by_order[r]];
     }
     field_septets.swap(septets);
-    fields = {};
-    field_numbers = {};
+    release(fields);
+    release(field_numbers);
     if (std::is_sorted(by_order.begin(), by_order.end())) return;
     uint64_t low = (uint64_t{1} << (field_shift + index_bits)) - 1;
     for (uint64_t& value : values)
@@ -335,7 +342,7 @@ void ListSort::note_shared(size_t group, size_t place) {
     if (place == tied_group.begin) {
         run_group = group;
         run_shared = key.size();
-    } else if (run_group == group && last_group == group && place == run_next) {
+    } else if (run_group == group && place == run_next) {
         // All of the group share its first `from` septets already.
         size_t from = std::min<size_t>(tied_group.from, std::min(key.size(), last_key.size()));
         size_t upto = std::min(run_shared, std::min(key.size(), last_key.size()));
