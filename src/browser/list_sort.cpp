@@ -65,8 +65,9 @@ void release(Held& held) {
 
 // Sorting a part this small takes well under a slice.
 constexpr size_t whole_at_once = 1 << 15;
-// The keyboard is looked at after this many entries keyed.
+// The keyboard is looked at after this many entries keyed, or places split.
 constexpr size_t keys_between_looks = 256;
+constexpr size_t places_between_looks = 4096;
 // Keys of fields: the bits of a field's number in a first pass's values, and
 // the most that the fields met may take.
 constexpr int field_number_bits = 12;
@@ -169,6 +170,7 @@ void ListSort::stop() {
     release(groups);
     release(next_groups);
     last_group = run_group = SIZE_MAX;
+    split_end = 0;
     release(pending);
     by_fields = false;
     release(fields);
@@ -199,10 +201,9 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
         } else {
             // From the second pass on an entry's key is written to its place.
             if (place_of.empty()) place_of.assign(count, index_bits);
-            for (size_t split = 1; cursor < groups.size(); ++split) {
-                split_group(cursor++);
-                if (split % 1024 == 0 && Clock::now() >= until) return false;
-            }
+            size_t places = 0;
+            while (cursor < groups.size())
+                if (!split_group(places, until)) return false;
             groups.swap(next_groups);
             next_groups.clear();
             last_group = run_group = SIZE_MAX;
@@ -399,10 +400,17 @@ bool ListSort::sort_step() {
 
 // The runs of a sorted group that are still tied: each is sorted again in the
 // next pass when a key of it goes on; its ended keys then count as zeros.
-void ListSort::split_group(size_t index) {
-    const Group group = groups[index];
-    uint32_t group_end = end_of(index);
-    for (uint32_t run = group.begin; run < group_end;) {
+// A group of millions is split over slices: false when `until` comes first,
+// and the next call goes on where this one stopped.
+bool ListSort::split_group(size_t& places, Clock::time_point until) {
+    const Group group = groups[cursor];
+    // Its end is read before its places' marks change.
+    if (split_end == 0) {
+        split_run = group.begin;
+        split_end = end_of(cursor);
+    }
+    uint32_t group_end = split_end;
+    for (uint32_t& run = split_run; run < group_end;) {
         uint32_t end = run + 1;
         while (end < group_end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
         // The next pass begins past the septets of this one (or where all of
@@ -426,6 +434,16 @@ void ListSort::split_group(size_t index) {
             }
         }
         if (still_tied) next_groups.push_back(Group{run, from});
+        places += end - run;
         run = end;
+        if (places >= places_between_looks && run < group_end) {
+            places = 0;
+            if (Clock::now() >= until) return false;
+        }
     }
+    split_end = 0;
+    ++cursor;
+    if (places < places_between_looks) return true;
+    places = 0;
+    return Clock::now() < until;
 }

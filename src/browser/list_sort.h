@@ -97,7 +97,7 @@ private:
     uint64_t entry_of(uint64_t value) const { return value & index_mask; }
     uint64_t chunk_of(uint64_t value) const { return value >> index_bits; }
     bool sort_step();
-    void split_group(size_t group);
+    bool split_group(size_t& places, Clock::time_point until);
 
     Phase phase = Phase::Idle;
     size_t count = 0;
@@ -125,6 +125,9 @@ private:
     size_t run_group = SIZE_MAX;
     size_t run_shared = 0;
     size_t run_next = 0;  // the place it goes on at
+    // The group at `cursor` being split: the run it goes on at, and its end
+    // (none before it begins).
+    uint32_t split_run = 0, split_end = 0;
 
     // Keys of fields: the fields met in the first pass, by their numbers
     // (numbered as met, then by their order once all are met), and the
