@@ -57,7 +57,7 @@ void append_characters(std::string& key, std::u32string_view text) {
 }
 
 // What the sort held, given back: `held = {}` would keep a vector's room
-// (16 MB of values at 2,000,000 entries) until the next sort.
+// until the next sort (the places' while the order is written).
 template <typename Held>
 void release(Held& held) {
     held = Held();
@@ -154,7 +154,7 @@ void ListSort::start(size_t n, bool fields_first) {
     values.assign(count, 0);
     longer.assign(count, true);
     if (count > 1) {
-        tied.assign(count, true);
+        tied.assign((count + 63) / 64, ~uint64_t{0});
         groups.push_back(Group{0, 0});
     }
     phase = Phase::Keys;
@@ -163,7 +163,10 @@ void ListSort::start(size_t n, bool fields_first) {
 void ListSort::stop() {
     phase = Phase::Idle;
     pass = cursor = 0;
-    release(values);
+    // The values keep their room for the next sort: 16 MB at 2,000,000
+    // entries made anew take a few dozen milliseconds of the kernel's
+    // zeroing in one slice.
+    values.clear();
     release(place_of);
     release(longer);
     release(tied);
@@ -328,9 +331,13 @@ void ListSort::sort_whole_keys() { start(count); }
 // A group ends where its places stop being tied, or where the next begins.
 uint32_t ListSort::end_of(size_t group) const {
     auto limit = group + 1 < groups.size() ? groups[group + 1].begin : static_cast<uint32_t>(count);
-    uint32_t end = groups[group].begin + 1;
-    while (end < limit && tied[end]) ++end;
-    return end;
+    size_t end = groups[group].begin + 1;
+    while (end < limit) {
+        uint64_t untied = ~tied[end / 64] >> (end % 64);
+        if (untied != 0) return static_cast<uint32_t>(std::min<size_t>(limit, end + std::countr_zero(untied)));
+        end = (end / 64 + 1) * 64;
+    }
+    return limit;
 }
 
 // The start that the keys of a group share, where the walk keys all of its
@@ -353,7 +360,7 @@ void ListSort::note_shared(size_t group, size_t place) {
         run_group = SIZE_MAX;
     }
     run_next = place + 1;
-    bool last = run_next == count || !tied[run_next] ||
+    bool last = run_next == count || (tied[run_next / 64] >> (run_next % 64) & 1) == 0 ||
                 (group + 1 < groups.size() && run_next == groups[group + 1].begin);
     if (last && run_group == group && run_shared > tied_group.from + per_pass)
         tied_group.from = static_cast<uint32_t>(run_shared - per_pass);
@@ -426,8 +433,8 @@ bool ListSort::split_group(size_t& places, Clock::time_point until) {
         for (uint32_t p = run; p < end; ++p) {
             uint64_t entry = entry_of(values[p]);
             place_of.set(entry, p);
-            tied[p] = still_tied;
             if (!still_tied) {
+                tied[p / 64] &= ~(uint64_t{1} << (p % 64));
                 longer[entry] = false;
             } else if (!longer[entry]) {
                 values[p] = entry;

@@ -113,7 +113,7 @@ private:
     std::vector<uint64_t> values;
     Packed place_of;                 // by entry, from the second pass on
     std::vector<bool> longer;        // by entry: its key goes on past this pass
-    std::vector<bool> tied;          // by place: it lies in a group still tied
+    std::vector<uint64_t> tied;      // a bit by place: it lies in a group still tied
     // A deque grows without a copy of what it holds.
     std::deque<Group> groups, next_groups;
     std::vector<Range> pending;      // parts of a large group not yet sorted
