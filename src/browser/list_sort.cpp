@@ -57,7 +57,7 @@ void append_characters(std::string& key, std::u32string_view text) {
 }
 
 // What the sort held, given back: `held = {}` would keep a vector's room
-// until the next sort (the places' while the order is written).
+// until the next sort.
 template <typename Held>
 void release(Held& held) {
     held = Held();
@@ -163,11 +163,11 @@ void ListSort::start(size_t n, bool fields_first) {
 void ListSort::stop() {
     phase = Phase::Idle;
     pass = cursor = 0;
-    // The values keep their room for the next sort: 16 MB at 2,000,000
-    // entries made anew take a few dozen milliseconds of the kernel's
-    // zeroing in one slice.
+    // The values and places keep their room for the next sort: 21 MB at
+    // 2,000,000 entries made anew take a few dozen milliseconds of the
+    // kernel's zeroing in one slice.
     values.clear();
-    release(place_of);
+    place_of.clear();
     release(longer);
     release(tied);
     release(groups);
@@ -213,7 +213,7 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
 
             if (groups.empty()) {
                 phase = Phase::Done;
-                release(place_of);
+                place_of.clear();
                 release(longer);
                 release(tied);
                 break;
@@ -432,13 +432,14 @@ bool ListSort::split_group(size_t& places, Clock::time_point until) {
         bool still_tied = end - run > 1 && goes_on;
         for (uint32_t p = run; p < end; ++p) {
             uint64_t entry = entry_of(values[p]);
-            place_of.set(entry, p);
             if (!still_tied) {
                 tied[p / 64] &= ~(uint64_t{1} << (p % 64));
                 longer[entry] = false;
-            } else if (!longer[entry]) {
-                values[p] = entry;
+                continue;
             }
+            // Only an entry keyed again needs its place.
+            place_of.set(entry, p);
+            if (!longer[entry]) values[p] = entry;
         }
         if (still_tied) next_groups.push_back(Group{run, from});
         places += end - run;

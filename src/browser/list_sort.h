@@ -78,6 +78,7 @@ private:
         uint32_t get(size_t at) const;
         void set(size_t at, uint32_t number);
         bool empty() const { return words.empty(); }
+        void clear() { words.clear(); }  // its room kept
 
     private:
         std::vector<uint64_t> words;
