@@ -42,8 +42,12 @@ struct BlockSettings {
     unsigned threads = 1;   // that decode blocks; 1: the walk stays on one thread
     size_t entries = 4096;  // in a block
     uint64_t least_size = 4 << 20;  // a smaller archive is walked on one thread
+    // The places are found by threads that each walk this many bytes of
+    // the file at a time, where the file holds more than one such stretch.
+    uint64_t stretch = 1 << 20;
 };
 
-// From the cores this process may run on; VMLIST_THREADS and VMLIST_BLOCK
-// (entries a block, any archive size) set them instead.
+// From the cores this process may run on; VMLIST_THREADS, VMLIST_BLOCK
+// (entries a block, any archive size) and VMLIST_STRETCH (bytes) set them
+// instead.
 BlockSettings block_settings();
