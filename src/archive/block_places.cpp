@@ -108,23 +108,21 @@ struct Stretch {
 // walks the stretch itself: a wrong guess costs time, never a place.
 class StretchWalk {
 public:
-    StretchWalk(ArcBrowser& walker, uint64_t from, uint64_t stretch_size, unsigned threads)
-        : walker(walker), from(from), file_end(walker.arc_size), size(stretch_size), threads(threads) {
+    StretchWalk(ArcBrowser& walker, uint64_t from, uint64_t stretch_size, std::vector<std::unique_ptr<ArcBrowser>>& walkers)
+        : walker(walker), from(from), file_end(walker.arc_size), size(stretch_size), walkers(walkers) {
         uint64_t span = file_end > from ? file_end - from : 0;
         count = span / size + 1;
         // Stretches in flight: their steps are the memory this walk holds.
-        slots.resize(threads + 2);
+        slots.resize(walkers.size() + 2);
     }
 
     // The whole walk, counted into `blocks`; false when it stopped because
     // no more places are wanted.
     bool walk(BlockCount& blocks) {
         std::vector<std::thread> started;
-        for (unsigned i = 0; i < threads; ++i) {
-            std::unique_ptr<ArcBrowser> w = walker.block_walker();
-            if (!w) break;
+        for (std::unique_ptr<ArcBrowser>& w : walkers) {
             try {
-                started.emplace_back([this, w = std::move(w)] { work(*w); });
+                started.emplace_back([this, &w] { work(*w); });
             } catch (const std::system_error&) {
                 break;
             }
@@ -239,7 +237,7 @@ private:
 
     ArcBrowser& walker;
     uint64_t from, file_end, size, count = 0;
-    unsigned threads;
+    std::vector<std::unique_ptr<ArcBrowser>>& walkers;
     std::vector<Stretch> slots;
     std::mutex m;
     // Each wakes only the side that waits for it: a wake of every thread
@@ -252,7 +250,18 @@ private:
 }  // namespace
 
 BlockPlaces::BlockPlaces(const ArcBrowser& a, size_t entries)
-    : walker(a.block_walker()), first(a.walk_place()), entries(entries) {}
+    : walker(a.block_walker()), first(a.walk_place()), entries(entries) {
+    if (!walker || walker->from_central_directory()) return;
+    BlockSettings settings = block_settings();
+    uint64_t span = walker->arc_size > first.offset ? walker->arc_size - first.offset : 0;
+    if (settings.threads < 2 || span <= settings.stretch) return;
+    stretch = settings.stretch;
+    for (unsigned i = 0; i < settings.threads; ++i) {
+        std::unique_ptr<ArcBrowser> w = walker->block_walker();
+        if (!w) break;
+        stretch_walkers.push_back(std::move(w));
+    }
+}
 
 BlockPlaces::~BlockPlaces() { join(); }
 
@@ -282,11 +291,9 @@ void BlockPlaces::find(const Publish& publish) {
             if (!publish(known[i], i + step >= known.size())) return;
         return;
     }
-    BlockSettings settings = block_settings();
-    uint64_t span = walker->arc_size > first.offset ? walker->arc_size - first.offset : 0;
-    if (!walker->from_central_directory() && settings.threads > 1 && span > settings.stretch) {
+    if (!stretch_walkers.empty()) {
         BlockCount blocks{publish, entries, first};
-        StretchWalk walk(*walker, first.offset, settings.stretch, settings.threads);
+        StretchWalk walk(*walker, first.offset, stretch, stretch_walkers);
         if (walk.walk(blocks)) blocks.end();
         return;
     }

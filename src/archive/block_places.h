@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "archive/arc_browser.h"
 
@@ -35,6 +36,11 @@ private:
     std::unique_ptr<ArcBrowser> walker;
     ArcBrowser::WalkPlace first;
     size_t entries;
+    // Where the places are found by stretches of the file: the bytes of a
+    // stretch, and a walker for each thread that walks them (made and
+    // dropped where the finder is, as walkers share their empty strings).
+    uint64_t stretch = 0;
+    std::vector<std::unique_ptr<ArcBrowser>> stretch_walkers;
     std::thread finder;
 };
 
