@@ -18,17 +18,17 @@
 namespace {
 std::string vmlist() { return std::string(VM_BUILD_DIR) + "/vmlist"; }
 
+// An entry of 10 bytes packed in `packed`, stamped 2001-02-03 04:05:06.
+EntrySpec named(const std::string& name, uint32_t packed = 4) {
+    return EntrySpec{name, 10, packed, dos_date(2001, 2, 3), dos_time(4, 5, 6)};
+}
+
 // The kinds listed in blocks, built byte by byte: ASCII names, then names a
 // code page must be guessed for (the guess then walks the whole directory
 // before printing them), headers that are passed over, a walk that ends
 // where the file does not.
 std::vector<std::string> built_archives() {
     std::vector<std::string> paths;
-    EntrySpec e{"", 10, 4, dos_date(2001, 2, 3), dos_time(4, 5, 6)};
-    auto named = [&](const std::string& name) {
-        e.name = name;
-        return e;
-    };
     Bytes lzh;
     for (int i = 0; i < 7; ++i) lzh.add(lzh_entry(named("dir\\file" + std::to_string(i) + ".txt")));
     lzh.add(lzh_entry(named("caf\x82\\\x8e\x9a.txt"))).add(lzh_entry(named("last.txt"))).zeros(1);
@@ -104,14 +104,9 @@ Bytes with_crc(Bytes arj) {
 // headers look as real as the outer ones, and some are damaged or cut.
 std::vector<std::string> stretch_archives() {
     std::vector<std::string> paths;
-    EntrySpec e{"", 10, 7, dos_date(2003, 4, 5), dos_time(6, 7, 8)};
-    auto named = [&](const std::string& name) {
-        e.name = name;
-        return e;
-    };
     auto entries = [&](const std::string& prefix, int count, auto make) {
         Bytes b;
-        for (int i = 0; i < count; ++i) b.add(make(named(prefix + std::to_string(i))));
+        for (int i = 0; i < count; ++i) b.add(make(named(prefix + std::to_string(i), 7)));
         return b;
     };
     auto lzh = [](const EntrySpec& s) { return summed(lzh_entry(s, "-lh0-")); };
@@ -132,13 +127,13 @@ std::vector<std::string> stretch_archives() {
     // one that ends the walk with a zero byte: the headers after each look
     // whole, but the walk from the start never reaches them.
     Bytes astray = entries("a", 30, lzh);
-    Bytes wrong = summed(lzh_entry(named("astray"), "-lh0-"));
-    wrong[7] = 9;  // packed size 9 instead of 7
+    Bytes wrong = summed(lzh_entry(named("astray", 7), "-lh0-"));
+    wrong[7] = 9;  // packed size 9 instead of 7: the sum no longer holds either
     astray.add(wrong).add(entries("b", 30, lzh)).zeros(1);
     paths.push_back(write_temp_file(astray, "astray.lzh"));
     // A size of 3.75 GiB in the middle: the walk leaves the file there.
     Bytes huge = entries("a", 30, lzh);
-    Bytes far = lzh_entry(EntrySpec{"far", 10, 0, e.date, e.time}, "-lh0-");
+    Bytes far = lzh_entry(named("far", 0), "-lh0-");
     for (int i = 0; i < 4; ++i) far[7 + i] = static_cast<uint8_t>(0xF0000000u >> (8 * i));
     huge.add(summed(far)).add(entries("b", 30, lzh)).zeros(1);
     paths.push_back(write_temp_file(huge, "huge.lzh"));
@@ -163,8 +158,7 @@ std::vector<std::string> stretch_archives() {
     // ends a chain, which the walk passes over.
     Bytes inner_zoo = zoo_header().add(entries("in", 40, zoo));
     Bytes outer_zoo = zoo_header().add(entries("a", 20, zoo)).add(holding(named("inner.zoo"), inner_zoo, zoo));
-    EntrySpec empty{"end", 0, 0, 0, 0};
-    outer_zoo.add(entries("b", 20, zoo)).add(zoo_entry(empty)).add(entries("c", 5, zoo));
+    outer_zoo.add(entries("b", 20, zoo)).add(zoo_entry(EntrySpec{"end", 0, 0, 0, 0})).add(entries("c", 5, zoo));
     paths.push_back(write_temp_file(outer_zoo, "inner.zoo"));
     return paths;
 }
