@@ -23,9 +23,6 @@ bool read_count(const char* name, unsigned long& value) {
     return true;
 }
 
-}  // namespace
-
-namespace {
 // Counts the entries of the walk into blocks and publishes each block's
 // place once its last entry is counted.
 struct BlockCount {
@@ -95,8 +92,7 @@ struct Stretch {
     uint64_t start = 0, end = 0;
     uint64_t first = no_header;  // where its walk began
     Steps steps;
-    uint64_t reached = 0;  // where its walk stopped
-    bool ends = false;     // the walk ends at `reached`
+    bool ends = false;  // the walk ends where its steps lead
     bool ready = false;
 };
 
@@ -187,7 +183,6 @@ private:
         s.steps.clear();
         s.ends = false;
         s.first = i == 0 ? from : guess_header(w, s.start, s.end);
-        s.reached = s.first;
         if (s.first == no_header) return;
         w.next_offset = s.first;
         while (w.next_offset < s.end && !stop) {
@@ -199,7 +194,6 @@ private:
             }
             s.steps.add(step == Step::Report, w.next_offset - here);
         }
-        s.reached = w.next_offset;
     }
 
     // The true walk through stretch `s` from `at`; false when no more
