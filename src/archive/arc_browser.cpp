@@ -220,6 +220,10 @@ void ArcBrowser::walk_from(WalkPlace place) {
     // A guess fixed before the walk stays; one being made starts afresh.
     if (guess_names) names_guess.clear();
     separator_page.reset();
+    go_on_from(place);
+}
+
+void ArcBrowser::go_on_from(WalkPlace place) {
     if (from_central)
         central.go_to(place.offset, place.records_left);
     else

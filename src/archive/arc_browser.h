@@ -108,6 +108,15 @@ public:
     // Starts the walk at `place`, the totals (and the guess, when it is
     // being made) from nothing.
     void walk_from(WalkPlace place);
+    // Goes on at `place`, the totals and the guess kept: where walkers of
+    // blocks ended, their totals added in.
+    void go_on_from(WalkPlace place);
+    // The walk has fixed folder_page() (see there); a walk whose blocks
+    // were walked elsewhere fixes it as the block that did would have.
+    bool folder_page_fixed() const { return separator_page.has_value(); }
+    void fix_folder_page(CodePage page) {
+        if (!separator_page) separator_page = page;
+    }
     // Goes past the next entry, reading no more of it than where the one
     // after it starts; false where next_entry() would end the walk.
     bool skip_entry();
