@@ -118,28 +118,14 @@ void BlockReading::walk(ArcBrowser& w, Block& b) {
         if (!b.separator_guess && w.folder_page_fixed()) b.separator_guess = w.names_guess;
     }
     b.end = w.walk_place();
-    b.count = w.count;
-    b.encrypted_count = w.encrypted_count;
-    b.ratio_sum = w.ratio_sum;
-    b.total_original = w.total_original;
-    b.total_packed = w.total_packed;
-    b.wide_totals = w.wide_totals;
-    b.damaged_at = w.damaged_at;
-    b.headers_encrypted = w.headers_encrypted;
+    b.totals = w.walk_totals();
     // The next walk_from starts the guess afresh.
     if (w.guess_names) b.guess = std::move(w.names_guess);
 }
 
 // What the one walk would have added over the block's entries.
 void BlockReading::add_to(ArcBrowser& to, const Block& b) const {
-    to.count = static_cast<int32_t>(static_cast<uint32_t>(to.count) + static_cast<uint32_t>(b.count));
-    to.encrypted_count += b.encrypted_count;
-    to.ratio_sum += b.ratio_sum;
-    to.total_original += b.total_original;
-    to.total_packed += b.total_packed;
-    to.wide_totals = to.wide_totals || b.wide_totals;
-    if (to.damaged_at == ArcBrowser::not_damaged) to.damaged_at = b.damaged_at;
-    to.headers_encrypted = to.headers_encrypted || b.headers_encrypted;
+    to.add_walk_totals(b.totals);
     if (!to.guess_names) return;
     // The one walk fixes the page with the guess as it stood at that name.
     if (b.separator_guess && !to.folder_page_fixed()) {

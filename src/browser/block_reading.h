@@ -75,13 +75,7 @@ private:
         std::vector<uint64_t> slots;  // EntryList::slot_of of each entry
         ArcBrowser::WalkPlace end;    // where its walk stopped
         bool ended_early = false;     // fewer entries than a block holds, yet not the last
-        int32_t count = 0;
-        int64_t encrypted_count = 0;
-        uint32_t ratio_sum = 0;
-        uint64_t total_original = 0, total_packed = 0;
-        bool wide_totals = false;
-        uint64_t damaged_at = ArcBrowser::not_damaged;
-        bool headers_encrypted = false;
+        ArcBrowser::WalkTotals totals;
         CodePageGuess guess;  // of the block's names alone
         // The guess of the block's names up to the one where its walk fixed
         // folder_page(), when it did.
