@@ -26,7 +26,7 @@ struct SignalsHeld {
 }  // namespace
 
 BlockReading::BlockReading(ArcBrowser& a, const BlockSettings& settings, ArcBrowser::WalkPlace origin, size_t read)
-    : a(a), entries(settings.entries), threads(settings.threads), window(settings.threads + 2), origin(origin),
+    : a(a), entries(settings.entries), threads(settings.threads), window(settings.threads * 2), origin(origin),
       first_block((read + settings.entries - 1) / settings.entries), walked_next(first_block), taken(first_block) {}
 
 BlockReading::~BlockReading() { stop(); }

@@ -91,7 +91,9 @@ private:
     ArcBrowser& a;
     size_t entries;  // in a block
     unsigned threads;
-    size_t window;  // blocks walked ahead of those taken: what bounds the memory
+    // Blocks walked ahead of those taken: what bounds the memory, and room
+    // for the walkers while the browser's thread waits for a core.
+    size_t window;
     ArcBrowser::WalkPlace origin;
     size_t first_block;
 
