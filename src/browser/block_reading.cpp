@@ -92,7 +92,7 @@ void BlockReading::walk_blocks(ArcBrowser& w) {
         size_t k = walked_next++;
         Block& b = blocks[k];
         if (!spare.empty()) {
-            b.slots = std::move(spare.back());
+            b.walked = std::move(spare.back());
             spare.pop_back();
         }
         lock.unlock();
@@ -106,15 +106,19 @@ void BlockReading::walk_blocks(ArcBrowser& w) {
 // As ABM::read_entry does for each entry, into the block.
 void BlockReading::walk(ArcBrowser& w, Block& b) {
     w.walk_from(b.start);
-    b.slots.clear();
-    b.slots.reserve(entries);
-    while (b.last || b.slots.size() < entries) {
+    std::vector<uint64_t>& positions = b.walked.positions;
+    positions.clear();
+    positions.reserve(entries);
+    b.walked.first_bytes.clear();
+    b.walked.first_bytes.reserve(entries);
+    while (b.last || positions.size() < entries) {
         if (abandoned.load(std::memory_order_relaxed)) return;
         if (!w.next_entry()) {
             b.ended_early = !b.last;
             break;
         }
-        b.slots.push_back(EntryList::slot_of(w.entry_position, shown_first_byte(w)));
+        positions.push_back(w.entry_position);
+        b.walked.first_bytes.push_back(shown_first_byte(w));
         if (!b.separator_guess && w.folder_page_fixed()) b.separator_guess = w.names_guess;
     }
     b.end = w.walk_place();
@@ -147,7 +151,7 @@ BlockReading::Taken BlockReading::take(EntryList& items, Clock::time_point until
         Block& b = blocks[taken];
         lock.unlock();
         if (!same_place(b.start, *reached) || b.ended_early) break;
-        items.append(b.slots.data(), b.slots.size());
+        items.append(b.walked.positions.data(), b.walked.first_bytes.data(), b.walked.positions.size());
         add_to(a, b);
         reached = b.end;
         if (b.last) {
@@ -155,7 +159,7 @@ BlockReading::Taken BlockReading::take(EntryList& items, Clock::time_point until
             return Taken::Done;
         }
         lock.lock();
-        spare.push_back(std::move(b.slots));
+        spare.push_back(std::move(b.walked));
         ++taken;
         lock.unlock();
         work.notify_one();

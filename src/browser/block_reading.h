@@ -68,11 +68,16 @@ public:
     Taken take(EntryList& items, Clock::time_point until);
 
 private:
+    // A block's entries as EntryList::append takes them.
+    struct Entries {
+        std::vector<uint64_t> positions;
+        std::vector<uint8_t> first_bytes;
+    };
     struct Block {
         ArcBrowser::WalkPlace start;
         bool last = false;  // the walk ends in this block
         bool ready = false;
-        std::vector<uint64_t> slots;  // EntryList::slot_of of each entry
+        Entries walked;
         ArcBrowser::WalkPlace end;    // where its walk stopped
         bool ended_early = false;     // fewer entries than a block holds, yet not the last
         ArcBrowser::WalkTotals totals;
@@ -106,7 +111,7 @@ private:
     std::atomic<bool> abandoned{false};  // a walker leaves its block unfinished
     size_t walked_next = 0;              // the next block a walker takes
     size_t taken = 0;                    // the next block the browser takes
-    std::vector<std::vector<uint64_t>> spare;
+    std::vector<Entries> spare;
     std::optional<ArcBrowser::WalkPlace> reached;  // where the blocks taken ended
 
     std::vector<std::unique_ptr<ArcBrowser>> walkers;

@@ -8,17 +8,35 @@ void EntryList::clear() {
     count = 0;
 }
 
-// Positions stay far below 2^56 (see slot_of): an archive's offsets are
-// 64-bit at most in zip64, and no file system holds a file of 64 PiB.
-void EntryList::new_chunk() { chunks.push_back(std::make_unique_for_overwrite<uint64_t[]>(per_chunk)); }
+void EntryList::new_chunk(uint64_t base) {
+    Chunk c;
+    c.base = base;
+    c.narrow = std::make_unique_for_overwrite<uint32_t[]>(per_chunk);
+    c.first_bytes = std::make_unique_for_overwrite<uint8_t[]>(per_chunk);
+    chunks.push_back(std::move(c));
+}
 
-void EntryList::append(const uint64_t* slots, size_t n) {
+// Rare: a zip's central directory out of order, or past 4 GiB in one chunk.
+void EntryList::put_wide(Chunk& c, size_t at, uint64_t position) {
+    if (!c.wide) {
+        c.wide = std::make_unique_for_overwrite<uint64_t[]>(per_chunk);
+        for (size_t k = 0; k < at; ++k) c.wide[k] = c.base + c.narrow[k];
+        c.narrow.reset();
+    }
+    c.wide[at] = position;
+}
+
+void EntryList::append(const uint64_t* positions, const uint8_t* first_bytes, size_t n) {
     while (n > 0) {
-        if (count % per_chunk == 0) new_chunk();
-        size_t at = count % per_chunk, part = std::min(n, per_chunk - at);
-        std::memcpy(chunks.back().get() + at, slots, part * sizeof *slots);
+        size_t at = count % per_chunk;
+        if (at == 0) new_chunk(*positions);
+        size_t part = std::min(n, per_chunk - at);
+        Chunk& c = chunks.back();
+        std::memcpy(c.first_bytes.get() + at, first_bytes, part);
+        for (size_t k = 0; k < part; ++k) put(c, at + k, positions[k]);
         count += part;
-        slots += part;
+        positions += part;
+        first_bytes += part;
         n -= part;
     }
 }
