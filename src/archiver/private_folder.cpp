@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "archiver/file_calls.h"
 
@@ -208,6 +210,38 @@ void list_below(int fd, const std::string& prefix,
     if (errno != 0) seen(prefix, std::string(), Listed::Unreadable);
     closedir(dir);
 }
+
+// Where a file's path lies in the text of its listing, and what a look at it
+// found.
+struct Place {
+    size_t at, size, folder;
+    struct stat look;
+    bool file;
+};
+
+// Looks at each place's file from the folder open as `top`: on a few
+// threads when there are thousands, as each look is a system call.
+void look_at(int top, const std::string& paths, std::vector<Place>& places) {
+    auto look = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            Place& p = places[i];
+            p.file = fstatat(top, paths.c_str() + p.at, &p.look, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(p.look.st_mode);
+        }
+    };
+    constexpr size_t per_thread = 2000;
+    size_t threads = std::min<size_t>({4, places.size() / per_thread, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> helpers;
+    size_t slice = places.size() / std::max<size_t>(threads, 1), done = 0;
+    for (size_t t = 1; t < threads; ++t, done += slice) {
+        try {
+            helpers.emplace_back(look, done, done + slice);
+        } catch (const std::system_error&) {
+            look(done, done + slice);  // no thread to be had: looked at here
+        }
+    }
+    look(done, places.size());
+    for (std::thread& helper : helpers) helper.join();
+}
 }  // namespace
 
 void list_folder_tree(int fd,
@@ -215,18 +249,57 @@ void list_folder_tree(int fd,
     list_below(fd, std::string(), seen);
 }
 
-ArrivedFiles::ArrivedFiles(const std::string& folder) : folder(folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+ArrivedFiles::ArrivedFiles(const std::string& folder) : folder(folder), tree(1) {
+    int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = top < 0 ? -1 : dup(top);
     if (fd < 0) {
+        if (top >= 0) close(top);
         listed = false;
+        tree[0].odd = true;
         return;
     }
+    std::vector<Place> places;
+    std::unordered_map<std::string, size_t> by_prefix{{"", 0}};  // each folder's path with its slash
+    std::string last_prefix;
+    size_t last = 0;
     // Links and other things are no files; a folder or a thing of unknown
     // kind that the listing passed over is looked at on the disk instead.
     list_folder_tree(fd, [&](const std::string& in, const std::string& name, Listed kind) {
-        if (kind == Listed::File) files.insert(in + name);
-        else if (kind == Listed::Unknown || kind == Listed::Unreadable) listed = false;
+        if (in != last_prefix) last = by_prefix[in], last_prefix = in;
+        if (kind == Listed::File) {
+            places.push_back({paths.size(), in.size() + name.size(), last, {}, false});
+            paths += in;
+            paths += name;
+            paths += '\0';
+        } else if (kind == Listed::Folder) {
+            Folder inner;
+            inner.path = in + name;
+            tree.push_back(std::move(inner));
+            tree[last].inside.push_back(tree.size() - 1);
+            by_prefix[in + name + "/"] = tree.size() - 1;
+        } else {
+            tree[last].odd = true;
+            if (kind == Listed::Unknown || kind == Listed::Unreadable) listed = false;
+        }
     });
+    look_at(top, paths, places);
+    close(top);
+    files.reserve(places.size());
+    for (const Place& place : places) {
+        // One that is no longer a file is something else in its folder.
+        if (!place.file) {
+            tree[place.folder].odd = true;
+            listed = false;
+            continue;
+        }
+        ++tree[place.folder].files;
+        files.emplace(std::string_view(paths).substr(place.at, place.size), File{place.look.st_size, place.look.st_mode});
+    }
+}
+
+const ArrivedFiles::File* ArrivedFiles::file(std::string_view relative) const {
+    auto known = files.find(relative);
+    return known == files.end() ? nullptr : &known->second;
 }
 
 bool ArrivedFiles::has(const std::string& relative) const {
