@@ -228,7 +228,7 @@ void look_at(int top, const std::string& paths, std::vector<Place>& places) {
             p.file = fstatat(top, paths.c_str() + p.at, &p.look, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(p.look.st_mode);
         }
     };
-    constexpr size_t per_thread = 2000;
+    constexpr size_t per_thread = 1000;
     size_t threads = std::min<size_t>({4, places.size() / per_thread, std::max(1u, std::thread::hardware_concurrency())});
     std::vector<std::thread> helpers;
     size_t slice = places.size() / std::max<size_t>(threads, 1), done = 0;

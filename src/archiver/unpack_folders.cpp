@@ -133,6 +133,8 @@ private:
         for (size_t at = 0; at < tree.size(); ++at) by_path[tree[at].path] = at;
         std::unordered_set<std::string_view> found;
         std::unordered_set<size_t> mixed;
+        found.reserve(plan.items.size());
+        landing.reserve(plan.items.size() + tree.size());
         std::string prefix = plan.folder + "/";
         for (size_t i = 0; i < plan.items.size(); ++i) {
             const UnpackItem& item = plan.items[i];
