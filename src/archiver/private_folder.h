@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -68,25 +67,14 @@ bool plain_path(const std::string& path);
 // another form (`handed`, see NameForm) writes the file under that one.
 std::string find_extracted(const std::string& folder, const std::string& name, CodePage page = CodePage::Cp437,
                            const std::string& handed = std::string());
-// What a listing of a folder tree tells of one thing in it.
-enum class Listed { File, Folder, Other, Unknown, Unreadable };
-// Lists the folder open as `fd` (closed here) and every folder below it,
-// reached without passing through a link: seen(folder, name, kind) for each
-// thing in each, `folder` being its path below the top with a final slash
-// ("" for the top).  A folder that cannot be opened or read to its end is
-// told as (its path with the slash, "", Unreadable); a file system that gives
-// no type, where a look does not either, as Unknown.
-void list_folder_tree(int fd,
-                      const std::function<void(const std::string& folder, const std::string& name, Listed kind)>& seen);
-
 // The regular files below a folder, reached without passing through a link,
 // by their paths relative to it, with their bytes and modes, and the folders
-// they are in: read in one listing and one look at each file (by a few
-// threads where there are thousands), so that looking up thousands of names
-// costs no system call each.  It holds views of its own text: never copied.
+// they are in: read in one listing with a look at each file, so that
+// looking up thousands of names costs no system call each.  Up to `threads`
+// threads read its folders.  It holds views of its own text: never copied.
 class ArrivedFiles {
 public:
-    explicit ArrivedFiles(const std::string& folder);
+    explicit ArrivedFiles(const std::string& folder, size_t threads = 1);
     ArrivedFiles(const ArrivedFiles&) = delete;
     ArrivedFiles& operator=(const ArrivedFiles&) = delete;
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -107,6 +108,12 @@ UnpackItem::There what_is_there(const std::string& destination, const std::strin
         else return UnpackItem::There::File;
         return UnpackItem::There::Blocked;
     }
+}
+
+// The threads that read what arrived: one for each thousand files asked
+// for, up to four, as the look at each file is a system call.
+size_t readers_for(size_t files) {
+    return std::clamp<size_t>(files / 1000, 1, std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
 }
 
 constexpr char private_folder_name[] = "a name of the form of vm's private folders is never unpacked";
@@ -310,12 +317,15 @@ bool Unpacker::extract(const std::vector<std::string>& names, const std::string&
         Progress step = !progress ? Progress() : patterns == std::vector<std::string>{"*"} ? Progress(everything) : progress;
         if (manager.run_command_over(kw_extract, manager.arc_name.c_str(), patterns, step, true)) {
             by_patterns = true;
-            plan.arrived = std::make_unique<ArrivedFiles>(plan.folder);
+            plan.arrived = std::make_unique<ArrivedFiles>(plan.folder, readers_for(files.size()));
             found_at.reserve(fitting.size());
             for (const std::string* name : fitting) {
-                // The form the archiver was handed counts where the name does not.
+                // Mostly at its stored path, where found_below looks first;
+                // the form the archiver was handed counts where the name does not.
                 CodePage page = manager.page_of(*name);
-                std::string found = found_below(plan.folder, *name, false, page, "", plan.arrived.get());
+                std::string found = plan.arrived->has(*name)
+                                        ? *name
+                                        : found_below(plan.folder, *name, false, page, "", plan.arrived.get());
                 if (found.empty())
                     found = found_below(plan.folder, *name, false, page, manager.archiver_form(*name).value_or(""),
                                         plan.arrived.get());
@@ -349,7 +359,7 @@ bool Unpacker::extract(const std::vector<std::string>& names, const std::string&
     if (!manager.trouble.empty()) return false;
     // What arrived is read in one listing, unless a run by name came after
     // the patterns' one.
-    if (!plan.arrived || !rest.empty()) plan.arrived = std::make_unique<ArrivedFiles>(plan.folder);
+    if (!plan.arrived || !rest.empty()) plan.arrived = std::make_unique<ArrivedFiles>(plan.folder, readers_for(files.size()));
     std::string missing_folder;  // with its slash; see what_is_there
     plan.items.reserve(files.size());
     // What the listing could not tell is looked at from inside the private
