@@ -237,15 +237,20 @@ private:
     }
 
     // A folder in `folder` named `name`, open as `fd` (-1: it could not be
-    // opened), queued to be read.
-    void add_folder(FolderRead& folder, const std::string& name, int fd) {
+    // opened): queued to be read while the queue is short, else given back
+    // to be read at once, so that only a few folders are open at a time.
+    FolderRead* add_folder(FolderRead& folder, const std::string& name, int fd) {
         std::lock_guard<std::mutex> held(lock);
         FolderRead& inner = folders.emplace_back();
         inner.path = folder.path.empty() ? name : folder.path + "/" + name;
         inner.fd = fd;
         inner.odd = inner.unknown = fd < 0;
         folder.inside.push_back(folders.size() - 1);
-        if (fd >= 0) queue.push_back(folders.size() - 1), changed.notify_one();
+        if (fd < 0) return nullptr;
+        if (queue.size() >= 8) return &inner;
+        queue.push_back(folders.size() - 1);
+        changed.notify_one();
+        return nullptr;
     }
 
     void read(FolderRead& folder) {
@@ -269,7 +274,8 @@ private:
             if (type == DT_REG) {
                 folder.files.push_back({std::move(name), {st.st_size, st.st_mode}});
             } else if (type == DT_DIR) {
-                add_folder(folder, name, openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (FolderRead* now = add_folder(folder, name, fd)) read(*now);
             } else {
                 folder.odd = true;
                 folder.unknown = folder.unknown || type == DT_UNKNOWN;

@@ -18,8 +18,7 @@
 #include "support/temp_dir.h"
 
 namespace {
-// Enough files for the looks to be shared among threads (one for each
-// thousand).
+// Enough files and folders for the folders to be shared among threads.
 constexpr int many = 2500;
 
 std::string numbered(int i) {
@@ -53,37 +52,40 @@ TEST(ArrivedFiles, TellsEachFilesBytesAndModeAndNothingThroughALink) {
     ASSERT_EQ(symlink(outside.path.c_str(), dir.file("d02/out").c_str()), 0);
     ASSERT_EQ(mkfifo(dir.file("d03/fifo").c_str(), 0600), 0);
 
-    ArrivedFiles arrived(dir.path);
-    for (int i = 0; i < many; ++i) {
-        const ArrivedFiles::File* file = arrived.file(numbered(i));
-        ASSERT_NE(file, nullptr) << numbered(i);
-        EXPECT_EQ(file->bytes, static_cast<int64_t>(bytes_for(i).size())) << numbered(i);
-        EXPECT_EQ(file->mode & 07777, mode_for(i)) << numbered(i);
-        EXPECT_TRUE(S_ISREG(file->mode));
-    }
-    struct Case {
-        std::string path;
-        bool file;
-    } cases[] = {
-        {"d00/f0000", true}, {"./d00//f0000", true}, {"d00/./f0000", true}, {"d01/link", false},
-        {"d02/out/secret", false}, {"d03/fifo", false}, {"d00", false}, {"../d00/f0000", false},
-        {"d00/f9999", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(arrived.has(c.path), c.file) << c.path;
-        if (plain_path(c.path)) EXPECT_EQ(arrived.file(c.path) != nullptr, c.file) << c.path;
-    }
+    for (size_t threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ArrivedFiles arrived(dir.path, threads);
+        for (int i = 0; i < many; ++i) {
+            const ArrivedFiles::File* file = arrived.file(numbered(i));
+            ASSERT_NE(file, nullptr) << numbered(i);
+            EXPECT_EQ(file->bytes, static_cast<int64_t>(bytes_for(i).size())) << numbered(i);
+            EXPECT_EQ(file->mode & 07777, mode_for(i)) << numbered(i);
+            EXPECT_TRUE(S_ISREG(file->mode));
+        }
+        struct Case {
+            std::string path;
+            bool file;
+        } cases[] = {
+            {"d00/f0000", true}, {"./d00//f0000", true}, {"d00/./f0000", true}, {"d01/link", false},
+            {"d02/out/secret", false}, {"d03/fifo", false}, {"d00", false}, {"../d00/f0000", false},
+            {"d00/f9999", false},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(arrived.has(c.path), c.file) << c.path;
+            if (plain_path(c.path)) EXPECT_EQ(arrived.file(c.path) != nullptr, c.file) << c.path;
+        }
 
-    // The top, then its 25 folders: a hundred files in each, and the
-    // folders that hold a link or a fifo marked.
-    const std::vector<ArrivedFiles::Folder>& folders = arrived.folders();
-    ASSERT_EQ(folders.size(), 26u);
-    EXPECT_EQ(folders[0].path, "");
-    EXPECT_EQ(folders[0].inside.size(), 25u);
-    for (size_t at : folders[0].inside) {
-        const ArrivedFiles::Folder& f = folders[at];
-        EXPECT_EQ(f.files, many / 25) << f.path;
-        EXPECT_EQ(f.odd, f.path == "d01" || f.path == "d02" || f.path == "d03") << f.path;
+        // The top, then its 25 folders: a hundred files in each, and the
+        // folders that hold a link or a fifo marked.
+        const std::vector<ArrivedFiles::Folder>& folders = arrived.folders();
+        ASSERT_EQ(folders.size(), 26u);
+        EXPECT_EQ(folders[0].path, "");
+        EXPECT_EQ(folders[0].inside.size(), 25u);
+        for (size_t at : folders[0].inside) {
+            const ArrivedFiles::Folder& f = folders[at];
+            EXPECT_EQ(f.files, many / 25) << f.path;
+            EXPECT_EQ(f.odd, f.path == "d01" || f.path == "d02" || f.path == "d03") << f.path;
+        }
     }
 }
 
