@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "archiver/file_calls.h"
+#include "text/signals_held.h"
 
 std::string private_folder_mark_text(long pid) { return "vm " + std::to_string(pid) + "\n"; }
 
@@ -200,11 +201,14 @@ public:
         folders.emplace_back().fd = top;
         queue.push_back(0);
         std::vector<std::thread> helpers;
-        for (size_t t = 1; t < threads; ++t) {
-            try {
-                helpers.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break;  // no thread to be had: fewer read
+        {
+            SignalsHeld held;
+            for (size_t t = 1; t < threads; ++t) {
+                try {
+                    helpers.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    break;  // no thread to be had: fewer read
+                }
             }
         }
         work();
