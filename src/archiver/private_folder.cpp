@@ -9,9 +9,15 @@
 #include <cstdio>
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "archiver/file_calls.h"
+#include "text/signals_held.h"
 
 std::string private_folder_mark_text(long pid) { return "vm " + std::to_string(pid) + "\n"; }
 
@@ -175,58 +181,147 @@ bool plain_file_below(const std::string& folder, const std::string& relative) {
 }  // namespace
 
 namespace {
-void list_below(int fd, const std::string& prefix,
-                const std::function<void(const std::string&, const std::string&, Listed)>& seen) {
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        seen(prefix, std::string(), Listed::Unreadable);
-        return;
-    }
-    errno = 0;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        unsigned char type = e->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
-            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+// One folder of the private tree as a reader of it found it.
+struct FolderRead {
+    std::string path;  // below the top, without a final slash
+    int fd = -1;       // open until it is read
+    std::vector<size_t> inside;
+    std::vector<std::pair<std::string, ArrivedFiles::File>> files;
+    bool odd = false;       // something else is in it, or it could not be read
+    bool unknown = false;   // something of a kind not told, or not read to its end
+};
+
+// The folders of the tree, read by a few threads at once: each takes a
+// folder from the queue, reads it, looks at each file in it (one name to
+// look up, from the folder itself) and queues the folders in it.  A deque,
+// so that a folder being read stays where it is while others are added.
+class TreeReader {
+public:
+    TreeReader(int top, size_t threads) {
+        folders.emplace_back().fd = top;
+        queue.push_back(0);
+        std::vector<std::thread> helpers;
+        {
+            SignalsHeld held;
+            for (size_t t = 1; t < threads; ++t) {
+                try {
+                    helpers.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    break;  // no thread to be had: fewer read
+                }
+            }
         }
-        if (type == DT_REG) {
-            seen(prefix, name, Listed::File);
-        } else if (type == DT_DIR) {
-            seen(prefix, name, Listed::Folder);
-            int below = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (below < 0) seen(prefix + name + "/", std::string(), Listed::Unreadable);
-            else list_below(below, prefix + name + "/", seen);
-        } else {
-            seen(prefix, name, type == DT_UNKNOWN ? Listed::Unknown : Listed::Other);
+        work();
+        for (std::thread& helper : helpers) helper.join();
+    }
+    std::deque<FolderRead> folders;  // a folder before those in it
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<size_t> queue;
+    size_t reading = 0;
+
+    void work() {
+        for (;;) {
+            FolderRead* folder;
+            {
+                std::unique_lock<std::mutex> held(lock);
+                changed.wait(held, [&] { return !queue.empty() || reading == 0; });
+                if (queue.empty()) return;  // nothing queued, and nothing being read can queue more
+                folder = &folders[queue.back()];
+                queue.pop_back();
+                ++reading;
+            }
+            read(*folder);
+            std::lock_guard<std::mutex> held(lock);
+            --reading;
+            changed.notify_all();
+        }
+    }
+
+    // A folder in `folder` named `name`, open as `fd` (-1: it could not be
+    // opened): queued to be read while the queue is short, else given back
+    // to be read at once, so that only a few folders are open at a time.
+    FolderRead* add_folder(FolderRead& folder, const std::string& name, int fd) {
+        std::lock_guard<std::mutex> held(lock);
+        FolderRead& inner = folders.emplace_back();
+        inner.path = folder.path.empty() ? name : folder.path + "/" + name;
+        inner.fd = fd;
+        inner.odd = inner.unknown = fd < 0;
+        folder.inside.push_back(folders.size() - 1);
+        if (fd < 0) return nullptr;
+        if (queue.size() >= 8) return &inner;
+        queue.push_back(folders.size() - 1);
+        changed.notify_one();
+        return nullptr;
+    }
+
+    void read(FolderRead& folder) {
+        DIR* dir = fdopendir(folder.fd);
+        if (!dir) {
+            close(folder.fd);
+            folder.odd = folder.unknown = true;
+            return;
         }
         errno = 0;
+        while (dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = e->d_type;
+            struct stat st {};
+            if (type == DT_REG || type == DT_UNKNOWN) {
+                // Its kind as the look tells it; no look, no kind.
+                if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) type = DT_UNKNOWN;
+                else type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+            }
+            if (type == DT_REG) {
+                folder.files.push_back({std::move(name), {st.st_size, st.st_mode}});
+            } else if (type == DT_DIR) {
+                int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (FolderRead* now = add_folder(folder, name, fd)) read(*now);
+            } else {
+                folder.odd = true;
+                folder.unknown = folder.unknown || type == DT_UNKNOWN;
+            }
+            errno = 0;
+        }
+        if (errno != 0) folder.odd = folder.unknown = true;
+        closedir(dir);
     }
-    if (errno != 0) seen(prefix, std::string(), Listed::Unreadable);
-    closedir(dir);
-}
+};
 }  // namespace
 
-void list_folder_tree(int fd,
-                      const std::function<void(const std::string& folder, const std::string& name, Listed kind)>& seen) {
-    list_below(fd, std::string(), seen);
-}
-
-ArrivedFiles::ArrivedFiles(const std::string& folder) : folder(folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+ArrivedFiles::ArrivedFiles(const std::string& folder, size_t threads) : folder(folder) {
+    int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (top < 0) {
         listed = false;
+        tree.emplace_back().odd = true;
         return;
     }
-    // Links and other things are no files; a folder or a thing of unknown
-    // kind that the listing passed over is looked at on the disk instead.
-    list_folder_tree(fd, [&](const std::string& in, const std::string& name, Listed kind) {
-        if (kind == Listed::File) files.insert(in + name);
-        else if (kind == Listed::Unknown || kind == Listed::Unreadable) listed = false;
-    });
+    TreeReader reader(top, std::max<size_t>(1, threads));
+    // Where each file's path lies in `paths`, viewed once all are in.
+    std::vector<std::pair<size_t, File>> places;
+    for (FolderRead& read : reader.folders) {
+        for (const auto& [name, file] : read.files) {
+            places.push_back({paths.size(), file});
+            paths += read.path;
+            paths += read.path.empty() ? "" : "/";
+            paths += name;
+        }
+        listed = listed && !read.unknown;
+        tree.push_back({std::move(read.path), std::move(read.inside), static_cast<int64_t>(read.files.size()), read.odd});
+    }
+    files.reserve(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        size_t end = i + 1 < places.size() ? places[i + 1].first : paths.size();
+        files.emplace(std::string_view(paths).substr(places[i].first, end - places[i].first), places[i].second);
+    }
+}
+
+const ArrivedFiles::File* ArrivedFiles::file(std::string_view relative) const {
+    auto known = files.find(relative);
+    return known == files.end() ? nullptr : &known->second;
 }
 
 bool ArrivedFiles::has(const std::string& relative) const {

@@ -3,9 +3,13 @@
 
 #include <sys/types.h>
 
-#include <functional>
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "text/code_page.h"
 
@@ -63,30 +67,42 @@ bool plain_path(const std::string& path);
 // another form (`handed`, see NameForm) writes the file under that one.
 std::string find_extracted(const std::string& folder, const std::string& name, CodePage page = CodePage::Cp437,
                            const std::string& handed = std::string());
-// What a listing of a folder tree tells of one thing in it.
-enum class Listed { File, Folder, Other, Unknown, Unreadable };
-// Lists the folder open as `fd` (closed here) and every folder below it,
-// reached without passing through a link: seen(folder, name, kind) for each
-// thing in each, `folder` being its path below the top with a final slash
-// ("" for the top).  A folder that cannot be opened or read to its end is
-// told as (its path with the slash, "", Unreadable); a file system that
-// gives no type, where a look does not either, as Unknown.
-void list_folder_tree(int fd,
-                      const std::function<void(const std::string& folder, const std::string& name, Listed kind)>& seen);
-
 // The regular files below a folder, reached without passing through a link,
-// by their paths relative to it: read from the folders' listings once, so
-// that looking up thousands of names costs no system call each.
+// by their paths relative to it, with their bytes and modes, and the folders
+// they are in: read in one listing with a look at each file, so that
+// looking up thousands of names costs no system call each.  Up to `threads`
+// threads read its folders.  It holds views of its own text: never copied.
 class ArrivedFiles {
 public:
-    explicit ArrivedFiles(const std::string& folder);
+    explicit ArrivedFiles(const std::string& folder, size_t threads = 1);
+    ArrivedFiles(const ArrivedFiles&) = delete;
+    ArrivedFiles& operator=(const ArrivedFiles&) = delete;
+
+    struct File {
+        int64_t bytes = 0;
+        mode_t mode = 0;
+    };
+    // One folder of the tree; a folder comes before those in it.
+    struct Folder {
+        std::string path;            // below the top, without a final slash; empty for the top
+        std::vector<size_t> inside;  // the folders in it
+        int64_t files = 0;           // the regular files in it
+        bool odd = false;            // something else is in it, or it could not be read
+    };
+
     // Whether `relative` is one of them; looked at on the disk when some
     // folder below could not be listed.
     bool has(const std::string& relative) const;
+    // The file at `relative`, a plain path, as the listing saw it; null when
+    // the listing has none there.
+    const File* file(std::string_view relative) const;
+    const std::vector<Folder>& folders() const { return tree; }
 
 private:
     std::string folder;
-    std::unordered_set<std::string> files;
+    std::string paths;  // the files' paths one after another, viewed by `files`
+    std::unordered_map<std::string_view, File> files;
+    std::vector<Folder> tree;
     bool listed = true;
 };
 

@@ -16,6 +16,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,7 +38,15 @@ bool same_file(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool is_folder_entry(const std::string& name, CodePage page) { return base_name(name, page).empty(); }
+bool is_folder_entry(std::string_view name, CodePage page) {
+    return name.empty() || last_separator(name, page) + 1 == name.size();
+}
+
+// The last component of a stored name, as base_name gives it.
+std::string_view last_name(std::string_view name, CodePage page) {
+    size_t slash = last_separator(name, page);
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
 
 // The stored path below the folder shown: `strip` off its front, backslashes
 // read as the archiver read them.
@@ -100,6 +110,12 @@ UnpackItem::There what_is_there(const std::string& destination, const std::strin
     }
 }
 
+// The threads that read what arrived: one for each thousand files asked
+// for, up to four, as the look at each file is a system call.
+size_t readers_for(size_t files) {
+    return std::clamp<size_t>(files / 1000, 1, std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+}
+
 constexpr char private_folder_name[] = "a name of the form of vm's private folders is never unpacked";
 
 // The process's umask, which only setting it tells.
@@ -137,11 +153,13 @@ bool move_unless_there(const std::string& from, int folder, const std::string& n
 // with no words, when neither pays: the names then go as they are.  A
 // pattern never covers an entry whose name `room` cannot hold: the archiver
 // would fail on it.
-bool Unpacker::extract_patterns(const std::vector<std::string>& names, const NameRoom& room,
+bool Unpacker::extract_patterns(const std::vector<const std::string*>& names, const NameRoom& room,
                                 std::vector<std::string>& words) {
     words.clear();
     if (names.size() < 100 || !manager.takes_patterns(kw_extract)) return false;
-    std::unordered_set<std::string> wanted(names.begin(), names.end());
+    std::unordered_set<std::string_view> wanted;
+    wanted.reserve(names.size());
+    for (const std::string* name : names) wanted.insert(*name);
     // Files below each folder: all, and those asked for.
     struct Below {
         int64_t all = 0, wanted = 0;
@@ -151,14 +169,15 @@ bool Unpacker::extract_patterns(const std::vector<std::string>& names, const Nam
     ArcBrowser walk(manager.arc_name.c_str());
     // The names split into folders as the list shows them.
     walk.names_asked = manager.names_code_page();
-    std::string line;
     uint64_t files = 0, bytes = 0, wanted_files = 0, wanted_bytes = 0;
     bool all_fit = true;
-    while (walk.valid() && walk.next(line)) {
-        std::string name = walk.item_name.c_str();
+    while (walk.valid() && walk.next_entry()) {
+        // The name as the list has it: up to a NUL.
+        std::string_view name = walk.stored_name();
+        name = name.substr(0, name.find('\0'));
         if (is_folder_entry(name, walk.names_code_page())) continue;
         bool asked = wanted.count(name) > 0;
-        if (!asked && all_fit) all_fit = manager.name_too_long(room, name).empty();
+        if (!asked && all_fit) all_fit = manager.name_too_long(room, std::string(name)).empty();
         ++files;
         bytes += walk.original;
         wanted_files += asked ? 1 : 0;
@@ -166,11 +185,11 @@ bool Unpacker::extract_patterns(const std::vector<std::string>& names, const Nam
         // The entries of a folder mostly come together: the folder at each
         // depth of the last name is kept at hand.
         size_t depth = 0;
-        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1), ++depth) {
+        for (size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/', slash + 1), ++depth) {
             if (depth == at_hand.size()) at_hand.push_back({std::string(), nullptr});
             auto& [folder, below] = at_hand[depth];
             if (!below || folder.size() != slash || name.compare(0, slash, folder) != 0) {
-                folder.assign(name, 0, slash);
+                folder.assign(name.substr(0, slash));
                 below = &folders[folder];
             }
             ++below->all;
@@ -183,10 +202,17 @@ bool Unpacker::extract_patterns(const std::vector<std::string>& names, const Nam
     }
     std::unordered_set<std::string> asked_for;  // the folders
     std::unordered_map<std::string, std::optional<std::string>> folder_patterns;  // of the whole folders met
+    // The names of a folder mostly come together: the whole folder the last
+    // one was found in (with its slash) is the next one's too when it is in it,
+    // as the folders above it are the same.
+    std::string last_whole;
     bool any_folder = false;
-    for (const std::string& name : names) {
+    for (const std::string* asked : names) {
+        const std::string& name = *asked;
+        if (!last_whole.empty() && name.compare(0, last_whole.size(), last_whole) == 0) continue;
         std::optional<std::string> pattern;
-        for (size_t slash = name.find('/'); slash != std::string::npos && !pattern; slash = name.find('/', slash + 1)) {
+        size_t slash = name.find('/');
+        for (; slash != std::string::npos && !pattern; slash = pattern ? slash : name.find('/', slash + 1)) {
             std::string folder = name.substr(0, slash);
             auto below = folders.find(folder);
             if (folder.empty() || below == folders.end() || below->second.wanted < below->second.all) continue;
@@ -199,6 +225,7 @@ bool Unpacker::extract_patterns(const std::vector<std::string>& names, const Nam
         }
         if (pattern) {
             any_folder = true;
+            last_whole = name.substr(0, slash + 1);
             if (asked_for.insert(*pattern).second) words.push_back(*pattern);
         } else {
             // A name the locale cannot write goes as stored: it is then missing.
@@ -208,6 +235,8 @@ bool Unpacker::extract_patterns(const std::vector<std::string>& names, const Nam
     if (!any_folder) words.clear();
     return any_folder;
 }
+
+UnpackPlan::UnpackPlan() = default;
 
 UnpackPlan::~UnpackPlan() {
     if (!folder.empty()) remove_private_folder(folder);
@@ -249,23 +278,27 @@ bool Unpacker::extract(const std::vector<std::string>& names, const std::string&
     plan.destination = destination == "." || elsewhere ? here : here + "/" + destination;
     // Each name once; a stored folder is made, not extracted.  A name too
     // long for the file system is not asked for: the archiver would fail on
-    // it, and some fail the whole run.
-    std::vector<std::string> files, rest;
-    std::map<std::string, int> seen;
-    std::unordered_map<std::string, int> base_names;
-    std::unordered_map<std::string, std::string> too_long;  // and why
+    // it, and some fail the whole run.  The names are looked at where they
+    // stand in `names`, not copied.
+    std::vector<const std::string*> files, fitting;
+    std::unordered_set<std::string_view> seen;
+    std::unordered_map<std::string_view, int> base_names;
+    std::unordered_map<std::string_view, std::string> too_long;  // and why
+    seen.reserve(names.size());
+    files.reserve(names.size());
     NameRoom room(plan.folder);
     for (const std::string& name : names) {
-        if (seen[name]++) continue;
-        if (is_folder_entry(name, manager.page_of(name))) {
+        if (!seen.insert(name).second) continue;
+        CodePage page = manager.page_of(name);
+        if (is_folder_entry(name, page)) {
             if (keep_paths && stays_below(below(name, strip))) plan.folders.push_back(below(name, strip));
             continue;
         }
-        files.push_back(name);
-        ++base_names[base_name(name, manager.page_of(name))];
+        files.push_back(&name);
+        ++base_names[last_name(name, page)];
         std::string why = manager.name_too_long(room, name);
-        if (why.empty()) rest.push_back(name);
-        else too_long[name] = why;
+        if (why.empty()) fitting.push_back(&name);
+        else too_long.emplace(name, std::move(why));
     }
     SavedLocation saved;
     save_drive_dir(saved);
@@ -274,58 +307,75 @@ bool Unpacker::extract(const std::vector<std::string>& names, const std::string&
     // folder's pattern less than its files' names; whatever else such a run
     // brings out goes with the folder.  Names it did not bring out are then
     // asked for by name; when it failed, all are, in a fresh folder.
-    std::vector<std::string> asked = rest, patterns;
-    std::unordered_map<std::string, std::string> found_at;  // by the patterns' run
-    if (extract_patterns(asked, room, patterns) && set_drive_dir(plan.folder.c_str())) {
+    std::vector<std::string> patterns, rest;
+    std::unordered_map<const std::string*, std::string> found_at;  // by the patterns' run
+    bool by_patterns = false;
+    if (extract_patterns(fitting, room, patterns) && set_drive_dir(plan.folder.c_str())) {
         auto everything = [&](int64_t, int64_t, const std::string&) {
             return progress(0, static_cast<int64_t>(names.size()), "all entries");
         };
         Progress step = !progress ? Progress() : patterns == std::vector<std::string>{"*"} ? Progress(everything) : progress;
         if (manager.run_command_over(kw_extract, manager.arc_name.c_str(), patterns, step, true)) {
-            rest.clear();
-            ArrivedFiles arrived(plan.folder);
-            for (const std::string& name : asked) {
-                // The form the archiver was handed counts where the name does not.
-                CodePage page = manager.page_of(name);
-                std::string found = found_below(plan.folder, name, false, page, "", &arrived);
+            by_patterns = true;
+            plan.arrived = std::make_unique<ArrivedFiles>(plan.folder, readers_for(files.size()));
+            found_at.reserve(fitting.size());
+            for (const std::string* name : fitting) {
+                // Mostly at its stored path, where found_below looks first;
+                // the form the archiver was handed counts where the name does not.
+                CodePage page = manager.page_of(*name);
+                std::string found = plan.arrived->has(*name)
+                                        ? *name
+                                        : found_below(plan.folder, *name, false, page, "", plan.arrived.get());
                 if (found.empty())
-                    found = found_below(plan.folder, name, false, page, manager.archiver_form(name).value_or(""), &arrived);
-                if (found.empty()) rest.push_back(name);
-                else found_at[name] = found;
+                    found = found_below(plan.folder, *name, false, page, manager.archiver_form(*name).value_or(""),
+                                        plan.arrived.get());
+                if (found.empty()) rest.push_back(*name);
+                else found_at.emplace(name, std::move(found));
             }
         } else if (!manager.cancelled) {
             manager.trouble.clear();
             restore_drive_dir(saved);
             remove_private_folder(plan.folder);
             plan.folder = make_private_folder(here);
-            found_at.clear();
         }
     }
+    if (!by_patterns)
+        for (const std::string* name : fitting) rest.push_back(*name);
     // Run only inside the private folder: extracting elsewhere would
     // overwrite the user's files.
     if (!manager.cancelled) {
-        if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str()))
+        if (plan.folder.empty() || !set_drive_dir(plan.folder.c_str())) {
             manager.trouble = "the private folder cannot be entered";
-        else
-            manager.run_command_over(kw_extract, manager.arc_name.c_str(), with_link_targets(manager, rest, seen),
-                             counted_over(progress, names.size(), rest.size()));
+        } else {
+            // A hard link's member comes too, unless it was asked for.
+            std::map<std::string, int> asked;
+            if (!rest.empty())
+                for (const std::string& name : names) ++asked[name];
+            manager.run_command_over(kw_extract, manager.arc_name.c_str(), with_link_targets(manager, rest, asked),
+                                     counted_over(progress, names.size(), rest.size()));
+        }
     }
     restore_drive_dir(saved);
     if (!manager.trouble.empty()) return false;
+    // What arrived is read in one listing, unless a run by name came after
+    // the patterns' one.
+    if (!plan.arrived || !rest.empty()) plan.arrived = std::make_unique<ArrivedFiles>(plan.folder, readers_for(files.size()));
     std::string missing_folder;  // with its slash; see what_is_there
     plan.items.reserve(files.size());
-    // What arrived is looked at from inside the private folder, a short walk.
-    int inside = open(plan.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (inside < 0) inside = AT_FDCWD;
-    for (const std::string& name : files) {
+    // What the listing could not tell is looked at from inside the private
+    // folder, a short walk.
+    int inside = -1;
+    for (const std::string* entry : files) {
+        const std::string& name = *entry;
+        CodePage page = manager.page_of(name);
         // An archiver that drops stored folders leaves the file under its
         // last name, which tells it apart only when no other entry has it.
-        auto known = found_at.find(name);
+        auto known = found_at.find(entry);
         std::string found = too_long.count(name) ? std::string()
                             : known != found_at.end()
-                                ? known->second
-                                : found_below(plan.folder, name, !keep_paths || base_names[base_name(name, manager.page_of(name))] == 1,
-                                              manager.page_of(name), manager.archiver_form(name).value_or(""));
+                                ? std::move(known->second)
+                                : found_below(plan.folder, name, !keep_paths || base_names[last_name(name, page)] == 1,
+                                              page, manager.archiver_form(name).value_or(""), plan.arrived.get());
         if (found.empty()) {
             if (plan.missing++ == 0) {
                 plan.first_missing = name;
@@ -342,7 +392,7 @@ bool Unpacker::extract(const std::vector<std::string>& names, const std::string&
         // The file keeps the names the archiver gave it: a backslash in a
         // stored name is a folder to some archivers and a letter to others.
         // One that dropped the stored folders still lands at the stored path.
-        bool folders_dropped = found == base_name(name, manager.page_of(name)) && found != name;
+        bool folders_dropped = found == last_name(name, page) && found != name;
         std::string stored = folders_dropped ? name : found;
         if (folders_dropped)
             for (char& c : stored)
@@ -360,9 +410,16 @@ bool Unpacker::extract(const std::vector<std::string>& names, const std::string&
             if (plan.missing++ == 0) plan.first_missing = name;
             continue;
         }
-        struct stat st {};
-        const char* arrived = inside == AT_FDCWD ? item.found.c_str() : found.c_str();
-        if (fstatat(inside, arrived, &st, AT_SYMLINK_NOFOLLOW) == 0) item.bytes = st.st_size, item.mode = st.st_mode;
+        // The bytes and the mode the file arrived with, as the listing saw them.
+        if (const ArrivedFiles::File* look = plan.arrived->file(found)) {
+            item.bytes = look->bytes, item.mode = look->mode;
+        } else {
+            if (inside < 0) inside = open(plan.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st {};
+            const char* arrived = inside < 0 ? item.found.c_str() : found.c_str();
+            if (fstatat(inside < 0 ? AT_FDCWD : inside, arrived, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                item.bytes = st.st_size, item.mode = st.st_mode;
+        }
         // Below a folder that is not at the destination nothing is either.
         if (!missing_folder.empty() && item.target.compare(0, missing_folder.size(), missing_folder) == 0) {
             item.there = UnpackItem::There::Nothing;

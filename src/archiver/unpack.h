@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "archiver/progress.h"
 
 class ArcManager;
+class ArrivedFiles;
 class NameRoom;
 
 // What becomes of a file of the user's where an unpacked file would land.
@@ -41,8 +43,11 @@ struct UnpackPlan {
     std::string first_missing;
     std::string missing_why;           // why, when vm knows: no form of its name reaches it
     int64_t kept_stored = 0;           // items named by their stored bytes
+    // The one listing of the private folder once the archiver was done:
+    // where the items' files are, their bytes and modes, and its folders.
+    std::unique_ptr<ArrivedFiles> arrived;
 
-    UnpackPlan() = default;
+    UnpackPlan();
     UnpackPlan(const UnpackPlan&) = delete;
     UnpackPlan& operator=(const UnpackPlan&) = delete;
     ~UnpackPlan();
@@ -98,5 +103,6 @@ public:
 private:
     ArcManager& manager;
     // The patterns an extract of many asks for in place of the names.
-    bool extract_patterns(const std::vector<std::string>& names, const NameRoom& room, std::vector<std::string>& words);
+    bool extract_patterns(const std::vector<const std::string*>& names, const NameRoom& room,
+                          std::vector<std::string>& words);
 };

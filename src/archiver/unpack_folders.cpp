@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,27 +68,20 @@ struct Folder {
     std::vector<size_t> own_items;  // the items whose files are in it
 };
 
-// The private tree as its listing shows it, a folder before those in it.
-std::vector<Folder> list_tree(int fd) {
-    std::vector<Folder> tree(1);
-    std::unordered_map<std::string, size_t> by_prefix{{"", 0}};  // each folder's path with its slash
-    std::string last_prefix;
-    size_t last = 0;
-    list_folder_tree(fd, [&](const std::string& in, const std::string& name, Listed kind) {
-        if (in != last_prefix) last = by_prefix[in], last_prefix = in;
-        if (kind == Listed::File) {
-            ++tree[last].files;
-        } else if (kind == Listed::Folder) {
-            Folder folder;
-            folder.path = in + name;
-            folder.name = name;
-            tree.push_back(std::move(folder));
-            tree[last].inside.push_back(tree.size() - 1);
-            by_prefix[in + name + "/"] = tree.size() - 1;
-        } else {
-            tree[last].odd = true;
-        }
-    });
+// The private tree as the plan's listing of it shows it, a folder before
+// those in it.
+std::vector<Folder> tree_of(const ArrivedFiles& arrived) {
+    std::vector<Folder> tree;
+    tree.reserve(arrived.folders().size());
+    for (const ArrivedFiles::Folder& listed : arrived.folders()) {
+        Folder folder;
+        folder.path = listed.path;
+        folder.name = folder.path.substr(folder.path.find_last_of('/') + 1);
+        folder.inside = listed.inside;
+        folder.files = listed.files;
+        folder.odd = listed.odd;
+        tree.push_back(std::move(folder));
+    }
     return tree;
 }
 
@@ -103,9 +97,12 @@ public:
         : plan(plan), top(top), umask_bits(umask_bits), result(result), moved(plan.items.size(), false) {}
 
     std::vector<bool> run() {
-        int fd = open(plan.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return moved;
-        tree = list_tree(fd);
+        // What the private folder holds was listed when the plan was made;
+        // nothing else writes in it.
+        std::unique_ptr<ArrivedFiles> own;
+        const ArrivedFiles* arrived = plan.arrived.get();
+        if (!arrived) arrived = (own = std::make_unique<ArrivedFiles>(plan.folder)).get();
+        tree = tree_of(*arrived);
         bind_items();
         for (const std::string& folder : plan.folders) {
             std::string path = folder.substr(0, folder.find_last_not_of('/') + 1);
@@ -136,6 +133,8 @@ private:
         for (size_t at = 0; at < tree.size(); ++at) by_path[tree[at].path] = at;
         std::unordered_set<std::string_view> found;
         std::unordered_set<size_t> mixed;
+        found.reserve(plan.items.size());
+        landing.reserve(plan.items.size() + tree.size());
         std::string prefix = plan.folder + "/";
         for (size_t i = 0; i < plan.items.size(); ++i) {
             const UnpackItem& item = plan.items[i];

@@ -1,28 +1,14 @@
 #include "browser/block_reading.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <system_error>
 #include <utility>
+
+#include "text/signals_held.h"
 
 namespace {
 bool same_place(const ArcBrowser::WalkPlace& a, const ArcBrowser::WalkPlace& b) {
     return a.offset == b.offset && a.records_left == b.records_left;
 }
-
-// A hangup, a stop or a resize is the browser's to see: the wait it is in
-// (a key, an archiver) ends when the signal comes to its thread.  The
-// threads started meanwhile inherit a mask that keeps every signal off them.
-struct SignalsHeld {
-    sigset_t before;
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &before);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
-};
 }  // namespace
 
 BlockReading::BlockReading(ArcBrowser& a, const BlockSettings& settings, ArcBrowser::WalkPlace origin, size_t read)
