@@ -33,7 +33,14 @@ void EntryList::append(const uint64_t* positions, const uint8_t* first_bytes, si
         size_t part = std::min(n, per_chunk - at);
         Chunk& c = chunks.back();
         std::memcpy(c.first_bytes.get() + at, first_bytes, part);
-        for (size_t k = 0; k < part; ++k) put(c, at + k, positions[k]);
+        // Most blocks fit the chunk's offsets whole: checked and stored in
+        // two plain loops the compiler vectorises.
+        bool fit = !c.wide;
+        for (size_t k = 0; k < part; ++k) fit &= positions[k] >= c.base && positions[k] - c.base <= UINT32_MAX;
+        if (fit)
+            for (size_t k = 0; k < part; ++k) c.narrow[at + k] = static_cast<uint32_t>(positions[k] - c.base);
+        else
+            for (size_t k = 0; k < part; ++k) put(c, at + k, positions[k]);
         count += part;
         positions += part;
         first_bytes += part;
