@@ -383,13 +383,32 @@ bool ArcBrowser::next_header() {
     }
 }
 
+namespace {
+NameSystem zip_name_system(uint8_t made_by) {
+    return made_by == 3 || made_by == 19                     ? NameSystem::Unix
+           : made_by == 0 || made_by == 11 || made_by == 14 ? NameSystem::Dos
+                                                             : NameSystem::Unknown;
+}
+}  // namespace
+
 bool ArcBrowser::next_central_record() {
     CentralEntry entry;
     if (!central.next(in, entry)) return false;
     take_central_record(entry);
-    feed_guess(entry.made_by == 3 || entry.made_by == 19 ? NameSystem::Unix
-               : entry.made_by == 0 || entry.made_by == 11 || entry.made_by == 14 ? NameSystem::Dos
-                                                                                 : NameSystem::Unknown);
+    feed_guess(zip_name_system(entry.made_by));
+    return true;
+}
+
+bool ArcBrowser::next_for_guess() {
+    if (!from_central || !guess_names || !walking) return next_entry() != 0;
+    CentralEntry entry;
+    if (!central.next_name(in, entry)) return false;
+    // As feed_guess takes it; which '\\' separates folders is left to the
+    // walk that lists the names.
+    if (count == 0) names_guess.set_origin(false, zip_name_system(entry.made_by));
+    if (!entry.utf8_name && entry.unicode_path.empty())
+        names_guess.add({reinterpret_cast<const char*>(entry.name), entry.name_length});
+    count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
     return true;
 }
 

@@ -109,6 +109,9 @@ public:
     void reset();
     // The next record in order; false after the last.
     bool next(ArchiveFile& file, CentralEntry& entry);
+    // The same, only the name and its marks taken (`name`, `name_length`,
+    // `utf8_name`, `made_by`, `unicode_path`): for the names' guess.
+    bool next_name(ArchiveFile& file, CentralEntry& entry);
     // The record at `position`, without moving the order on; false when
     // there is none.
     bool read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry);
@@ -140,6 +143,9 @@ public:
     bool names_other_parts() const { return other_parts; }
 
 private:
+    // The next record's fixed part, name and extra fields, the order moved
+    // past it; null after the last.
+    const uint8_t* next_record(ArchiveFile& file);
     bool find_end(ArchiveFile& file);
     bool find_end64(ArchiveFile& file, uint64_t recorded, uint64_t locator_at, uint8_t* end64);
     bool reads_whole(ArchiveFile& file);

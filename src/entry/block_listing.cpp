@@ -178,7 +178,7 @@ private:
         w.walk_from(b.start);
         b.text.clear();
         while (b.last || static_cast<uint32_t>(w.count) < entries) {
-            if (!w.next_entry()) {
+            if (kind == Pass::Guess ? !w.next_for_guess() : !w.next_entry()) {
                 b.ended_early = !b.last;
                 break;
             }

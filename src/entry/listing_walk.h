@@ -24,7 +24,7 @@ void walk_listing(ArcBrowser& a, Print&& print, int64_t written = 0) {
         ++printed;
     }
     if (!guessed_later) return;
-    while (a.next_entry()) {
+    while (a.next_for_guess()) {
     }
     CodePageGuess guess = a.names_guess;
     a.guess_names = false;
