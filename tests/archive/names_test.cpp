@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,20 +175,16 @@ TEST(NamesGuess, SingleBytePagesConvertAWholeNameAsIconvDoes) {
     for (const auto& [page, iconv_name] : pages) {
         iconv_t cd = iconv_open("UTF-8", iconv_name);
         ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << iconv_name;
-        std::string expected;
+        // Room for any result at once: iconv stops only at a byte it cannot convert.
+        std::string expected(4 * every.size(), '\0');
         char* in = every.data();
-        size_t left = every.size();
-        while (left > 0) {
-            char buf[64];
-            char* to = buf;
-            size_t room = sizeof buf;
-            size_t r = iconv(cd, &in, &left, &to, &room);
-            expected.append(buf, static_cast<size_t>(to - buf));
-            if (r == static_cast<size_t>(-1) && errno == EILSEQ) {
-                expected += "\uFFFD";
-                ++in, --left;
-            }
+        char* to = expected.data();
+        size_t left = every.size(), room = expected.size();
+        while (iconv(cd, &in, &left, &to, &room) == static_cast<size_t>(-1)) {
+            to = std::copy_n("\uFFFD", 3, to);
+            room -= 3, ++in, --left;
         }
+        expected.resize(static_cast<size_t>(to - expected.data()));
         iconv_close(cd);
         EXPECT_EQ(name_as_utf8(every, page), expected) << iconv_name;
         std::string placed(utf8_room(every.size()), '\0');
