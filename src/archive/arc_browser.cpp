@@ -399,17 +399,19 @@ bool ArcBrowser::next_central_record() {
     return true;
 }
 
-bool ArcBrowser::next_for_guess() {
-    if (!from_central || !guess_names || !walking) return next_entry() != 0;
-    CentralEntry entry;
-    if (!central.next_name(in, entry)) return false;
-    // As feed_guess takes it; which '\\' separates folders is left to the
-    // walk that lists the names.
-    if (count == 0) names_guess.set_origin(false, zip_name_system(entry.made_by));
-    if (!entry.utf8_name && entry.unicode_path.empty())
-        names_guess.add({reinterpret_cast<const char*>(entry.name), entry.name_length});
-    count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1);
-    return true;
+uint64_t ArcBrowser::guess_over(uint64_t most) {
+    uint64_t n = 0;
+    if (!from_central || !guess_names || !walking) {
+        while (n < most && next_entry()) ++n;
+        return n;
+    }
+    // As feed_guess takes each name; which '\\' separates folders is left
+    // to the walk that lists them.
+    uint8_t made_by = 0;
+    n = central.guess_names(in, most, names_guess, made_by);
+    if (count == 0 && n > 0) names_guess.set_origin(false, zip_name_system(made_by));
+    count = static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(n));
+    return n;
 }
 
 void ArcBrowser::feed_guess(NameSystem system) {

@@ -386,10 +386,16 @@ bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {
     return r != nullptr;
 }
 
-bool ZipCentralListing::next_name(ArchiveFile& file, CentralEntry& entry) {
-    const uint8_t* r = next_record(file);
-    if (r) take_name(r, entry);
-    return r != nullptr;
+uint64_t ZipCentralListing::guess_names(ArchiveFile& file, uint64_t most, CodePageGuess& guess, uint8_t& first_made_by) {
+    uint64_t n = 0;
+    CentralEntry entry;
+    for (const uint8_t* r; n < most && (r = next_record(file)); ++n) {
+        take_name(r, entry);
+        if (n == 0) first_made_by = entry.made_by;
+        if (!entry.utf8_name && entry.unicode_path.empty())
+            guess.add({reinterpret_cast<const char*>(entry.name), entry.name_length});
+    }
+    return n;
 }
 
 bool ZipCentralListing::skip(ArchiveFile& file) {

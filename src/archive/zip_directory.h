@@ -8,6 +8,7 @@
 #include <vector>
 
 class ArchiveFile;
+class CodePageGuess;
 
 constexpr uint32_t zip64_mark = 0xFFFFFFFFu;
 
@@ -109,9 +110,11 @@ public:
     void reset();
     // The next record in order; false after the last.
     bool next(ArchiveFile& file, CentralEntry& entry);
-    // The same, only the name and its marks taken (`name`, `name_length`,
-    // `utf8_name`, `made_by`, `unicode_path`): for the names' guess.
-    bool next_name(ArchiveFile& file, CentralEntry& entry);
+    // Goes past up to `most` records in order, giving `guess` each one's
+    // name unless it is marked UTF-8 (flag bit 11 or a Unicode path field),
+    // nothing else decoded; gives how many, and in `first_made_by` the
+    // system that made the first.
+    uint64_t guess_names(ArchiveFile& file, uint64_t most, CodePageGuess& guess, uint8_t& first_made_by);
     // The record at `position`, without moving the order on; false when
     // there is none.
     bool read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry);

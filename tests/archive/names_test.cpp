@@ -207,8 +207,7 @@ TEST(NamesGuess, TheWalkForTheGuessAloneGuessesAsTheWholeWalk) {
         from_central += whole.from_central_directory();
         while (whole.next_entry()) {
         }
-        while (names.next_for_guess()) {
-        }
+        EXPECT_EQ(names.guess_over(UINT64_MAX), static_cast<uint64_t>(whole.count)) << path;
         EXPECT_EQ(names.count, whole.count) << path;
         EXPECT_EQ(names.walk_place().offset, whole.walk_place().offset) << path;
         EXPECT_EQ(names.names_guess.any_high(), whole.names_guess.any_high()) << path;
