@@ -232,22 +232,26 @@ const Stepper kind_steppers[kind_zoo + 1] = {step_pak, nullptr, step_lzh, step_a
 }  // namespace
 
 // The steps of next_header() that find where the next header starts.
+Step ArcBrowser::step_header() {
+    if (next_offset >= arc_size) return Step::End;
+    // The header read where it lies in the window, not copied: the walk
+    // that finds the places reads every one.
+    // Bytes past it are read without moving the window (see HeaderView).
+    const uint8_t* in_window = in.window_at(next_offset, header_size);
+    if (!in_window) read_header(next_offset);
+    HeaderView view{in_window ? in_window : header, in_window ? header_size : read_count, next_offset,
+                    arc_size - next_offset, in, zip_directory, variant, in_window != nullptr};
+    uint64_t advance = 0;
+    Step step = kind_steppers[kind](view, advance);
+    if (step != Step::End) next_offset += advance;
+    return step;
+}
+
 bool ArcBrowser::skip_entry() {
     if (from_central) return central.skip(in);
     for (;;) {
-        if (next_offset >= arc_size) return false;
-        // The header read where it lies in the window, not copied: the
-        // walk that finds the places reads every one.
-        // Bytes past it are read without moving the window (see HeaderView).
-        const uint8_t* in_window = in.window_at(next_offset, header_size);
-        if (!in_window) read_header(next_offset);
-        HeaderView view{in_window ? in_window : header, in_window ? header_size : read_count, next_offset,
-                        arc_size - next_offset, in, zip_directory, variant, in_window != nullptr};
-        uint64_t advance = 0;
-        Step step = kind_steppers[kind](view, advance);
-        if (step == Step::End) return false;
-        next_offset += advance;
-        if (step == Step::Report) return true;
+        Step step = step_header();
+        if (step != Step::Skip) return step == Step::Report;
     }
 }
 

@@ -117,6 +117,10 @@ public:
     // Goes past the next entry, reading no more of it than where the one
     // after it starts; false where next_entry() would end the walk.
     bool skip_entry();
+    // One header of a kind that walks header after header (not a zip's
+    // central directory): what the walk makes of it, next_offset moved
+    // past it unless the walk ends there.
+    Step step_header();
     // A zip listed from its central directory: `entry_position` is then the
     // offset of the entry's central record.
     bool from_central_directory() const { return from_central; }

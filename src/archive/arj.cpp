@@ -12,6 +12,7 @@
 //   20  4  original size
 //   4+f    name, ended by a zero byte (34 for f = 30, 38 for 34, 50 for arj 3's 46)
 //   b+4 4  header CRC, then 2 bytes of extended header size: data at b+10
+#include "archive/crc32.h"
 #include "archive/header.h"
 
 namespace {
@@ -36,6 +37,18 @@ Step step_arj(const HeaderView& view, uint64_t& advance) {
     }
     advance = b + header_overhead + le32(h + packed_at);
     return Step::Report;
+}
+
+namespace {
+constexpr uint32_t longest_basic_header = 2600;
+}  // namespace
+
+bool looks_like_arj(const uint8_t* h, size_t n) {
+    if (n < 4 || h[0] != 0x60 || h[1] != 0xEA) return false;
+    // The end mark is no place to start from; a header holds its CRC.
+    uint32_t b = le16(h + basic_size_at);
+    if (b == 0 || b > longest_basic_header || n < b + 8) return false;
+    return crc32_of(h + 4, b) == le32(h + 4 + b);
 }
 
 Decoded decode_arj(const HeaderView& view) {

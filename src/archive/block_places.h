@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "archive/arc_browser.h"
 
@@ -35,6 +36,11 @@ private:
     std::unique_ptr<ArcBrowser> walker;
     ArcBrowser::WalkPlace first;
     size_t entries;
+    // Where the places are found by stretches of the file: the bytes of a
+    // stretch, and a walker for each thread that walks them (made and
+    // dropped where the finder is, as walkers share their empty strings).
+    uint64_t stretch = 0;
+    std::vector<std::unique_ptr<ArcBrowser>> stretch_walkers;
     std::thread finder;
 };
 
@@ -42,8 +48,12 @@ struct BlockSettings {
     unsigned threads = 1;   // that decode blocks; 1: the walk stays on one thread
     size_t entries = 4096;  // in a block
     uint64_t least_size = 4 << 20;  // a smaller archive is walked on one thread
+    // The places are found by threads that each walk this many bytes of
+    // the file at a time, where the file holds more than one such stretch.
+    uint64_t stretch = 1 << 20;
 };
 
-// From the cores this process may run on; VMLIST_THREADS and VMLIST_BLOCK
-// (entries a block, any archive size) set them instead.
+// From the cores this process may run on; VMLIST_THREADS, VMLIST_BLOCK
+// (entries a block, any archive size) and VMLIST_STRETCH (bytes) set them
+// instead.
 BlockSettings block_settings();

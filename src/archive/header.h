@@ -4,6 +4,7 @@
 // view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -113,6 +114,19 @@ Step step_lzh(const HeaderView& header, uint64_t& advance);
 Step step_arj(const HeaderView& header, uint64_t& advance);
 Step step_hyp(const HeaderView& header, uint64_t& advance);
 Step step_zoo(const HeaderView& header, uint64_t& advance);
+
+// Whether the `n` bytes at `h` look like the start of a header of the kind,
+// where no walk has led (a walk started in the middle of the file): its
+// marks, and its check value where it has one.  A header that fails is at
+// worst walked to, never lost; one that passes is taken only where the
+// walk from the start reaches it.
+bool looks_like_pak(const uint8_t* h, size_t n);
+bool looks_like_lzh(const uint8_t* h, size_t n);
+bool looks_like_arj(const uint8_t* h, size_t n);
+bool looks_like_hyp(const uint8_t* h, size_t n);
+bool looks_like_zoo(const uint8_t* h, size_t n);
+// The most bytes any of them looks at.
+constexpr size_t longest_header_look = 2610;
 
 Decoded decode_pak(const HeaderView& header);
 Decoded decode_zip(const HeaderView& header);

@@ -23,6 +23,11 @@ Step step_hyp(const HeaderView& view, uint64_t& advance) {
     return Step::Report;
 }
 
+bool looks_like_hyp(const uint8_t* h, size_t n) {
+    if (n < name_at || h[0] != 0x1A || !((h[1] == 'S' && h[2] == 'T') || (h[1] == 'H' && h[2] == 'P'))) return false;
+    return h[name_length_at] != 0 && n >= name_at + h[name_length_at];
+}
+
 Decoded decode_hyp(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     Decoded d;

@@ -263,6 +263,26 @@ Step step_lzh(const HeaderView& view, uint64_t& advance) {
     return std::memcmp(h + method_at, "-pms-", 5) == 0 ? Step::Skip : Step::Report;
 }
 
+bool looks_like_lzh(const uint8_t* h, size_t n) {
+    if (n < name_at || h[0] == 0 || !is_lzh_method(h + method_at)) return false;
+    switch (h[level_at]) {
+    case 0:
+    case level_1: {
+        // The checksum of the h bytes after the first two.
+        if (n < size_t{h[0]} + 2) return false;
+        uint8_t sum = 0;
+        for (size_t i = 2; i < size_t{h[0]} + 2; ++i) sum = static_cast<uint8_t>(sum + h[i]);
+        return sum == h[1];
+    }
+    case level_2:
+        return le16(h) >= level_2_least_size;
+    case level_3:
+        return le16(h) == 4 && le32(h + level_3_total_at) >= level_3_least_size;
+    default:
+        return false;
+    }
+}
+
 Decoded decode_lzh(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     if (h[0] == 0) return end_of_directory();

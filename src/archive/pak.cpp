@@ -6,6 +6,8 @@
 //   19     4  date word, time word
 //   25     4  original size (not in a method-1 header)
 //   29        data (25 for method 1)
+#include <cstring>
+
 #include "archive/header.h"
 
 namespace {
@@ -21,6 +23,16 @@ Step step_pak(const HeaderView& view, uint64_t& advance) {
     if (view.bytes[method_at] == 0) return Step::End;
     advance = pak_advance(view.bytes);
     return Step::Report;
+}
+
+// Methods above this are not stored files of any archiver of the family.
+constexpr uint8_t highest_method = 0x3F;
+
+bool looks_like_pak(const uint8_t* h, size_t n) {
+    if (n < long_header || h[0] != 0x1A || h[method_at] == 0 || h[method_at] > highest_method) return false;
+    // A name of at least one byte, ended inside its field.
+    const void* end = std::memchr(h + name_at, 0, name_field);
+    return h[name_at] != 0 && end != nullptr;
 }
 
 Decoded decode_pak(const HeaderView& view) {

@@ -38,6 +38,14 @@ Step step_zoo(const HeaderView& view, uint64_t& advance) {
     return h[deleted_at] != 0 ? Step::Skip : Step::Report;
 }
 
+namespace {
+constexpr uint32_t entry_tag = 0xFDC4A7DC;
+}  // namespace
+
+bool looks_like_zoo(const uint8_t* h, size_t n) {
+    return n >= empty_entry_size && le32(h) == entry_tag && (h[type_at] == 1 || h[type_at] == type_with_variable_part);
+}
+
 Decoded decode_zoo(const HeaderView& view) {
     const uint8_t* h = view.bytes;
     uint64_t advance = 0;

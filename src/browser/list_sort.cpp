@@ -56,10 +56,18 @@ void append_characters(std::string& key, std::u32string_view text) {
     for (char32_t c : text) append_character(key, c);
 }
 
+// What the sort held, given back: `held = {}` would keep a vector's room
+// until the next sort.
+template <typename Held>
+void release(Held& held) {
+    held = Held();
+}
+
 // Sorting a part this small takes well under a slice.
 constexpr size_t whole_at_once = 1 << 15;
-// The keyboard is looked at after this many entries keyed.
+// The keyboard is looked at after this many entries keyed, or places split.
 constexpr size_t keys_between_looks = 256;
+constexpr size_t places_between_looks = 4096;
 // Keys of fields: the bits of a field's number in a first pass's values, and
 // the most that the fields met may take.
 constexpr int field_number_bits = 12;
@@ -103,6 +111,31 @@ void append_number_key(std::string& key, uint64_t value) {
     for (int i = septets - 1; i >= 0; --i) key += static_cast<char>((value >> (7 * i)) & 0x7F);
 }
 
+void ListSort::Packed::assign(size_t count, int number_bits) {
+    bits = number_bits;
+    mask = (uint64_t{1} << bits) - 1;
+    words.assign((count * static_cast<size_t>(bits) + 63) / 64, 0);
+}
+
+uint32_t ListSort::Packed::get(size_t at) const {
+    size_t bit = at * static_cast<size_t>(bits);
+    auto shift = static_cast<int>(bit % 64);
+    uint64_t number = words[bit / 64] >> shift;
+    if (shift + bits > 64) number |= words[bit / 64 + 1] << (64 - shift);
+    return static_cast<uint32_t>(number & mask);
+}
+
+void ListSort::Packed::set(size_t at, uint32_t number) {
+    size_t bit = at * static_cast<size_t>(bits);
+    auto shift = static_cast<int>(bit % 64);
+    uint64_t& word = words[bit / 64];
+    word = (word & ~(mask << shift)) | uint64_t{number} << shift;
+    if (shift + bits > 64) {
+        uint64_t& next = words[bit / 64 + 1];
+        next = (next & ~(mask >> (64 - shift))) | uint64_t{number} >> (64 - shift);
+    }
+}
+
 void ListSort::start(size_t n, bool fields_first) {
     stop();
     count = n;
@@ -120,24 +153,32 @@ void ListSort::start(size_t n, bool fields_first) {
     seen.fill(false);
     values.assign(count, 0);
     longer.assign(count, true);
-    if (count > 1) groups.push_back(Range{0, static_cast<uint32_t>(count)});
+    if (count > 1) {
+        tied.assign((count + 63) / 64, ~uint64_t{0});
+        groups.push_back(Group{0, 0});
+    }
     phase = Phase::Keys;
 }
 
 void ListSort::stop() {
     phase = Phase::Idle;
     pass = cursor = 0;
-    values = {};
-    place_of = {};
-    longer = {};
-    groups = {};
-    next_groups = {};
-    last_group = SIZE_MAX;
-    pending = {};
+    // The values and places keep their room for the next sort: 21 MB at
+    // 2,000,000 entries made anew take a few dozen milliseconds of the
+    // kernel's zeroing in one slice.
+    values.clear();
+    place_of.clear();
+    release(longer);
+    release(tied);
+    release(groups);
+    release(next_groups);
+    last_group = run_group = SIZE_MAX;
+    split_end = 0;
+    release(pending);
     by_fields = false;
-    fields = {};
-    field_numbers = {};
-    field_septets = {};
+    release(fields);
+    release(field_numbers);
+    release(field_septets);
     field_bytes = 0;
     last_field = 0;
 }
@@ -162,19 +203,19 @@ bool ListSort::work(const KeyOf& key_of, Clock::time_point until) {
             }
         } else {
             // From the second pass on an entry's key is written to its place.
-            if (place_of.empty()) place_of.assign(count, 0);
-            for (size_t split = 1; cursor < groups.size(); ++split) {
-                split_group(groups[cursor++]);
-                if (split % 1024 == 0 && Clock::now() >= until) return false;
-            }
+            if (place_of.empty()) place_of.assign(count, index_bits);
+            size_t places = 0;
+            while (cursor < groups.size())
+                if (!split_group(places, until)) return false;
             groups.swap(next_groups);
             next_groups.clear();
-            last_group = SIZE_MAX;
+            last_group = run_group = SIZE_MAX;
 
             if (groups.empty()) {
                 phase = Phase::Done;
-                place_of = {};
-                longer = {};
+                place_of.clear();
+                release(longer);
+                release(tied);
                 break;
             }
             // The septets the keys hold, numbered in their order: fewer bits
@@ -202,18 +243,21 @@ bool ListSort::key_entries(const KeyOf& key_of, Clock::time_point until) {
         if (!longer[entry]) continue;
         key.clear();
         key_of(entry, key);
-        size_t place = pass == 0 ? cursor : place_of[entry];
+        size_t place = pass == 0 ? cursor : place_of.get(entry);
         size_t index = 0;
         // Neighbours in archive order mostly lie in one group, or in the
         // next one (as the names of an archive listed twice over do).
-        auto holds = [&](size_t g) { return g < groups.size() && place >= groups[g].begin && place < groups[g].end; };
+        // A place keyed lies in a group: the last one beginning at or before it.
+        auto holds = [&](size_t g) {
+            return g < groups.size() && place >= groups[g].begin && (g + 1 == groups.size() || place < groups[g + 1].begin);
+        };
         if (pass > 0 && holds(last_group)) {
             index = last_group;
         } else if (pass > 0 && last_group != SIZE_MAX && holds(last_group + 1)) {
             index = last_group + 1;
         } else if (pass > 0) {
             auto after = std::upper_bound(groups.begin(), groups.end(), place,
-                                          [](size_t p, const Range& r) { return p < r.begin; });
+                                          [](size_t p, const Group& g) { return p < g.begin; });
             index = static_cast<size_t>(after - groups.begin()) - 1;
         }
         size_t from = groups.empty() ? 0 : groups[index].from;
@@ -233,7 +277,7 @@ bool ListSort::key_entries(const KeyOf& key_of, Clock::time_point until) {
             for (size_t at = from + per_pass; at < key.size(); ++at) seen[static_cast<uint8_t>(key[at]) & 0x7F] = true;
         longer[entry] = key.size() > from + per_pass;
         values[place] = chunk << index_bits | entry;
-        if (!groups.empty()) note_shared(groups[index], index);
+        if (!groups.empty()) note_shared(index, place);
         if (++keyed % keys_between_looks == 0 && Clock::now() >= until) {
             ++cursor;
             return false;
@@ -273,8 +317,8 @@ void ListSort::rank_fields() {
         septets[r] = field_septets[by_order[r]];
     }
     field_septets.swap(septets);
-    fields = {};
-    field_numbers = {};
+    release(fields);
+    release(field_numbers);
     if (std::is_sorted(by_order.begin(), by_order.end())) return;
     uint64_t low = (uint64_t{1} << (field_shift + index_bits)) - 1;
     for (uint64_t& value : values)
@@ -284,22 +328,43 @@ void ListSort::rank_fields() {
 // Too many fields to number: the keys are sorted whole, from the start.
 void ListSort::sort_whole_keys() { start(count); }
 
-// The start that the keys of a group share, from neighbours in archive order
-// (the least of theirs is the whole group's); a group whose entries the walk
-// meets apart shares nothing that counts.
-void ListSort::note_shared(Range& group, size_t index) {
-    if (group.shared == unseen) {
-        group.shared = static_cast<uint32_t>(key.size());
-    } else if (index == last_group) {
-        // All of the group share its first `from` septets already.
-        size_t from = std::min<size_t>(group.from, std::min(key.size(), last_key.size()));
-        size_t upto = std::min<size_t>(group.shared, std::min(key.size(), last_key.size()));
-        auto differ = std::mismatch(key.begin() + from, key.begin() + std::max(from, upto), last_key.begin() + from);
-        group.shared = static_cast<uint32_t>(differ.first - key.begin());
-    } else {
-        group.shared = 0;
+// A group ends where its places stop being tied, or where the next begins.
+uint32_t ListSort::end_of(size_t group) const {
+    auto limit = group + 1 < groups.size() ? groups[group + 1].begin : static_cast<uint32_t>(count);
+    size_t end = groups[group].begin + 1;
+    while (end < limit) {
+        uint64_t untied = ~tied[end / 64] >> (end % 64);
+        if (untied != 0) return static_cast<uint32_t>(std::min<size_t>(limit, end + std::countr_zero(untied)));
+        end = (end / 64 + 1) * 64;
     }
-    last_group = index;
+    return limit;
+}
+
+// The start that the keys of a group share, where the walk keys all of its
+// places one after another: then its entries' keys go on together past this
+// pass, and the next pass begins where they part (the group's `from` is not
+// read again this pass, so it takes that place).  A group whose places the
+// walk meets apart goes on as its sort splits it.
+void ListSort::note_shared(size_t group, size_t place) {
+    Group& tied_group = groups[group];
+    if (place == tied_group.begin) {
+        run_group = group;
+        run_shared = key.size();
+    } else if (run_group == group && place == run_next) {
+        // All of the group share its first `from` septets already.
+        size_t from = std::min<size_t>(tied_group.from, std::min(key.size(), last_key.size()));
+        size_t upto = std::min(run_shared, std::min(key.size(), last_key.size()));
+        auto differ = std::mismatch(key.begin() + from, key.begin() + std::max(from, upto), last_key.begin() + from);
+        run_shared = static_cast<size_t>(differ.first - key.begin());
+    } else {
+        run_group = SIZE_MAX;
+    }
+    run_next = place + 1;
+    bool last = run_next == count || (tied[run_next / 64] >> (run_next % 64) & 1) == 0 ||
+                (group + 1 < groups.size() && run_next == groups[group + 1].begin);
+    if (last && run_group == group && run_shared > tied_group.from + per_pass)
+        tied_group.from = static_cast<uint32_t>(run_shared - per_pass);
+    last_group = group;
     last_key.swap(key);
 }
 
@@ -309,7 +374,8 @@ void ListSort::note_shared(Range& group, size_t index) {
 bool ListSort::sort_step() {
     if (pending.empty()) {
         if (cursor >= groups.size()) return false;
-        Range group = groups[cursor++];
+        Range group{groups[cursor].begin, end_of(cursor)};
+        ++cursor;
         auto begin = values.begin() + group.begin, end = values.begin() + group.end;
         // Archives mostly list their entries in order already.
         if (!std::is_sorted(begin, end)) pending.push_back(group);
@@ -341,36 +407,51 @@ bool ListSort::sort_step() {
 
 // The runs of a sorted group that are still tied: each is sorted again in the
 // next pass when a key of it goes on; its ended keys then count as zeros.
-void ListSort::split_group(const Range& group) {
-    for (uint32_t run = group.begin; run < group.end;) {
+// A group of millions is split over slices: false when `until` comes first,
+// and the next call goes on where this one stopped.
+bool ListSort::split_group(size_t& places, Clock::time_point until) {
+    const Group group = groups[cursor];
+    // Its end is read before its places' marks change.
+    if (split_end == 0) {
+        split_run = group.begin;
+        split_end = end_of(cursor);
+    }
+    uint32_t group_end = split_end;
+    for (uint32_t& run = split_run; run < group_end;) {
         uint32_t end = run + 1;
-        while (end < group.end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
-        // The next pass begins past the septets of this one; in the first
-        // pass of keys of fields, past the field its keys share (read here,
-        // before the ended keys' chunks become zeros).
+        while (end < group_end && chunk_of(values[end]) == chunk_of(values[run])) ++end;
+        // The next pass begins past the septets of this one (or where all of
+        // the group's keys part); in the first pass of keys of fields, past
+        // the field its keys share (read here, before the ended keys' chunks
+        // become zeros).
         auto from = static_cast<uint32_t>(group.from + per_pass);
-        if (by_fields && pass == 0) from = field_septets[chunk_of(values[run]) >> field_shift] + static_cast<uint32_t>(per_pass);
-        bool goes_on = false, all_go_on = true;
-        for (uint32_t p = run; p < end; ++p) {
-            bool on = longer[entry_of(values[p])];
-            goes_on = goes_on || on;
-            all_go_on = all_go_on && on;
-        }
+        if (by_fields && pass == 0)
+            from = std::max(from, field_septets[chunk_of(values[run]) >> field_shift] + static_cast<uint32_t>(per_pass));
+        bool goes_on = false;
+        for (uint32_t p = run; p < end; ++p) goes_on = goes_on || longer[entry_of(values[p])];
+        bool still_tied = end - run > 1 && goes_on;
         for (uint32_t p = run; p < end; ++p) {
             uint64_t entry = entry_of(values[p]);
-            place_of[entry] = p;
-            if (end - run == 1 || !goes_on) {
+            if (!still_tied) {
+                tied[p / 64] &= ~(uint64_t{1} << (p % 64));
                 longer[entry] = false;
-            } else if (!longer[entry]) {
-                values[p] = entry;
+                continue;
             }
+            // Only an entry keyed again needs its place.
+            place_of.set(entry, p);
+            if (!longer[entry]) values[p] = entry;
         }
-        if (end - run > 1 && goes_on) {
-            // The whole group still tied: the next pass begins where its keys part.
-            bool whole = run == group.begin && end == group.end;
-            if (whole && all_go_on && group.shared != unseen && group.shared > from) from = group.shared;
-            next_groups.push_back(Range{run, end, from});
-        }
+        if (still_tied) next_groups.push_back(Group{run, from});
+        places += end - run;
         run = end;
+        if (places >= places_between_looks && run < group_end) {
+            places = 0;
+            if (Clock::now() >= until) return false;
+        }
     }
+    split_end = 0;
+    ++cursor;
+    if (places < places_between_looks) return true;
+    places = 0;
+    return Clock::now() < until;
 }

@@ -34,7 +34,8 @@ void append_number_key(std::string& key, uint64_t value);
 // first pass sorts by the key's start, each further pass only the entries
 // still tied, by the septets that follow (past the start that all of a tied
 // group share, as the entries of one folder do).  Per entry it keeps 8
-// bytes, and 4 more from the second pass on; no key is kept whole.
+// bytes, and its place from the second pass on (the bits of the count,
+// packed), and 8 a tied group; no key is kept whole.
 //
 // Keys of fields begin with a field that few keys differ in (an extension),
 // ended by a zero septet.  The first pass numbers those fields and puts the
@@ -59,11 +60,30 @@ public:
 
 private:
     enum class Phase { Idle, Keys, Sort, Split, Done };
-    static constexpr uint32_t unseen = UINT32_MAX;
+    // Tied places still to be sorted: a group's end is where its places stop
+    // being tied (or where the next group begins), so that a record takes 8
+    // bytes; where every name is there twice, a million of these.
+    struct Group {
+        uint32_t begin;
+        uint32_t from;  // the septet of its keys this pass begins at
+    };
     struct Range {
         uint32_t begin, end;
-        uint32_t from = 0;         // the septet of its keys this pass begins at
-        uint32_t shared = unseen;  // septets all its keys share, where the walk met them together
+    };
+    // Numbers below 2^bits, packed: a place takes 21 bits at 2,000,000
+    // entries, not 32.
+    class Packed {
+    public:
+        void assign(size_t count, int bits);
+        uint32_t get(size_t at) const;
+        void set(size_t at, uint32_t number);
+        bool empty() const { return words.empty(); }
+        void clear() { words.clear(); }  // its room kept
+
+    private:
+        std::vector<uint64_t> words;
+        int bits = 1;
+        uint64_t mask = 1;
     };
     // Keys entries up to the end, or to `until`; true at the end.
     bool key_entries(const KeyOf& key_of, Clock::time_point until);
@@ -73,11 +93,12 @@ private:
     // The fields' numbers in the values put in the fields' order.
     void rank_fields();
     void sort_whole_keys();
-    void note_shared(Range& group, size_t index);
+    uint32_t end_of(size_t group) const;
+    void note_shared(size_t group, size_t place);
     uint64_t entry_of(uint64_t value) const { return value & index_mask; }
     uint64_t chunk_of(uint64_t value) const { return value >> index_bits; }
     bool sort_step();
-    void split_group(const Range& group);
+    bool split_group(size_t& places, Clock::time_point until);
 
     Phase phase = Phase::Idle;
     size_t count = 0;
@@ -91,14 +112,23 @@ private:
     size_t cursor = 0;    // the next entry to key, or the next group
     // By place in the order: the septets of this pass above the entry's index.
     std::vector<uint64_t> values;
-    std::vector<uint32_t> place_of;  // by entry, from the second pass on
+    Packed place_of;                 // by entry, from the second pass on
     std::vector<bool> longer;        // by entry: its key goes on past this pass
-    // Tied places still to be sorted.  A deque grows without a copy of what
-    // it holds: where every name is there twice, a million of these.
-    std::deque<Range> groups, next_groups;
+    std::vector<uint64_t> tied;      // a bit by place: it lies in a group still tied
+    // A deque grows without a copy of what it holds.
+    std::deque<Group> groups, next_groups;
     std::vector<Range> pending;      // parts of a large group not yet sorted
     std::string key, last_key;
     size_t last_group = SIZE_MAX;  // of last_key
+    // The group whose places the walk keys one after another from its first
+    // (its entries lie in their archive order), and the septets all of those
+    // keys share so far: once its last is keyed, the next pass begins there.
+    size_t run_group = SIZE_MAX;
+    size_t run_shared = 0;
+    size_t run_next = 0;  // the place it goes on at
+    // The group at `cursor` being split: the run it goes on at, and its end
+    // (none before it begins).
+    uint32_t split_run = 0, split_end = 0;
 
     // Keys of fields: the fields met in the first pass, by their numbers
     // (numbered as met, then by their order once all are met), and the

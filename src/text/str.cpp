@@ -1,6 +1,7 @@
 #include "text/str.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <istream>
 #include <new>
@@ -15,12 +16,21 @@ uint32_t default_flags = 1;
 namespace {
 
 // Every empty string points here; its count starts at 1 so it is never freed.
+// Empty strings are made on every thread, so its count changes atomically
+// and its characters are never written.
 struct EmptyBlock {
     strrep rep;
     char text[8];
 };
 EmptyBlock empty_storage{{0, 0, 1, nullptr, 1}, {0}};
 strrep* const empty_rep = &empty_storage.rep;
+
+void count_in(strrep* block, int32_t change) {
+    if (block == empty_rep)
+        std::atomic_ref<int32_t>(block->refs).fetch_add(change, std::memory_order_relaxed);
+    else
+        block->refs += change;
+}
 
 strrep* new_block(int32_t capacity) {
     if (capacity <= 0) capacity = 256;
@@ -35,7 +45,7 @@ int32_t put_count(const strrep* block) { return block->stream ? block->stream->p
 // Drops one reference; a dying block hands its stream to `heir` when it can.
 void drop(strrep* block, strrep* heir) {
     if (block == empty_rep) {
-        --block->refs;
+        count_in(block, -1);
         return;
     }
     if (--block->refs > 0) return;
@@ -90,7 +100,7 @@ str::str() : str(0, 256) {}
 
 str::str(int32_t initial_size, int32_t increment)
     : initial_size_(initial_size), increment_(increment), flags(default_flags), rep(empty_rep) {
-    ++rep->refs;
+    count_in(rep, 1);
 }
 
 str::str(const char* text, int32_t initial_size, int32_t increment) : str(initial_size, increment) {
@@ -98,7 +108,7 @@ str::str(const char* text, int32_t initial_size, int32_t increment) : str(initia
     int32_t len = text_length(text);
     int32_t cap = fixed_size() ? initial_size : std::max(len, initial_size);
     int32_t keep = fixed_size() ? std::min(len, initial_size) : len;
-    --rep->refs;
+    count_in(rep, -1);
     rep = new_block(cap);
     std::memcpy(rep->chars(), text, static_cast<size_t>(std::max(keep, 0)));
     set_length(std::max(keep, 0));
@@ -107,7 +117,7 @@ str::str(const char* text, int32_t initial_size, int32_t increment) : str(initia
 str::str(const str& other, int32_t initial_size, int32_t increment)
     : initial_size_(initial_size), increment_(increment), flags(default_flags), rep(other.rep) {
     if (!fixed_size()) {
-        ++rep->refs;
+        count_in(rep, 1);
         return;
     }
     int32_t keep = std::min(other.length(), initial_size);
@@ -130,13 +140,14 @@ int32_t str::length() const {
 }
 
 const char* str::c_str() const {
+    if (rep == empty_rep) return rep->chars();
     int32_t len = length();
     rep->chars()[len] = '\0';
     return rep->chars();
 }
 
 char& str::operator[](int32_t pos) {
-    if (rep->refs > 1) reserve(rep->capacity);
+    if (rep == empty_rep || rep->refs > 1) reserve(rep->capacity);
     if (!rep->length_valid) c_str();
     return rep->chars()[pos];
 }
@@ -148,7 +159,7 @@ void str::set_length(int32_t count) {
 }
 
 int str::prepare_write(int32_t needed) {
-    if (rep->refs <= 1 && rep->capacity >= needed) return 1;
+    if (rep != empty_rep && rep->refs <= 1 && rep->capacity >= needed) return 1;
     return reserve(std::max(rep->capacity, needed)) != nullptr;
 }
 
@@ -262,8 +273,8 @@ str& str::operator=(const str& other) {
     if (fixed_size()) return assign(other.c_str(), other.length());
     strrep* old = rep;
     rep = other.rep;
-    ++rep->refs;
-    dynstream* moving = (old->refs == 1) ? old->stream : nullptr;
+    count_in(rep, 1);
+    dynstream* moving = (old != empty_rep && old->refs == 1) ? old->stream : nullptr;
     drop(old, rep);
     if (moving && rep->stream == moving) moving->buffer().set_owner(this);
     return *this;

@@ -167,7 +167,8 @@ TEST(Sort, MarksFindAndTheFirstLetterFollowTheOrderShown) {
 // long starts, so that ties go on over several passes, groups too large to
 // sort at once, equal keys (archive order), and every slice cut short; keys
 // led by an extension as a field, and more extensions than the fields'
-// numbers hold (the keys then sorted whole, from the start or late).
+// numbers hold (the keys then sorted whole, from the start or late); every
+// name twice, the most tied groups there can be.
 TEST(Sort, SlicedSortAgreesWithAPlainSort) {
     std::mt19937 random(7);
     enum Keys { Names, Extensions };
@@ -206,6 +207,20 @@ TEST(Sort, SlicedSortAgreesWithAPlainSort) {
              return i < 3000 ? "f" + std::to_string(i) + ".aaaaaa" : "x" + std::string(base, 'y') + ".b" + ends[i % 3];
          },
          false, Extensions},
+        // Every name twice: tied to the ends of their keys, met apart (all
+        // once, then all again) or one after the other, where the next pass
+        // begins where the two part.
+        {"every name twice, apart", 40000,
+         [&](size_t i) { return "dir" + std::to_string(i % 20000 / 100) + "/file" + std::to_string(i % 20000) + ".txt"; },
+         true},
+        {"every name twice, apart, by extension", 40000,
+         [&](size_t i) { return "d" + std::to_string(i % 20000 / 100) + "/f" + std::to_string(i % 20000) + (i % 3 ? ".c" : ".h"); },
+         false, Extensions},
+        {"every name twice in a row, parting late", 30000,
+         [&](size_t i) {
+             return "a/long/shared/folder/" + std::to_string(i / 2 % 5000) + "/more/of/it/" + (i % 4 == 3 ? "x" : "");
+         },
+         true},
         {"more extensions than numbered, late", 12000,
          [&](size_t i) { return i < 6000 ? "a" + std::to_string(i % 7) + ".c" : "b." + std::to_string(i); },
          true, Extensions},

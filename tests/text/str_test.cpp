@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 TEST(Str, EmptyStringsShareTheStaticBlock) {
     str a, b;
     EXPECT_STREQ(a.c_str(), "");
@@ -14,6 +17,23 @@ TEST(Str, EmptyStringsShareTheStaticBlock) {
         str c, d(static_cast<const char*>(nullptr));
         EXPECT_EQ(str::empty_block()->refs, refs + 2);
     }
+    EXPECT_EQ(str::empty_block()->refs, refs);
+}
+
+// Every thread's empty strings share the one block: its count must come back.
+TEST(Str, EmptyStringsOnSeveralThreadsKeepTheSharedCount) {
+    int refs = str::empty_block()->refs;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 200000; ++i) {
+                str a;
+                str b(a);
+                b = a;
+                EXPECT_STREQ(b.c_str(), "");
+            }
+        });
+    for (auto& t : threads) t.join();
     EXPECT_EQ(str::empty_block()->refs, refs);
 }
 
