@@ -220,6 +220,26 @@ void ArcBrowser::walk_from(WalkPlace place) {
     // A guess fixed before the walk stays; one being made starts afresh.
     if (guess_names) names_guess.clear();
     separator_page.reset();
+    go_on_from(place);
+}
+
+ArcBrowser::WalkTotals ArcBrowser::walk_totals() const {
+    return {count, encrypted_count, ratio_sum, total_original, total_packed, wide_totals, damaged_at, headers_encrypted};
+}
+
+void ArcBrowser::add_walk_totals(const WalkTotals& later) {
+    // The count wraps round as the walk's own does.
+    count = static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(later.count));
+    encrypted_count += later.encrypted_count;
+    ratio_sum += later.ratio_sum;
+    total_original += later.total_original;
+    total_packed += later.total_packed;
+    wide_totals = wide_totals || later.wide_totals;
+    note_damage(later.damaged_at);
+    headers_encrypted = headers_encrypted || later.headers_encrypted;
+}
+
+void ArcBrowser::go_on_from(WalkPlace place) {
     if (from_central)
         central.go_to(place.offset, place.records_left);
     else

@@ -114,6 +114,28 @@ public:
     // Starts the walk at `place`, the totals (and the guess, when it is
     // being made) from nothing.
     void walk_from(WalkPlace place);
+    // Goes on at `place`, the totals and the guess kept: where walkers of
+    // blocks ended, their totals added in.
+    void go_on_from(WalkPlace place);
+    // The counts and sums of a walk and the damage it found, which the
+    // walks of blocks add up in order to what one walk would have made.
+    struct WalkTotals {
+        int32_t count = 0;
+        int64_t encrypted_count = 0;
+        uint32_t ratio_sum = 0;
+        uint64_t total_original = 0, total_packed = 0;
+        bool wide_totals = false;
+        uint64_t damaged_at = not_damaged;
+        bool headers_encrypted = false;
+    };
+    WalkTotals walk_totals() const;
+    void add_walk_totals(const WalkTotals& later);
+    // The walk has fixed folder_page() (see there); a walk whose blocks
+    // were walked elsewhere fixes it as the block that did would have.
+    bool folder_page_fixed() const { return separator_page.has_value(); }
+    void fix_folder_page(CodePage page) {
+        if (!separator_page) separator_page = page;
+    }
     // Goes past the next entry, reading no more of it than where the one
     // after it starts; false where next_entry() would end the walk.
     bool skip_entry();

@@ -124,10 +124,7 @@ bool ABM::read_entry() {
         list_complete = true;
         return false;
     }
-    // The first byte of the name shown: a Unicode path stands for the stored name.
-    std::string_view stored = ArcBrowser::stored_name();
-    char first = !entry_unicode_path.empty() ? entry_unicode_path.front() : stored.empty() ? '\0' : stored.front();
-    items.add(entry_position, static_cast<uint8_t>(first));
+    items.add(entry_position, shown_first_byte(*this));
     folders.expect(items.size());
     return true;
 }
@@ -149,6 +146,7 @@ void ABM::file_in_folders(FolderIndex& index, size_t to) {
 }
 
 int ABM::load_list() {
+    blocks.reset();
     bool first_reading = items.empty();
     items.clear();
     if (folder_view.is_open()) {
@@ -175,6 +173,7 @@ int ABM::load_list() {
         folders.clear();
         end_early_entries();
     }
+    list_origin = walk_place();
     while (items.size() < first_screen && read_entry()) {
     }
     return 1;
@@ -189,9 +188,7 @@ void ABM::read_slice() {
     auto until = clock::now() + std::chrono::milliseconds(slice_milliseconds);
     auto before = static_cast<int32_t>(items.size());
     CodePage page = names_code_page();
-    // The clock is asked once every 1024 entries.
-    for (int n = 1; read_entry(); ++n)
-        if (n % 1024 == 0 && clock::now() >= until) break;
+    read_entries(until);
     // Names further on changed the guess: the rows shown read differently.
     if (names_code_page() != page) {
         paint();
@@ -207,6 +204,37 @@ void ABM::read_slice() {
     }
     write_totals();
     console.show();
+}
+
+void ABM::read_entries(std::chrono::steady_clock::time_point until) {
+    if (list_origin) start_blocks();
+    if (blocks) {
+        // The blocks count from the list's first entry: the walk reads the
+        // entries before the first whole one.
+        while (items.size() < blocks->first_entry() && read_entry()) {
+        }
+        BlockReading::Taken taken = list_complete ? BlockReading::Taken::Done : blocks->take(items, until);
+        folders.expect(items.size());
+        if (taken == BlockReading::Taken::More) return;
+        blocks.reset();
+        if (taken == BlockReading::Taken::Done) {
+            list_complete = true;
+            return;
+        }
+    }
+    // The clock is asked once every 1024 entries.
+    for (int n = 1; read_entry(); ++n)
+        if (n % 1024 == 0 && std::chrono::steady_clock::now() >= until) break;
+}
+
+// After the first screen, so that it comes as soon as it did.
+void ABM::start_blocks() {
+    WalkPlace origin = *list_origin;
+    list_origin.reset();
+    BlockSettings settings = reading_blocks ? *reading_blocks : block_settings();
+    if (list_complete || !BlockReading::fits(*this, settings)) return;
+    auto reading = std::make_unique<BlockReading>(*this, settings, origin, items.size());
+    if (reading->start()) blocks = std::move(reading);
 }
 
 void ABM::read_while_idle() {

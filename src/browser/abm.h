@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "archiver/arc_manager.h"
 #include "archiver/command_outcome.h"
 #include "browser/add_command.h"
+#include "browser/block_reading.h"
 #include "browser/browser_setting.h"
 #include "browser/command_targets.h"
 #include "browser/console.h"
@@ -135,6 +137,9 @@ public:
     // How long one slice of reading goes on before the keyboard is asked
     // again: short enough to answer a key within 50 ms.
     int slice_milliseconds = 15;
+    // How the rest of the list is read in blocks on other threads; unset,
+    // as block_settings() says when the first screen is read.
+    std::optional<BlockSettings> reading_blocks;
     // How long a command runs before its progress line shows; the line reads
     // the keys typed meanwhile.
     std::chrono::milliseconds progress_delay{500};
@@ -199,6 +204,14 @@ private:
     // Reads entries for about slice_milliseconds (1024 at least), then
     // shows what came.
     void read_slice();
+    // Reads entries until `until`: those of the blocks walked on other
+    // threads, where the archive is read so, else with the walk.
+    void read_entries(std::chrono::steady_clock::time_point until);
+    void start_blocks();
+    // Where the walk stood when the list was started afresh, until the
+    // first slice starts the blocks (or finds that they cannot be).
+    std::optional<WalkPlace> list_origin;
+    std::unique_ptr<BlockReading> blocks;
     // Reads while no key is waiting, until the directory ends, then sorts it.
     void read_while_idle();
     // A slice of the sort chosen, once the directory is read; the order is
