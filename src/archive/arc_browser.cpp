@@ -407,14 +407,35 @@ bool ArcBrowser::next_header() {
     }
 }
 
+namespace {
+NameSystem zip_name_system(uint8_t made_by) {
+    return made_by == 3 || made_by == 19                     ? NameSystem::Unix
+           : made_by == 0 || made_by == 11 || made_by == 14 ? NameSystem::Dos
+                                                             : NameSystem::Unknown;
+}
+}  // namespace
+
 bool ArcBrowser::next_central_record() {
     CentralEntry entry;
     if (!central.next(in, entry)) return false;
     take_central_record(entry);
-    feed_guess(entry.made_by == 3 || entry.made_by == 19 ? NameSystem::Unix
-               : entry.made_by == 0 || entry.made_by == 11 || entry.made_by == 14 ? NameSystem::Dos
-                                                                                 : NameSystem::Unknown);
+    feed_guess(zip_name_system(entry.made_by));
     return true;
+}
+
+uint64_t ArcBrowser::guess_over(uint64_t most) {
+    uint64_t n = 0;
+    if (!from_central || !guess_names || !walking) {
+        while (n < most && next_entry()) ++n;
+        return n;
+    }
+    // As feed_guess takes each name; which '\\' separates folders is left
+    // to the walk that lists them.
+    uint8_t made_by = 0;
+    n = central.guess_names(in, most, names_guess, made_by);
+    if (count == 0 && n > 0) names_guess.set_origin(false, zip_name_system(made_by));
+    count = static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(n));
+    return n;
 }
 
 void ArcBrowser::feed_guess(NameSystem system) {

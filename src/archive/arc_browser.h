@@ -46,6 +46,12 @@ public:
     // is in the other fields and in the totals.  For a lister that appends
     // the lines itself, with append_item, and copies no name.
     int next_entry();
+    // Goes past up to `most` entries for the names' guess alone (while it
+    // is made), and gives how many: a zip's central records give their
+    // names and marks and nothing else is decoded; the other kinds decode
+    // each entry as next_entry().  The fields and totals then say nothing
+    // of the entries, but the count.
+    uint64_t guess_over(uint64_t most);
     // Appends the comma-separated line of the entry that next() or
     // next_entry() decoded last to `out`.
     void append_item(std::string& out) const;

@@ -228,24 +228,30 @@ uint64_t record_length(const uint8_t* r) {
            le16(r + record_comment_length_at);
 }
 
-// `r` holds the fixed part, the name and the extra fields.
-void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
+// The name and what tells how to read it.  `r` holds the fixed part, the
+// name and the extra fields.
+inline void take_name(const uint8_t* r, CentralEntry& entry) {
     uint32_t n = le16(r + record_name_length_at), e = le16(r + record_extra_length_at);
-    entry.position = position;
     entry.name = r + record_size;
     const void* zero = std::memchr(entry.name, 0, n);
     entry.name_length = zero ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - entry.name) : n;
+    entry.utf8_name = (le16(r + record_flags_at) & 0x800) != 0;
+    entry.made_by = r[record_made_by_at];
+    entry.unicode_path = e > 0 ? unicode_path_of(r + record_size + n, e, entry.name, n) : std::string_view();
+}
+
+void take_record(const uint8_t* r, uint64_t position, CentralEntry& entry) {
+    uint32_t n = le16(r + record_name_length_at), e = le16(r + record_extra_length_at);
+    take_name(r, entry);
+    entry.position = position;
     entry.sizes = {le32(r + record_original_at), le32(r + record_packed_at)};
     entry.stamp = le32(r + record_stamp_at);
     uint64_t local_offset = le32(r + record_local_offset_at);
     if (e > 0) read_zip64_sizes(r + record_size + n, e, entry.sizes, &local_offset);
-    entry.utf8_name = (le16(r + record_flags_at) & 0x800) != 0;
     entry.encrypted = zip_encrypted(le16(r + record_flags_at), le16(r + record_method_at));
-    entry.made_by = r[record_made_by_at];
     entry.made_version = r[record_made_by_at - 1];
     // On Unix the high half of the external attributes is the file's mode.
     entry.link = entry.made_by == 3 && (le32(r + record_attributes_at) >> 16 & 0170000) == 0120000;
-    entry.unicode_path = e > 0 ? unicode_path_of(r + record_size + n, e, entry.name, n) : std::string_view();
 }
 }  // namespace
 
@@ -360,18 +366,36 @@ bool ZipCentralListing::reads_whole(ArchiveFile& file) {
     return true;
 }
 
-bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {
-    if (left == 0) return false;
+inline const uint8_t* ZipCentralListing::next_record(ArchiveFile& file) {
+    if (left == 0) return nullptr;
     const uint8_t* r = sequential.bytes_at(file, cursor, record_size, limit);
-    if (!r || le32(r) != record_signature) return false;
+    if (!r || le32(r) != record_signature) return nullptr;
     uint64_t length = record_length(r);
     // The name and the extra fields, with the fixed part, in one piece.
     r = sequential.bytes_at(file, cursor, static_cast<size_t>(length - le16(r + record_comment_length_at)), limit);
-    if (!r) return false;
-    take_record(r, cursor, entry);
+    if (!r) return nullptr;
     cursor += length;
     --left;
-    return true;
+    return r;
+}
+
+bool ZipCentralListing::next(ArchiveFile& file, CentralEntry& entry) {
+    uint64_t position = cursor;
+    const uint8_t* r = next_record(file);
+    if (r) take_record(r, position, entry);
+    return r != nullptr;
+}
+
+uint64_t ZipCentralListing::guess_names(ArchiveFile& file, uint64_t most, CodePageGuess& guess, uint8_t& first_made_by) {
+    uint64_t n = 0;
+    CentralEntry entry;
+    for (const uint8_t* r; n < most && (r = next_record(file)); ++n) {
+        take_name(r, entry);
+        if (n == 0) first_made_by = entry.made_by;
+        if (!entry.utf8_name && entry.unicode_path.empty())
+            guess.add({reinterpret_cast<const char*>(entry.name), entry.name_length});
+    }
+    return n;
 }
 
 bool ZipCentralListing::skip(ArchiveFile& file) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ArchiveFile;
+class CodePageGuess;
 
 constexpr uint32_t zip64_mark = 0xFFFFFFFFu;
 
@@ -109,6 +110,11 @@ public:
     void reset();
     // The next record in order; false after the last.
     bool next(ArchiveFile& file, CentralEntry& entry);
+    // Goes past up to `most` records in order, giving `guess` each one's
+    // name unless it is marked UTF-8 (flag bit 11 or a Unicode path field),
+    // nothing else decoded; gives how many, and in `first_made_by` the
+    // system that made the first.
+    uint64_t guess_names(ArchiveFile& file, uint64_t most, CodePageGuess& guess, uint8_t& first_made_by);
     // The record at `position`, without moving the order on; false when
     // there is none.
     bool read_at(ArchiveFile& file, uint64_t position, CentralEntry& entry);
@@ -140,6 +146,9 @@ public:
     bool names_other_parts() const { return other_parts; }
 
 private:
+    // The next record's fixed part, name and extra fields, the order moved
+    // past it; null after the last.
+    const uint8_t* next_record(ArchiveFile& file);
     bool find_end(ArchiveFile& file);
     bool find_end64(ArchiveFile& file, uint64_t recorded, uint64_t locator_at, uint8_t* end64);
     bool reads_whole(ArchiveFile& file);

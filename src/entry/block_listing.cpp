@@ -177,12 +177,16 @@ private:
     void decode(ArcBrowser& w, EntryLines& lines, Block& b, Pass kind, int64_t skip) {
         w.walk_from(b.start);
         b.text.clear();
-        while (b.last || static_cast<uint32_t>(w.count) < entries) {
+        if (kind == Pass::Guess) {
+            uint64_t most = b.last ? UINT64_MAX : entries;
+            uint64_t walked = w.guess_over(most);
+            b.ended_early = !b.last && walked < most;
+        }
+        while (kind == Pass::Lines && (b.last || static_cast<uint32_t>(w.count) < entries)) {
             if (!w.next_entry()) {
                 b.ended_early = !b.last;
                 break;
             }
-            if (kind == Pass::Guess) continue;
             if (w.guess_names && w.names_guess.any_high()) {
                 b.high = true;
                 break;
@@ -214,6 +218,13 @@ private:
         a.headers_encrypted = a.headers_encrypted || b.headers_encrypted;
     }
 
+    // Where block `k` starts, while the finder of the places may be adding
+    // blocks (which moves the deque's map, not the blocks).
+    ArcBrowser::WalkPlace start_of(size_t k) {
+        std::lock_guard<std::mutex> lock(m);
+        return blocks[k].start;
+    }
+
     // The block `k` once its walker is done with it; false when it does not
     // start where the walk of the one before ended.
     Block& next_done(size_t k) {
@@ -233,7 +244,7 @@ private:
 
     bool write_in_order(const std::function<void(const LineBlock&)>& write, BlockOutcome& outcome, size_t& high_block,
                         int64_t& high_lines) {
-        ArcBrowser::WalkPlace reached = first_block == 0 ? a.walk_place() : blocks[first_block].start;
+        ArcBrowser::WalkPlace reached = first_block == 0 ? a.walk_place() : start_of(first_block);
         for (size_t k = first_block;; ++k) {
             Block& b = next_done(k);
             // Each block must start where the walk of the one before ended.
@@ -260,7 +271,7 @@ private:
     // The guess over the names from block `first_block` to the end, added
     // to what the first blocks left (their names are in ASCII).
     bool guess_in_order() {
-        ArcBrowser::WalkPlace reached = blocks[first_block].start;
+        ArcBrowser::WalkPlace reached = start_of(first_block);
         for (size_t k = first_block;; ++k) {
             Block& b = next_done(k);
             if (!same_place(b.start, reached) || b.ended_early) return false;

@@ -49,18 +49,27 @@ void EntryLines::put_plain(const ArcBrowser& a, LineBlock& out) {
         *to++ = '\n';
         out.end_at(to);
     };
-    // Room for the name twice over, should it need escapes.
-    char* p = out.room(2 * a.item_room() + 1);
-    char* end_of_line = a.put_item(p);
     std::string_view stored = a.stored_name();
+    size_t high = convert_names ? first_high_byte(stored) : std::string_view::npos;
     // A name in ASCII reads the same in every code page: the line stays as it is.
-    bool plain = !convert_names ||
-                 (is_ascii(stored) && !a.entry_backslash_folders && a.entry_unicode_path.empty());
-    if (plain) {
+    if (!convert_names || (high == std::string_view::npos && !a.entry_backslash_folders && a.entry_unicode_path.empty())) {
+        // Room for the name twice over, should it need escapes.
+        char* p = out.room(2 * a.item_room() + 1);
+        char* end_of_line = a.put_item(p);
         finish(p, escape_name_breaks(end_of_line - a.item_name_length(), end_of_line));
         return;
     }
-    size_t figures_length = static_cast<size_t>(end_of_line - p) - a.item_name_length();
+    CodePage page = a.code_page_of(stored);
+    if (a.entry_unicode_path.empty() && !a.entry_backslash_folders && !is_double_byte(page)) {
+        // Converted over the stored name where put_item left it, from its
+        // first byte beyond ASCII on; then room for it twice over.
+        char* p = out.room(a.item_room() + 2 * utf8_room(stored.size()) + 1);
+        char* name = a.put_item(p) - stored.size();
+        finish(p, escape_name_breaks(name, put_as_utf8(name + high, stored.substr(high), page)));
+        return;
+    }
+    char* p = out.room(a.item_room());
+    size_t figures_length = static_cast<size_t>(a.put_item(p) - p) - a.item_name_length();
     text.assign(p, figures_length);
     append_converted(text, a, stored, scratch);
     char* q = out.room(2 * text.size() + 1);

@@ -24,8 +24,7 @@ void walk_listing(ArcBrowser& a, Print&& print, int64_t written = 0) {
         ++printed;
     }
     if (!guessed_later) return;
-    while (a.next_entry()) {
-    }
+    a.guess_over(UINT64_MAX);
     CodePageGuess guess = a.names_guess;
     a.guess_names = false;
     a.split_backslashes = true;

@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -118,17 +119,16 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
     return n;
 }
 
-bool valid_utf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
+bool valid_utf8_from(std::string_view s, size_t i) {
+    for (;;) {
+        size_t n = utf8_sequence_length(s, i);
+        if (n == 0) return false;
+        i += n;
         // The ASCII between the others, a word at a time.
         size_t ascii = first_high_byte(s.substr(i));
         if (ascii == std::string_view::npos) return true;
         i += ascii;
-        size_t n = utf8_sequence_length(s, i);
-        if (n == 0) return false;
-        i += n;
     }
-    return true;
 }
 
 const char* code_page_name(CodePage page) { return names_of(page).shown; }
@@ -187,7 +187,9 @@ size_t last_separator(std::string_view name, CodePage page) {
 
 namespace {
 // What each byte of a single-byte code page is in UTF-8, read once from
-// iconv: a listing converts every name.
+// iconv (which converts these pages byte by byte, so a name converts the
+// same either way): a listing converts every name.  The bytes below 0x80
+// stand for themselves; the unused bytes of an entry are zero.
 struct Utf8Char {
     char bytes[4];
     uint8_t length;
@@ -195,26 +197,61 @@ struct Utf8Char {
 
 const Utf8Char* single_byte_table(CodePage page) {
     static Utf8Char tables[code_page_count][256];
-    // Made once, whichever thread asks first; the others wait for it.
+    // Made once, whichever thread asks first; the others wait for it.  Once
+    // made, a load finds it: every name with a byte above 0x7F asks.
     static std::once_flag made[code_page_count];
+    static std::atomic<const Utf8Char*> ready[code_page_count];
     auto p = static_cast<size_t>(page);
+    if (const Utf8Char* table = ready[p].load(std::memory_order_acquire)) return table;
     std::call_once(made[p], [&] {
         iconv_t cd = converter_to_utf8(page);
         for (int b = 0; b < 256; ++b) {
             char byte = static_cast<char>(b);
             std::string_view one(&byte, 1);
             std::string out;
-            if (cd == reinterpret_cast<iconv_t>(-1) || !convert(cd, one, out) || out.size() > 4)
-                out = b < 0x80 ? std::string(1, byte) : replacement_utf8;
+            if (b < 0x80)
+                out = byte;
+            else if (cd == reinterpret_cast<iconv_t>(-1) || !convert(cd, one, out) || out.size() > max_utf8_per_byte)
+                out = replacement_utf8;
             if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
             Utf8Char& c = tables[p][b];
             std::memcpy(c.bytes, out.data(), out.size());
             c.length = static_cast<uint8_t>(out.size());
         }
+        ready[p].store(tables[p], std::memory_order_release);
     });
     return tables[p];
 }
+
+// Each byte through the table, eight ASCII bytes at a time; every byte's
+// entry is stored whole (four bytes), so the room is one byte more than
+// the longest result.
+char* put_single_bytes(char* out, std::string_view stored, const Utf8Char* table) {
+    constexpr uint64_t high_bits = 0x8080808080808080u;
+    const char* in = stored.data();
+    const char* end = in + stored.size();
+    while (in < end) {
+        uint64_t word;
+        if (end - in >= 8 && (std::memcpy(&word, in, 8), (word & high_bits) == 0)) {
+            std::memcpy(out, in, 8);
+            in += 8, out += 8;
+            continue;
+        }
+        const Utf8Char& c = table[static_cast<unsigned char>(*in++)];
+        std::memcpy(out, c.bytes, sizeof c.bytes);
+        out += c.length;
+    }
+    return out;
+}
 }  // namespace
+
+char* put_as_utf8(char* out, std::string_view stored, CodePage page) {
+    if (page == CodePage::Utf8) {
+        std::memcpy(out, stored.data(), stored.size());
+        return out + stored.size();
+    }
+    return put_single_bytes(out, stored, single_byte_table(page));
+}
 
 void append_as_utf8(std::string& out, std::string_view stored, CodePage page) {
     if (page == CodePage::Utf8 || is_ascii(stored)) {
@@ -222,16 +259,9 @@ void append_as_utf8(std::string& out, std::string_view stored, CodePage page) {
         return;
     }
     if (!is_double_byte(page)) {
-        const Utf8Char* table = single_byte_table(page);
-        for (size_t i = 0; i < stored.size();) {
-            size_t ascii = first_high_byte(stored.substr(i));
-            ascii = ascii == std::string_view::npos ? stored.size() : i + ascii;
-            out.append(stored.data() + i, ascii - i);
-            if (ascii == stored.size()) break;
-            const Utf8Char& c = table[static_cast<unsigned char>(stored[ascii])];
-            out.append(c.bytes, c.length);
-            i = ascii + 1;
-        }
+        size_t at = out.size();
+        out.resize(at + utf8_room(stored.size()));
+        out.resize(static_cast<size_t>(put_as_utf8(out.data() + at, stored, page) - out.data()));
         return;
     }
     iconv_t cd = converter_to_utf8(page);
@@ -341,45 +371,54 @@ bool common_pair(uint8_t lead, uint8_t trail, CodePage page) {
 }
 }  // namespace
 
+std::string_view CodePageGuess::shape_of(std::string_view name, size_t first_high) {
+    // A run of n bytes takes n + 4 in the key, and runs stand at least a
+    // byte apart: five bytes for each byte of the name are room enough.
+    if (shape_key.size() < 5 * name.size()) shape_key.resize(5 * name.size());
+    char* k = shape_key.data();
+    const char* at = name.data();
+    size_t n = name.size();
+    for (size_t i = first_high;;) {
+        *k++ = i == 0 ? '^' : ascii_letter(at[i - 1]) ? 'a' : '.';
+        size_t end = i;
+        do
+            *k++ = at[end++];
+        while (end < n && static_cast<uint8_t>(at[end]) >= 0x80);
+        *k++ = end < n ? at[end] : '\0';
+        *k++ = end + 1 < n && ascii_letter(at[end + 1]) ? 'a' : '.';
+        *k++ = '|';
+        // The byte after the run is ASCII: the next run starts beyond it.
+        size_t next = end + 1 < n ? first_high_byte(name.substr(end + 1)) : std::string_view::npos;
+        if (next == std::string_view::npos) break;
+        i = end + 1 + next;
+    }
+    return {shape_key.data(), static_cast<size_t>(k - shape_key.data())};
+}
+
 void CodePageGuess::add_beyond_ascii(std::string_view name, size_t first_high) {
     seen_high = true;
     known_result.reset();
-    // A name that is valid UTF-8 reads as UTF-8 whatever the others are.
-    if (valid_utf8(name.substr(first_high))) return;
+    // A name that is valid UTF-8 reads as UTF-8 whatever the others are;
+    // most bytes of the other code pages start no UTF-8 sequence.
+    if (may_lead_utf8(name[first_high]) && valid_utf8_from(name, first_high)) return;
     all_utf8 = false;
     // What a name scores depends only on its runs of bytes above 0x7F and
     // the bytes beside them; names of one archive share a few such shapes.
-    shape_key.clear();
-    for (size_t i = first_high; i < name.size();) {
-        if (static_cast<uint8_t>(name[i]) < 0x80) {
-            size_t next = first_high_byte(name.substr(i));
-            if (next == std::string_view::npos) break;
-            i += next;
-        }
-        size_t end = i;
-        while (end < name.size() && static_cast<uint8_t>(name[end]) >= 0x80) ++end;
-        shape_key += i == 0 ? '^' : ascii_letter(name[i - 1]) ? 'a' : '.';
-        shape_key.append(name.substr(i, end - i));
-        shape_key += end < name.size() ? name[end] : '\0';
-        shape_key += end + 1 < name.size() && ascii_letter(name[end + 1]) ? 'a' : '.';
-        shape_key += '|';
-        i = end;
-    }
-    if (shape_key != last_shape) {
-        auto known = scored_shapes.find(shape_key);
+    std::string_view shape = shape_of(name, first_high);
+    if (shape != last_shape) {
+        auto known = scored_shapes.find(shape);
         if (known == scored_shapes.end()) {
             if (scored_shapes.size() >= 4096) scored_shapes.clear();
-            known = scored_shapes.emplace(shape_key, score(name)).first;
+            known = scored_shapes.emplace(shape, score(name)).first;
         }
-        last_shape = shape_key;
+        for (int p = 0; p < code_page_count; ++p) points[p] = points_of(p);
+        last_shape = shape;
         last_evidence = known->second;
+        last_shape_names = 0;
+        impossible |= last_evidence.impossible;
+        if (last_evidence.breaks_shift_jis_pairs) only_shift_jis_pairs = false;
     }
-    const Evidence& e = last_evidence;
-    for (int p = 0; p < code_page_count; ++p) {
-        points[p] += e.points[p];
-        if (e.impossible & (1u << p)) impossible[p] = true;
-    }
-    if (e.breaks_shift_jis_pairs) only_shift_jis_pairs = false;
+    ++last_shape_names;
 }
 
 CodePageGuess::Evidence CodePageGuess::score(std::string_view name) {
@@ -456,10 +495,8 @@ void CodePageGuess::add_guess(const CodePageGuess& later) {
     seen_high = true;
     all_utf8 = all_utf8 && later.all_utf8;
     only_shift_jis_pairs = only_shift_jis_pairs && later.only_shift_jis_pairs;
-    for (int p = 0; p < code_page_count; ++p) {
-        points[p] += later.points[p];
-        impossible[p] = impossible[p] || later.impossible[p];
-    }
+    for (int p = 0; p < code_page_count; ++p) points[p] += later.points_of(p);
+    impossible |= later.impossible;
     known_result.reset();
 }
 
@@ -470,7 +507,7 @@ CodePage CodePageGuess::result() const {
 
 CodePage CodePageGuess::guessed_page() const {
     if (all_utf8 || !seen_high) return CodePage::Utf8;
-    if (from_lzh && only_shift_jis_pairs && !impossible[static_cast<size_t>(CodePage::ShiftJis)]) return CodePage::ShiftJis;
+    if (from_lzh && only_shift_jis_pairs && !ruled_out(CodePage::ShiftJis)) return CodePage::ShiftJis;
     // Equal points go to the code page the origin makes likelier.
     using P = CodePage;
     static constexpr CodePage dos_order[] = {P::Cp437, P::Cp850, P::Cp866, P::Cp1252, P::Latin1, P::ShiftJis, P::Gbk};
@@ -480,7 +517,7 @@ CodePage CodePageGuess::guessed_page() const {
     int64_t best_points = 0;
     for (size_t k = 0; k < 7; ++k) {
         auto p = static_cast<size_t>(order[k]);
-        if (!impossible[p] && points[p] > best_points) best = order[k], best_points = points[p];
+        if (!ruled_out(order[k]) && points_of(p) > best_points) best = order[k], best_points = points_of(p);
     }
     return best;
 }

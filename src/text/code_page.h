@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,8 +87,16 @@ inline size_t first_high_byte(std::string_view s) {
         if (static_cast<unsigned char>(s[i]) >= 0x80) return i;
     return std::string_view::npos;
 }
+// Whether the byte can start a UTF-8 sequence of more than one byte: most
+// bytes of the other code pages cannot.
+inline bool may_lead_utf8(char c) { return static_cast<uint8_t>(c) >= 0xC2 && static_cast<uint8_t>(c) <= 0xF4; }
+// Strictly valid UTF-8 from `first_high`, the text's first byte above 0x7F, on.
+bool valid_utf8_from(std::string_view text, size_t first_high);
 // Strictly valid UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool valid_utf8(std::string_view text);
+inline bool valid_utf8(std::string_view text) {
+    size_t high = first_high_byte(text);
+    return high == std::string_view::npos || (may_lead_utf8(text[high]) && valid_utf8_from(text, high));
+}
 // Length of the valid UTF-8 sequence that starts at `text[at]` (1 for ASCII),
 // or 0 when none does.
 size_t utf8_sequence_length(std::string_view text, size_t at);
@@ -98,6 +107,14 @@ size_t utf8_sequence_length(std::string_view text, size_t at);
 std::string name_as_utf8(std::string_view stored, CodePage page);
 // The same, appended to `out`.
 void append_as_utf8(std::string& out, std::string_view stored, CodePage page);
+// A single-byte code page's byte is at most three bytes in UTF-8 (U+FFFD
+// included); the room to convert `length` bytes into, in place.
+constexpr size_t max_utf8_per_byte = 3;
+constexpr size_t utf8_room(size_t length) { return max_utf8_per_byte * length + 1; }
+// The same written at `out`, which has utf8_room(stored.size()) bytes, in
+// UTF-8 or a code page that is not double-byte; gives the end.  For the
+// lines of a listing, which are made in place.
+char* put_as_utf8(char* out, std::string_view stored, CodePage page);
 // The name converted from `page` to the code page of the locale that the
 // environment names (LC_ALL, LC_CTYPE, LANG); nothing when some character
 // cannot be written in it.
@@ -145,7 +162,11 @@ private:
         bool breaks_shift_jis_pairs = false;
     };
     static Evidence score(std::string_view name);
+    // The runs of bytes above 0x7F from `first_high` on, with what stands
+    // beside each, as the key of what the name scores; in `shape_key`.
+    std::string_view shape_of(std::string_view name, size_t first_high);
     CodePage guessed_page() const;
+    bool ruled_out(CodePage page) const { return (impossible >> static_cast<int>(page)) & 1; }
 
     bool from_lzh = false;
     NameSystem system = NameSystem::Unknown;
@@ -154,12 +175,21 @@ private:
     // Every byte above 0x7F was part of a Shift-JIS double-byte character.
     bool only_shift_jis_pairs = true;
     int64_t points[code_page_count] = {};
-    bool impossible[code_page_count] = {};
-    std::string shape_key;
-    std::unordered_map<std::string, Evidence> scored_shapes;
-    // Neighbouring names mostly have one shape: the last one, and what it scored.
+    uint8_t impossible = 0;  // one bit for each code page
+    std::string shape_key;  // room for shape_of's key
+    // Looked up by the key in place, without making a string of it.
+    struct ShapeHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_map<std::string, Evidence, ShapeHash, std::equal_to<>> scored_shapes;
+    // Neighbouring names mostly have one shape: the last one, what it
+    // scored, and the names in a row that had it, whose points are not yet
+    // in `points`.
     std::string last_shape;
     Evidence last_evidence;
+    int64_t last_shape_names = 0;
+    int64_t points_of(int page) const { return points[page] + last_shape_names * last_evidence.points[page]; }
     // result() as it stands until the next name with a byte above 0x7F:
     // a listing asks it of every name.
     mutable std::optional<CodePage> known_result;

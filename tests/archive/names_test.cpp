@@ -2,7 +2,10 @@
 // archivers from names in other code pages, zip's UTF-8 marks, vmlist
 // --names, and the double-byte characters whose second byte is a "\".
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,4 +160,58 @@ TEST(NamesGuess, FirstHighByteAtEveryPosition) {
             EXPECT_FALSE(is_ascii(one));
         }
     }
+}
+
+// Each single-byte page converts through a table read from iconv one byte
+// at a time: a whole name of every byte converts as iconv converts it in
+// one go (a byte it cannot convert as U+FFFD), appended or in place.
+TEST(NamesGuess, SingleBytePagesConvertAWholeNameAsIconvDoes) {
+    const std::pair<CodePage, const char*> pages[] = {{CodePage::Cp437, "CP437"},   {CodePage::Cp850, "CP850"},
+                                                      {CodePage::Cp866, "CP866"},   {CodePage::Cp1252, "CP1252"},
+                                                      {CodePage::Latin1, "ISO-8859-1"}};
+    std::string every;
+    for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+    every += "tail.txt";
+    for (const auto& [page, iconv_name] : pages) {
+        iconv_t cd = iconv_open("UTF-8", iconv_name);
+        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << iconv_name;
+        // Room for any result at once: iconv stops only at a byte it cannot convert.
+        std::string expected(4 * every.size(), '\0');
+        char* in = every.data();
+        char* to = expected.data();
+        size_t left = every.size(), room = expected.size();
+        while (iconv(cd, &in, &left, &to, &room) == static_cast<size_t>(-1)) {
+            to = std::copy_n("\uFFFD", 3, to);
+            room -= 3, ++in, --left;
+        }
+        expected.resize(static_cast<size_t>(to - expected.data()));
+        iconv_close(cd);
+        EXPECT_EQ(name_as_utf8(every, page), expected) << iconv_name;
+        std::string placed(utf8_room(every.size()), '\0');
+        placed.resize(static_cast<size_t>(put_as_utf8(placed.data(), every, page) - placed.data()));
+        EXPECT_EQ(placed, expected) << iconv_name;
+    }
+}
+
+// The walk for the guess alone reads a zip's central records for their
+// names and marks only: it guesses as the walk that decodes every entry.
+TEST(NamesGuess, TheWalkForTheGuessAloneGuessesAsTheWholeWalk) {
+    std::vector<std::string> archives;
+    for (const auto& f : std::filesystem::directory_iterator("fixtures/names")) archives.push_back(f.path().string());
+    for (const char* zip : {"fixtures/zip/files.zip", "fixtures/zip/many.zip"}) archives.push_back(zip);
+    int from_central = 0;
+    for (const std::string& path : archives) {
+        ArcBrowser whole(path.c_str()), names(path.c_str());
+        if (!whole.valid()) continue;
+        ASSERT_TRUE(names.valid()) << path;
+        from_central += whole.from_central_directory();
+        while (whole.next_entry()) {
+        }
+        EXPECT_EQ(names.guess_over(UINT64_MAX), static_cast<uint64_t>(whole.count)) << path;
+        EXPECT_EQ(names.count, whole.count) << path;
+        EXPECT_EQ(names.walk_place().offset, whole.walk_place().offset) << path;
+        EXPECT_EQ(names.names_guess.any_high(), whole.names_guess.any_high()) << path;
+        EXPECT_EQ(code_page_name(names.names_code_page()), std::string(code_page_name(whole.names_code_page()))) << path;
+    }
+    EXPECT_GE(from_central, 5);
 }

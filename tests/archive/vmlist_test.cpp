@@ -222,6 +222,21 @@ TEST(Vmlist, NamesHoldingALineBreakAreEscapedAndNoOthers) {
     std::string expected;
     for (const auto& c : cases) expected += std::string("1,1,100,00-00-80,00:00,") + c[1] + "\n";
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), expected + "4,4,100%, , ,4 files\n");
+
+    // Converted first, then escaped: a name of bytes that each take three
+    // in UTF-8, with a line break after every one, fits its line.
+    std::string blocks, shown;
+    for (int i = 0; i < 300; ++i) blocks += "\xDB\n", shown += "\u2588\\n";
+    const char* converted[][2] = {
+        {"caf\x82\n\x81\\x.txt", "caf\u00E9\\n\u00FC\\\\x.txt"},
+        {blocks.c_str(), shown.c_str()},
+    };
+    Bytes high;
+    for (const auto& c : converted) high.add(zip_local({c[0], 1, 1, 0, 0}));
+    r = run_process({vmlist(), "--names=cp437", write_temp_file(high.add(zip_central_start()), "high-breaks.zip")});
+    expected.clear();
+    for (const auto& c : converted) expected += std::string("1,1,100,00-00-80,00:00,") + c[1] + "\n";
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), expected + "2,2,100%, , ,2 files\n");
 }
 
 TEST(Vmlist, AnLzhWhoseFirstByteIsTheArcMarkIsAnLzh) {
