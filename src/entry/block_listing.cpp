@@ -29,13 +29,7 @@ struct Block {
     ArcBrowser::WalkPlace end;  // where its walk stopped
     bool ended_early = false;   // fewer entries than a block holds, yet not the last
     bool high = false;          // the names' guess met a byte above 0x7F: the lines stop before that entry
-    int32_t count = 0;
-    int64_t encrypted_count = 0;
-    uint32_t ratio_sum = 0;
-    uint64_t total_original = 0, total_packed = 0;
-    bool wide_totals = false;
-    uint64_t damaged_at = ArcBrowser::not_damaged;
-    bool headers_encrypted = false;
+    ArcBrowser::WalkTotals totals;
     CodePageGuess guess;  // of the block's names (the first block's, or each in a pass of the guess)
 
     void clear_result() {
@@ -196,26 +190,8 @@ private:
             ++b.lines;
         }
         b.end = w.walk_place();
-        b.count = w.count;
-        b.encrypted_count = w.encrypted_count;
-        b.ratio_sum = w.ratio_sum;
-        b.total_original = w.total_original;
-        b.total_packed = w.total_packed;
-        b.wide_totals = w.wide_totals;
-        b.damaged_at = w.damaged_at;
-        b.headers_encrypted = w.headers_encrypted;
+        b.totals = w.walk_totals();
         if (w.guess_names && (b.index == 0 || kind == Pass::Guess)) b.guess = w.names_guess;
-    }
-
-    void add_totals(const Block& b) {
-        a.count = static_cast<int32_t>(static_cast<uint32_t>(a.count) + static_cast<uint32_t>(b.count));
-        a.encrypted_count += b.encrypted_count;
-        a.ratio_sum += b.ratio_sum;
-        a.total_original += b.total_original;
-        a.total_packed += b.total_packed;
-        a.wide_totals = a.wide_totals || b.wide_totals;
-        if (a.damaged_at == ArcBrowser::not_damaged) a.damaged_at = b.damaged_at;
-        a.headers_encrypted = a.headers_encrypted || b.headers_encrypted;
     }
 
     // Where block `k` starts, while the finder of the places may be adding
@@ -257,7 +233,7 @@ private:
                 high_lines = b.lines;
                 return true;
             }
-            add_totals(b);
+            a.add_walk_totals(b.totals);
             if (k == 0 && a.guess_names && !guess_fixed) a.names_guess = b.guess;
             if (b.last) {
                 outcome.done = true;
