@@ -53,6 +53,12 @@ struct BlockSettings {
     uint64_t stretch = 1 << 20;
 };
 
+// The walk of `a` (just detected) may go on in blocks: its kind walks header
+// after header, it is large enough, and more than one thread is to walk.
+inline bool walks_in_blocks(const ArcBrowser& a, const BlockSettings& settings) {
+    return settings.threads > 1 && a.walks_in_blocks() && a.arc_size >= settings.least_size;
+}
+
 // From the cores this process may run on; VMLIST_THREADS, VMLIST_BLOCK
 // (entries a block, any archive size) and VMLIST_STRETCH (bytes) set them
 // instead.

@@ -232,7 +232,7 @@ void ABM::start_blocks() {
     WalkPlace origin = *list_origin;
     list_origin.reset();
     BlockSettings settings = reading_blocks ? *reading_blocks : block_settings();
-    if (list_complete || !BlockReading::fits(*this, settings)) return;
+    if (list_complete || !::walks_in_blocks(*this, settings)) return;
     auto reading = std::make_unique<BlockReading>(*this, settings, origin, items.size());
     if (reading->start()) blocks = std::move(reading);
 }

@@ -35,11 +35,6 @@ class BlockReading {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The kind and the size of `a` let its walk go on in blocks.
-    static bool fits(const ArcBrowser& a, const BlockSettings& settings) {
-        return settings.threads > 1 && a.walks_in_blocks() && a.arc_size >= settings.least_size;
-    }
-
     // The rest of the walk of `a`, which began at `origin` with the list's
     // first entry and has read `read` entries since.  The blocks count from
     // `origin`; the first taken is the first that begins at or after `read`.

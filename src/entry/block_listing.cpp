@@ -283,7 +283,7 @@ private:
 
 BlockOutcome list_in_blocks(ArcBrowser& a, const EntryLines& lines, const BlockSettings& settings,
                             const std::function<void(const LineBlock&)>& write) {
-    if (settings.threads <= 1 || !a.walks_in_blocks() || a.arc_size < settings.least_size) return {};
+    if (!walks_in_blocks(a, settings)) return {};
     BlockRun run(a, settings);
     return run.run(lines, write);
 }
